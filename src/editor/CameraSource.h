@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+
+// A camera as the webcam window uses it: switch on, switch off, a notification for
+// every frame (emitted on the source's own capture thread) and a copy of the latest frame.
+class CameraSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CameraSource() override = default;
+
+    virtual bool switchOn() = 0;
+    // Returns only when no further frameReady() can be emitted.
+    virtual void switchOff() = 0;
+    virtual bool isOn() const = 0;
+    // A copy of the latest frame; null before the first one.
+    virtual QImage latestFrame() const = 0;
+
+Q_SIGNALS:
+    void frameReady();
+};
+
+// The system's first camera through Qt Multimedia, or null when there is none.
+std::unique_ptr<CameraSource> CreateSystemCameraSource();

@@ -1,0 +1,134 @@
+#include "storage/WineRecord.h"
+
+#include "storage/Cp1252.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<FieldInfo, FieldCount> kFields = {{
+    {"Nome", 50, 0},
+    {"Produttore", 50, 51},
+    {"Designazione", 50, 102},
+    {"Nazione", 50, 153},
+    {"Regione", 50, 204},
+    {"Zona", 50, 255},
+    {"Cantina", 50, 306},
+    {"Annata", 50, 357},
+    {"Invecchiamento", 50, 408},
+    {"Maturazione", 50, 459},
+    {"Colore", 50, 510},
+    {"Profumo", 50, 561},
+    {"Gusto", 50, 612},
+    {"Retrogusto", 50, 663},
+    {"Grado", 50, 714},
+    {"Acidita", 50, 765},
+    {"Sapidita", 50, 816},
+    {"Accostamenti", 50, 867},
+    {"Astringenza", 50, 918},
+    {"Temperatura", 50, 969},
+    {"Fornitore", 50, 1020},
+    {"Tel", 50, 1071},
+    {"Prezzo", 15, 1122},
+    {"Conservazione", 50, 1138},
+    {"Consumo", 50, 1189},
+    {"Note", 250, 1240},
+    {"File01", 250, 1491},
+    {"File02", 250, 1742},
+    {"File03", 250, 1993},
+    {"Desc01", 250, 2244},
+    {"Desc02", 250, 2495},
+    {"Desc03", 250, 2746},
+}};
+
+constexpr bool tableIsPacked()
+{
+    int offset = 0;
+    for (const auto& f : kFields) {
+        if (f.offset != offset)
+            return false;
+        offset += f.width + 1;
+    }
+    return offset == RecordSize;
+}
+static_assert(tableIsPacked(), "fields must lie back to back and fill the record");
+
+constexpr bool isBlank(char16_t c) { return c <= 32; }
+
+} // namespace
+
+const FieldInfo& fieldInfo(Field field) { return kFields[static_cast<size_t>(field)]; }
+
+QString TrimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin].unicode()))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1].unicode()))
+        --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+QByteArray EncodeCardText(QStringView text, int width)
+{
+    const QString trimmed = TrimBlanks(text);
+    QByteArray bytes = Cp1252::fromUnicode(QStringView(trimmed).left(255));
+    const int length = static_cast<int>(std::min<qsizetype>({bytes.size(), 255, width}));
+    QByteArray field(width + 1, '\0');
+    field[0] = static_cast<char>(length);
+    std::memcpy(field.data() + 1, bytes.constData(), static_cast<size_t>(length));
+    return field;
+}
+
+QString DecodeCardText(const char* field, int width)
+{
+    const int length = std::min<int>(static_cast<unsigned char>(field[0]), width);
+    const char* text = field + 1;
+    // Trim on the bytes: in this code page a byte <= 32 is exactly a character <= 32.
+    int begin = 0;
+    int end = length;
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return Cp1252::toUnicode(text + begin, end - begin);
+}
+
+QString WineRecord::text(Field field) const
+{
+    const FieldInfo& info = fieldInfo(field);
+    return DecodeCardText(bytes_.data() + info.offset, info.width);
+}
+
+void WineRecord::setText(Field field, QStringView text)
+{
+    const FieldInfo& info = fieldInfo(field);
+    const QByteArray encoded = EncodeCardText(text, info.width);
+    std::memcpy(bytes_.data() + info.offset, encoded.constData(), static_cast<size_t>(encoded.size()));
+}
+
+std::uint8_t WineRecord::storedLength(Field field) const
+{
+    return static_cast<std::uint8_t>(bytes_[static_cast<size_t>(fieldInfo(field).offset)]);
+}
+
+QByteArray WineRecord::serialise() const
+{
+    // Whatever lies after a field's text is written as zeros.
+    QByteArray out(bytes_.data(), RecordSize);
+    for (const auto& f : kFields) {
+        const int length = std::min<int>(static_cast<unsigned char>(out[f.offset]), f.width);
+        out[f.offset] = static_cast<char>(length);
+        std::memset(out.data() + f.offset + 1 + length, 0, static_cast<size_t>(f.width - length));
+    }
+    return out;
+}
+
+WineRecord WineRecord::deserialise(const char* data)
+{
+    WineRecord record;
+    std::memcpy(record.bytes_.data(), data, RecordSize);
+    return record;
+}

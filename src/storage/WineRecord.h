@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// One wine card as stored in a catalogue file: 32 length-prefixed text fields,
+// 2997 bytes, no header. The bytes are kept as they are on disk, so reading a
+// card is a copy and texts are decoded only when asked for.
+
+enum class Field : int {
+    Nome,
+    Produttore,
+    Designazione,
+    Nazione,
+    Regione,
+    Zona,
+    Cantina,
+    Annata,
+    Invecchiamento,
+    Maturazione,
+    Colore,
+    Profumo,
+    Gusto,
+    Retrogusto,
+    Grado,
+    Acidita,
+    Sapidita,
+    Accostamenti,
+    Astringenza,
+    Temperatura,
+    Fornitore,
+    Tel,
+    Prezzo,
+    Conservazione,
+    Consumo,
+    Note,
+    File01,
+    File02,
+    File03,
+    Desc01,
+    Desc02,
+    Desc03,
+};
+
+inline constexpr int FieldCount = 32;
+inline constexpr int RecordSize = 2997;
+
+struct FieldInfo {
+    const char* name;
+    int width;  // N: the most bytes of text
+    int offset; // of the length byte, from the start of the record
+};
+
+const FieldInfo& fieldInfo(Field field);
+inline int fieldWidth(Field field) { return fieldInfo(field).width; }
+inline Field fieldAt(int index) { return static_cast<Field>(index); }
+
+// Removes leading and trailing characters whose code is 32 or lower; inner ones stay.
+QString TrimBlanks(QStringView text);
+
+// Text of a control to the N + 1 bytes of a field of width N (trailing bytes zero).
+QByteArray EncodeCardText(QStringView text, int width);
+// A stored field (length byte first) back to text; a length above N is read as N.
+QString DecodeCardText(const char* field, int width);
+
+class WineRecord {
+public:
+    WineRecord() { bytes_.fill(0); }
+
+    QString text(Field field) const;
+    void setText(Field field, QStringView text);
+
+    // Length byte as stored, before clamping to the width.
+    std::uint8_t storedLength(Field field) const;
+
+    QByteArray serialise() const;
+    static WineRecord deserialise(const char* data); // reads RecordSize bytes
+
+    const char* data() const { return bytes_.data(); }
+    char* data() { return bytes_.data(); }
+
+    friend bool operator==(const WineRecord&, const WineRecord&) = default;
+
+private:
+    std::array<char, RecordSize> bytes_;
+};

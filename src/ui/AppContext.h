@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ui/MessageBox.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+class CameraSource;
+
+// Everything a window needs from the outside world. The program builds the real one;
+// tests build one with scripted answers, so no test ever waits on a modal window.
+class AppContext {
+public:
+    explicit AppContext(QString programFolder);
+    virtual ~AppContext();
+
+    // The folder of the executable (or a test folder), with a trailing separator.
+    const QString& programFolder() const { return programFolder_; }
+
+    // The one message box: text, kind; the buttons follow from the kind.
+    virtual MsgAnswer message(QWidget* parent, const QString& text, MsgKind kind) = 0;
+
+    // File dialogs; an empty string means the user cancelled.
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                                 const QString& filter) = 0;
+
+    // The printer dialog; false when the user cancelled.
+    virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+    // The print preview window, drawing pages with `paint`.
+    virtual void printPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
+
+    // Shows a dialog modally and returns its result code.
+    virtual int execDialog(QDialog& dialog) = 0;
+
+    // Hands a path, web address or mail link to the desktop (see TMisc::Open).
+    virtual void shellOpen(const QString& target) = 0;
+
+    // A capture source for the first camera, or null when the system has none.
+    virtual std::unique_ptr<CameraSource> createCamera() = 0;
+
+    virtual QDate today() const = 0;
+
+private:
+    QString programFolder_;
+};
+
+// The program's own context: real boxes, dialogs, printer dialogs and shell.
+class RealAppContext : public AppContext {
+public:
+    using AppContext::AppContext;
+
+    MsgAnswer message(QWidget* parent, const QString& text, MsgKind kind) override;
+    QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
+                         const QString& filter) override;
+    bool printDialog(QWidget* parent, QPrinter& printer) override;
+    void printPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
+    int execDialog(QDialog& dialog) override;
+    void shellOpen(const QString& target) override;
+    std::unique_ptr<CameraSource> createCamera() override;
+    QDate today() const override;
+
+    // Test seam for the camera factory; by default the system's first camera.
+    std::function<std::unique_ptr<CameraSource>()> cameraFactory;
+};

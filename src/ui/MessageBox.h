@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The kinds of the one message box. Warning, error and information boxes carry OK and
+// Cancel, confirmations Yes and No, the plain box OK alone.
+enum class MsgKind { Warning, Error, Information, Confirmation, Plain };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+// Texts keep CR LF and LF CR as written; the box shows either pair as one line break.
+QString MessageDisplayText(const QString& text);
+
+// The real modal box, with Italian buttons.
+MsgAnswer ShowRealMessageBox(QWidget* parent, const QString& text, MsgKind kind);
