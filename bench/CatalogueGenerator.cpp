@@ -1,0 +1,4 @@
+#include "CatalogueGenerator.h"
+
+// Filled in with the store's benchmark.
+void GenerateCatalogue(const QString&, int, unsigned) {}
