@@ -60,11 +60,7 @@ void GenerateCatalogue(const QString& path, int cards, unsigned seed)
     block.reserve(RecordSize * 1024);
     for (int card = 1; card <= cards; ++card) {
         WineRecord r;
-        // Leftovers of other cards after the texts, as old files have.
-        if (sometimes(rng)) {
-            for (int i = 0; i < RecordSize; ++i)
-                r.data()[i] = static_cast<char>(rng() & 0x7F);
-        }
+        const bool leftovers = sometimes(rng);
         r.setText(Field::Nome, QString::fromUtf8(pick(rng, kNames)) + QStringLiteral(" %1").arg(2000 + card % 24));
         r.setText(Field::Produttore, QString::fromUtf8(pick(rng, kProducers)));
         r.setText(Field::Designazione, often(rng) ? QStringLiteral("DOCG") : QStringLiteral("IGT"));
@@ -95,7 +91,16 @@ void GenerateCatalogue(const QString& path, int cards, unsigned seed)
             r.setText(Field::File01, QStringLiteral("scheda_tecnica_%1.pdf").arg(card));
             r.setText(Field::Desc01, QStringLiteral("Scheda tecnica del produttore"));
         }
-        block.append(r.data(), RecordSize); // raw bytes: stray bytes after texts stay
+        if (leftovers) {
+            // Leftovers of other cards after the texts, as old files have.
+            for (int f = 0; f < FieldCount; ++f) {
+                const FieldInfo& info = fieldInfo(fieldAt(f));
+                const int length = r.storedLength(fieldAt(f));
+                for (int i = length + 1; i <= info.width; ++i)
+                    r.data()[info.offset + i] = static_cast<char>(0x41 + rng() % 26);
+            }
+        }
+        block.append(r.data(), RecordSize);
         if (block.size() >= RecordSize * 1024) {
             if (file.write(block) != block.size())
                 throw std::runtime_error("cannot write the catalogue");
