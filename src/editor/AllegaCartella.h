@@ -1,19 +1,45 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 class AppContext;
+class GradientWidget;
+class PictureButton;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class TfrmVini;
 
-class TfrmAllegaCartella : public QDialog {
+// Edits the three attachment slots of the card on screen. Chosen files are copied into
+// the attachments folder at once; the card window's labels change only on Apply.
+class TfrmAllegaCartella : public QDialog
+{
     Q_OBJECT
 public:
     TfrmAllegaCartella(AppContext& context, TfrmVini& vini);
 
     QLabel* lblMemory = nullptr;
 
+    // Slots 1 to 3 are indices 0 to 2.
+    std::array<QLineEdit*, 3> txtFile {};
+    std::array<QLineEdit*, 3> txtDesc {};
+    std::array<PictureButton*, 3> imgCancella {};
+    std::array<QPushButton*, 3> btnSfoglia {};
+    std::array<QPushButton*, 3> btnApri {};
+    QPushButton* btnApplica = nullptr;
+    QPushButton* btnAnnulla = nullptr;
+
+    void imgCancellaClick(int slot);
+    void btnSfogliaClick(int slot);
+    void btnApriClick(int slot);
+    void btnApplicaClick();
+    void btnAnnullaClick();
+
 private:
+    void txtFileChange(int slot);
+    bool delivers() const;
+
     AppContext& context_;
     TfrmVini& vini_;
 };

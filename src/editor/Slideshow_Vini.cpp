@@ -1,19 +1,124 @@
 #include "editor/Slideshow_Vini.h"
 
 #include "editor/Vini.h"
+#include "storage/CatalogueStore.h"
+#include "storage/WineRecord.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
+#include <QTimer>
 
-// Placeholder until this window lands.
+namespace
+{
+
+const QSize kStartPictureSize(765, 525);
+
+QLabel* HiddenLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->hide();
+    return label;
+}
+
+} // namespace
+
 TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, TfrmVini& vini)
     : QDialog(&vini)
     , context_(context)
-    , vini_(vini)
 {
     setObjectName(QStringLiteral("frmSlideshow_Vini"));
     setWindowTitle(QStringLiteral(" Slide Show Enovarex"));
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    ApplyItalianFormats();
+
+    background_ = new GradientWidget(QStringLiteral("background"), QColor(0xFF4682B4), Qt::white, this);
+    panFoto = new GradientWidget(QStringLiteral("panFoto"), Qt::transparent, Qt::transparent, background_);
+    imgFoto = new PictureBox(QStringLiteral("imgFoto"), panFoto);
+    imgBianco = new PictureBox(QStringLiteral("imgBianco"), this);
+    imgBianco->resize(kStartPictureSize);
+    imgBianco->setImage(RenderPicture(QStringLiteral(":/media/avvio_slideshow.svg"), kStartPictureSize));
+    imgBianco->hide();
+    connect(imgFoto, &PictureBox::clicked, this, &QDialog::close);
+    connect(panFoto, &GradientWidget::clicked, this, &QDialog::close);
+
+    lblMemory = HiddenLabel("lblMemory", this);
+    lblNome = HiddenLabel("lblNome", this);
+    lblFile = HiddenLabel("lblFile", this);
+    lblPosizione = HiddenLabel("lblPosizione", this);
+    lblNome->setText(TrimBlanks(vini.lblNome->text()));
+    lblFile->setText(TrimBlanks(vini.lblFile->text()));
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(kIntervalMs);
+    connect(Timer, &QTimer::timeout, this, &TfrmSlideshow_Vini::cmdAvantiClick);
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+void TfrmSlideshow_Vini::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QSize area = screen->size() - QSize(60, 90);
+    panFoto->resize(area);
+    imgFoto->resize(area);
+    placePanel();
+    imgFoto->setImage(imgBianco->image());
+    Timer->start();
+}
+
+void TfrmSlideshow_Vini::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    placePanel();
+}
+
+void TfrmSlideshow_Vini::placePanel()
+{
+    background_->setGeometry(rect());
+    panFoto->move((width() - panFoto->width()) / 2, (height() - panFoto->height()) / 2);
+}
+
+void TfrmSlideshow_Vini::cmdAvantiClick()
+{
+    try {
+        CatalogueStore store;
+        store.OpenCatalogue(TrimBlanks(lblFile->text()), CatalogueStore::Access::Read);
+        if (TrimBlanks(lblPosizione->text()).isEmpty())
+            lblPosizione->setText(QStringLiteral("0"));
+        const int position = TrimBlanks(lblPosizione->text()).toInt();
+        const int count = store.CardCount();
+        if (count == 0) {
+            lblPosizione->clear();
+            store.CloseCatalogue();
+            Timer->stop();
+            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
+            close();
+            return;
+        }
+        if (position < count) {
+            store.ReadCard(position + 1);
+            lblPosizione->setText(QString::number(position + 1));
+            store.CloseCatalogue();
+            subApriFoto();
+        } else {
+            // The last card stays one more interval; the next step starts from the first.
+            lblPosizione->setText(QStringLiteral("0"));
+            store.CloseCatalogue();
+        }
+    } catch (const StoreError&) {
+        Timer->stop();
+        context_.message(this, AccessErrorMessage, MsgKind::Error);
+    }
+}
+
+void TfrmSlideshow_Vini::subApriFoto()
+{
+    const QImage photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(lblNome->text()),
+                                                   TrimBlanks(lblPosizione->text()).toInt());
+    imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
 }

@@ -1,11 +1,48 @@
 #include "editor/WebCam.h"
 
+#include "editor/CameraSource.h"
 #include "editor/Vini.h"
+#include "storage/WineRecord.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
 
-// Placeholder until this window lands.
+namespace
+{
+
+const QString kSaveTitle = QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg.");
+const QString kSaveFilter = QStringLiteral("File Jpeg (*.jpg)");
+const QSize kPictureSize(366, 274);
+constexpr int kJpegQuality = 90;
+
+QFont Verdana()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(13);
+    return font;
+}
+
+bool WriteJpeg(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "jpg");
+    writer.setQuality(kJpegQuality);
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
 TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
     : QDialog(&vini)
     , context_(context)
@@ -13,7 +50,150 @@ TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
 {
     setObjectName(QStringLiteral("frmWebCam"));
     setWindowTitle(QStringLiteral(" Cattura foto con webcam"));
+    // No title bar buttons: the window is left through Import or Annulla.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(807, 405);
+
+    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFF4F7397), Qt::white, this);
+    background->setGeometry(rect());
+
+    auto makePanel = [background](const char* panelName, const char* pictureName, int x) {
+        auto* panel = new GradientWidget(QString::fromLatin1(panelName), Qt::white, Qt::white, background);
+        panel->setBorder(QColor(0xFF2F4F6F));
+        panel->setGeometry(x, 16, 382, 290);
+        auto* picture = new PictureBox(QString::fromLatin1(pictureName), panel);
+        picture->setGeometry(8, 8, kPictureSize.width(), kPictureSize.height());
+        return picture;
+    };
+    imgCamera = makePanel("panCamera", "imgCamera", 16);
+    imgTarget = makePanel("panTarget", "imgTarget", 409);
+
+    const QImage webcam = RenderPicture(QStringLiteral(":/media/webcam.svg"), kPictureSize);
+    imgCamera->setImage(webcam);
+    imgTarget->setImage(RenderPicture(QStringLiteral(":/media/fotocamera.svg"), kPictureSize));
+    imgBianco = new PictureBox(QStringLiteral("imgBianco"), background);
+    imgBianco->setGeometry(409, 24, kPictureSize.width(), kPictureSize.height());
+    imgBianco->setImage(webcam);
+    imgBianco->hide();
+
+    auto makeButton = [background](const char* buttonName, const QString& text, const QRect& place) {
+        auto* button = new QPushButton(text, background);
+        button->setObjectName(QString::fromLatin1(buttonName));
+        button->setGeometry(place);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(Verdana());
+        button->setAutoDefault(false);
+        return button;
+    };
+    btnAccendi = makeButton("btnAccendi", QStringLiteral("Accendi webcam"), QRect(16, 314, 382, 36));
+    btnSpegni = makeButton("btnSpegni", QStringLiteral("Spegni webcam"), QRect(16, 356, 382, 36));
+    btnCattura = makeButton("btnCattura", QStringLiteral("Cattura foto"), QRect(409, 314, 187, 36));
+    btnSalvaFotogramma
+        = makeButton("btnSalvaFotogramma", QStringLiteral("Salva foto su disco"), QRect(604, 314, 187, 36));
+    btnImportaFoto = makeButton("btnImportaFoto", QStringLiteral("Importa foto in scheda"), QRect(409, 356, 187, 36));
+    btnClose = makeButton("btnClose", QStringLiteral("Annulla"), QRect(604, 356, 187, 36));
+
+    setTabOrder(btnAccendi, btnCattura);
+    setTabOrder(btnCattura, btnSalvaFotogramma);
+    setTabOrder(btnSalvaFotogramma, btnSpegni);
+    setTabOrder(btnSpegni, btnImportaFoto);
+    setTabOrder(btnImportaFoto, btnClose);
+
+    connect(btnAccendi, &QPushButton::clicked, this, &TfrmWebCam::btnAccendiClick);
+    connect(btnSpegni, &QPushButton::clicked, this, &TfrmWebCam::btnSpegniClick);
+    connect(btnCattura, &QPushButton::clicked, this, &TfrmWebCam::btnCatturaClick);
+    connect(btnSalvaFotogramma, &QPushButton::clicked, this, &TfrmWebCam::btnSalvaFotogrammaClick);
+    connect(btnImportaFoto, &QPushButton::clicked, this, &TfrmWebCam::btnImportaFotoClick);
+    connect(btnClose, &QPushButton::clicked, this, &TfrmWebCam::btnCloseClick);
+
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
+}
+
+TfrmWebCam::~TfrmWebCam()
+{
+    // No notification may run once the members it touches are gone.
+    switchCameraOff();
+}
+
+void TfrmWebCam::btnAccendiClick()
+{
+    if (!camera_) {
+        camera_ = context_.createCamera();
+        if (!camera_)
+            return; // no camera on this system
+        connect(camera_.get(), &CameraSource::frameReady, this, &TfrmWebCam::frameNotified, Qt::DirectConnection);
+    }
+    camera_->switchOn();
+}
+
+void TfrmWebCam::frameNotified()
+{
+    // At most one copy is pending; frames arriving meanwhile are picked up by it.
+    if (!copyPending_.exchange(true))
+        QMetaObject::invokeMethod(this, &TfrmWebCam::copyFrame, Qt::QueuedConnection);
+}
+
+void TfrmWebCam::copyFrame()
+{
+    copyPending_ = false;
+    if (!camera_ || !camera_->isOn())
+        return;
+    const QImage frame = camera_->latestFrame();
+    if (!frame.isNull())
+        imgCamera->setImage(frame);
+}
+
+void TfrmWebCam::switchCameraOff()
+{
+    if (camera_)
+        camera_->switchOff();
+}
+
+void TfrmWebCam::btnSpegniClick()
+{
+    switchCameraOff();
+}
+
+void TfrmWebCam::btnCatturaClick()
+{
+    imgTarget->setImage(imgCamera->image().copy());
+}
+
+void TfrmWebCam::btnSalvaFotogrammaClick()
+{
+    QString path = context_.saveFileName(this, kSaveTitle, QStringLiteral("Foto.jpg"), kSaveFilter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg");
+    if (QFileInfo::exists(path)) {
+        const QString question = QStringLiteral("Il file %1 esiste gi\u00e0.\r\n\r\nSi vuole sostituirlo?")
+                                     .arg(QFileInfo(path).fileName());
+        if (context_.message(this, question, MsgKind::Confirmation) == MsgAnswer::No)
+            return;
+    }
+    if (!WriteJpeg(imgTarget->image(), path))
+        imgTarget->setImage(imgBianco->image());
+}
+
+void TfrmWebCam::btnImportaFotoClick()
+{
+    switchCameraOff();
+    if (TrimBlanks(lblMemory->text()) == QLatin1String("vini"))
+        vini_.setPhoto(imgTarget->image().copy());
+    accept();
+}
+
+void TfrmWebCam::btnCloseClick()
+{
+    switchCameraOff();
+    reject();
+}
+
+void TfrmWebCam::done(int result)
+{
+    switchCameraOff();
+    QDialog::done(result);
 }

@@ -1,19 +1,60 @@
 #pragma once
 
 #include <QDialog>
+#include <atomic>
+#include <memory>
 
 class AppContext;
+class CameraSource;
+class GradientWidget;
+class PictureBox;
 class QLabel;
+class QPushButton;
 class TfrmVini;
 
-class TfrmWebCam : public QDialog {
+// Takes a still with the webcam for the card's photo, or saves it as a JPEG file.
+// Frames arrive on the camera's own thread; each notification only schedules a copy on
+// this window's thread, so switching the camera off never waits on a pending hand-over.
+class TfrmWebCam : public QDialog
+{
     Q_OBJECT
 public:
     TfrmWebCam(AppContext& context, TfrmVini& vini);
+    ~TfrmWebCam() override;
 
     QLabel* lblMemory = nullptr;
 
+    PictureBox* imgCamera = nullptr;
+    PictureBox* imgTarget = nullptr;
+    PictureBox* imgBianco = nullptr;
+    QPushButton* btnAccendi = nullptr;
+    QPushButton* btnSpegni = nullptr;
+    QPushButton* btnCattura = nullptr;
+    QPushButton* btnSalvaFotogramma = nullptr;
+    QPushButton* btnImportaFoto = nullptr;
+    QPushButton* btnClose = nullptr;
+
+    void btnAccendiClick();
+    void btnSpegniClick();
+    void btnCatturaClick();
+    void btnSalvaFotogrammaClick();
+    void btnImportaFotoClick();
+    void btnCloseClick();
+
+    // The camera once it has been switched on for the first time; null before, and
+    // when the system has none.
+    CameraSource* camera() const { return camera_.get(); }
+
+    // Every way out switches the camera off first.
+    void done(int result) override;
+
 private:
+    void frameNotified(); // on the capture thread
+    void copyFrame(); // on this window's thread
+    void switchCameraOff();
+
     AppContext& context_;
     TfrmVini& vini_;
+    std::unique_ptr<CameraSource> camera_;
+    std::atomic_bool copyPending_ { false };
 };
