@@ -1,19 +1,489 @@
 #include "search/TrovaVini.h"
 
 #include "editor/Vini.h"
+#include "search/HitLine.h"
+#include "search/HitList.h"
+#include "search/SummaryPage.h"
+#include "search/SummaryPrinter.h"
+#include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 
-// Placeholder until this window lands.
+namespace
+{
+
+const QString kNotApplicable = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
+const QString kMemoryMark = QStringLiteral("vini");
+
+const QColor kDarkCyan(0x00, 0x8B, 0x8B);
+const QColor kCrimson(0xDC, 0x14, 0x3C);
+
+constexpr QSize kClientSize(862, 560);
+constexpr QSize kPanelSize(833, 529);
+// Width of every list item: wider than the list, so a whole line can be scrolled into view.
+constexpr int kItemWidth = 1600;
+
+QFont verdana(int pixels, bool bold = false)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// A label in Verdana that sizes itself to its text and never wraps.
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
+                  const QColor& colour = Qt::black, int pixels = 12)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(verdana(pixels));
+    label->setWordWrap(false);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QLabel* makeHiddenLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->hide();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(verdana(12));
+    button->setCursor(Qt::PointingHandCursor);
+    // Enter never submits in this window: no button is a default button.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(x, y, w, h);
+    return button;
+}
+
+QLabel* makePicture(QWidget* parent, const QString& name, const QString& resource, const QRect& geometry)
+{
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setGeometry(geometry);
+    picture->setPixmap(QPixmap::fromImage(RenderPicture(resource, geometry.size())));
+    return picture;
+}
+
+// The yellow rectangle behind a focused filter, its outline fading from yellow to white.
+class HighlightRect : public QWidget
+{
+public:
+    HighlightRect(const QString& name, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient stroke(0, 0, 0, height());
+        stroke.setColorAt(0, Qt::yellow);
+        stroke.setColorAt(1, Qt::white);
+        painter.setPen(QPen(QBrush(stroke), 1));
+        painter.setBrush(Qt::yellow);
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+struct FilterPlace {
+    const char* field;
+    const char* label;
+    const char* highlight;
+    int x;
+    int y;
+};
+
+// Focus order: left then right, row by row.
+constexpr FilterPlace kFilters[10] = {
+    { "txtNome", "Nome vino:", "effCampo01", 144, 141 },
+    { "txtProduttore", "Produttore:", "effCampo02", 488, 141 },
+    { "txtDesignazione", "Designazione:", "effCampo09", 144, 211 },
+    { "txtFornitore", "Fornitore:", "effCampo10", 488, 211 },
+    { "txtNazione", "Nazione:", "effCampo05", 144, 281 },
+    { "txtRegione", "Regione:", "effCampo06", 488, 281 },
+    { "txtZona", "Zona:", "effCampo07", 144, 351 },
+    { "txtCantina", "Cantina:", "effCampo08", 488, 351 },
+    { "txtAnnata", "Annata:", "effCampo03", 144, 421 },
+    { "txtNote", "Note:", "effCampo04", 488, 421 },
+};
+
+} // namespace
+
 TfrmTrovaVini::TfrmTrovaVini(AppContext& context, TfrmVini& vini)
     : QDialog(&vini)
     , context_(context)
     , vini_(vini)
 {
+    ApplyItalianFormats();
     setObjectName(QStringLiteral("frmTrovaVini"));
     setWindowTitle(QStringLiteral(" Trova vini in catalogo"));
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    // Fixed border and no close icon: the window closes through its own buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(kClientSize);
+
+    auto* background = new GradientWidget(QStringLiteral("background"), Qt::black, Qt::white, this);
+    background->setGeometry(QRect(QPoint(0, 0), kClientSize));
+
+    const QPoint panelAt((kClientSize.width() - kPanelSize.width()) / 2,
+                         (kClientSize.height() - kPanelSize.height()) / 2);
+    panAvvio = new QWidget(this);
+    panAvvio->setObjectName(QStringLiteral("panAvvio"));
+    panAvvio->setGeometry(QRect(panelAt, kPanelSize));
+    panContainer = new QWidget(this);
+    panContainer->setObjectName(QStringLiteral("panContainer"));
+    panContainer->setGeometry(QRect(panelAt, kPanelSize));
+    panContainer->hide();
+
+    buildFilterPanel();
+    buildResultPanel();
+
+    lblMemory = makeHiddenLabel(this, QStringLiteral("lblMemory"));
+}
+
+TfrmTrovaVini::~TfrmTrovaVini() = default;
+
+void TfrmTrovaVini::buildFilterPanel()
+{
+    QWidget* panel = panAvvio;
+
+    auto* top = new GradientWidget(QStringLiteral("shpIstruzioni"), Qt::white, Qt::white, panel);
+    top->setGeometry(8, 8, 817, 78);
+    makePicture(top, QStringLiteral("icoIstruzioni"), QStringLiteral(":/search/istruzioni.svg"), QRect(10, 7, 64, 64));
+    makeLabel(top, QStringLiteral("lblIstruzioni1"),
+              QStringLiteral("Immettere nei campi prescelti una o più parole consecutive presenti nelle schede da "
+                             "trovare e premere il pulsante Cerca."),
+              86, 12, Qt::black, 11);
+    makeLabel(top, QStringLiteral("lblIstruzioni2"), QStringLiteral("Lasciare in bianco tutti gli altri campi."), 86,
+              32, Qt::black, 11);
+    makeLabel(top, QStringLiteral("lblIstruzioni3"),
+              QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente."), 86, 52,
+              Qt::black, 11);
+
+    auto* box = new GradientWidget(QStringLiteral("shpFiltri"), QColor(0xBE, 0xC4, 0xCA), Qt::white, panel);
+    box->setGeometry(8, 96, 817, 382);
+    makePicture(panel, QStringLiteral("icoDecoro"), QStringLiteral(":/search/decoro.svg"), QRect(24, 112, 97, 349));
+
+    QList<QWidget*> chain;
+    for (int i = 0; i < 10; ++i) {
+        const FilterPlace& place = kFilters[i];
+        auto* highlight = new HighlightRect(QString::fromLatin1(place.highlight), panel);
+        highlight->setGeometry(place.x - 4, place.y - 4, 328, 30);
+        highlight->hide();
+        const QString labelText = QString::fromUtf8(place.label);
+        makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(place.field + 3), labelText, place.x,
+                  place.y - 21);
+        auto* field = new QLineEdit(panel);
+        field->setObjectName(QString::fromLatin1(place.field));
+        field->setGeometry(place.x, place.y, 320, 22);
+        field->setFont(verdana(12, true));
+        field->setMaxLength(32767); // no limit of its own
+        field->setAccessibleName(labelText.chopped(1));
+        BindFocusRectangle(field, highlight);
+        filters[static_cast<size_t>(i)] = field;
+        highlights[static_cast<size_t>(i)] = highlight;
+        chain.append(field);
+    }
+    txtNome = filters[0];
+    txtProduttore = filters[1];
+    txtDesignazione = filters[2];
+    txtFornitore = filters[3];
+    txtNazione = filters[4];
+    txtRegione = filters[5];
+    txtZona = filters[6];
+    txtCantina = filters[7];
+    txtAnnata = filters[8];
+    txtNote = filters[9];
+    InstallEnterChain(chain);
+
+    btnAnnulla = makeButton(panel, QStringLiteral("btnAnnulla"), QStringLiteral("Chiudi"), 8, 488, 150, 30);
+    btnCerca = makeButton(panel, QStringLiteral("btnCerca"), QStringLiteral("Cerca"), 675, 488, 150, 30);
+    QWidget::setTabOrder(txtNote, btnAnnulla);
+    QWidget::setTabOrder(btnAnnulla, btnCerca);
+    lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"),
+                             QStringLiteral("Ricerca schede in corso. Attendere..."), 177, 494, kDarkCyan);
+    lblAttendere->hide();
+    lblConta = makeHiddenLabel(panel, QStringLiteral("lblConta"));
+
+    connect(btnAnnulla, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // The search blocks the window, so the waiting text is painted at the press already.
+    connect(btnCerca, &QPushButton::pressed, this, [this] {
+        lblAttendere->show();
+        lblAttendere->repaint();
+    });
+    connect(btnCerca, &QPushButton::clicked, this, &TfrmTrovaVini::btnCercaClick);
+}
+
+void TfrmTrovaVini::buildResultPanel()
+{
+    QWidget* panel = panContainer;
+
+    makePicture(panel, QStringLiteral("icoBanner"), QStringLiteral(":/search/banner.svg"), QRect(8, 8, 817, 53));
+    makeLabel(panel, QStringLiteral("lblIstruzioni4"),
+              QStringLiteral("Immettere una o più parole consecutive presenti nella scheda in elenco da cercare e "
+                             "premere il pulsante Trova."),
+              8, 66, Qt::white, 11);
+    makeLabel(panel, QStringLiteral("lblIstruzioni5"),
+              QStringLiteral("Per spostarsi sulla voce successiva contenente la stessa chiave di ricerca, fare di "
+                             "nuovo clic su Trova."),
+              8, 84, Qt::white, 11);
+
+    auto* lensBox = new GradientWidget(QStringLiteral("shpLente"), Qt::white, Qt::white, panel);
+    lensBox->setGeometry(8, 104, 81, 57);
+    makePicture(lensBox, QStringLiteral("icoLente"), QStringLiteral(":/search/lente.svg"), QRect(12, 4, 57, 49));
+    auto* strip = new GradientWidget(QStringLiteral("shpTrova"), Qt::black, Qt::white, panel);
+    strip->setGeometry(96, 104, 729, 57);
+    txtTrova = new QLineEdit(panel);
+    txtTrova->setObjectName(QStringLiteral("txtTrova"));
+    txtTrova->setGeometry(112, 122, 593, 22);
+    txtTrova->setFont(verdana(12, true));
+    txtTrova->setMaxLength(32767);
+    txtTrova->setAccessibleName(QStringLiteral("Testo da trovare nell'elenco"));
+    txtTrova->installEventFilter(this);
+    btnTrova = makeButton(panel, QStringLiteral("btnTrova"), QStringLiteral("Trova"), 710, 117, 105, 30);
+
+    auto* listBox = new GradientWidget(QStringLiteral("shpElenco"), Qt::black, Qt::white, panel);
+    listBox->setGeometry(8, 168, 817, 313);
+    hits_ = new HitListModel(this);
+    lstRecords = new HitListView(panel);
+    lstRecords->setObjectName(QStringLiteral("lstRecords"));
+    lstRecords->setGeometry(16, 176, 801, 273);
+    lstRecords->setModel(hits_);
+    lstRecords->setUniformItemSizes(true);
+    lstRecords->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstRecords->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lstRecords->setAccessibleName(QStringLiteral("Schede trovate"));
+    // The lines line up in columns only in a monospaced font of their own.
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setFixedPitch(true);
+    mono.setPixelSize(12);
+    lstRecords->setFont(mono);
+    QPalette palette = lstRecords->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Base, Qt::white);
+    lstRecords->setPalette(palette);
+    hits_->setItemSize(QSize(kItemWidth, QFontMetrics(mono).height() + 4));
+
+    makeLabel(panel, QStringLiteral("lblDoppioClic"),
+              QStringLiteral("Per richiamare i dati di una scheda, selezionarla con un doppio clic."), 16, 457,
+              kCrimson);
+    lblTrovate = makeLabel(panel, QStringLiteral("lblTrovate"), QString(), 177, 494, kDarkCyan);
+    btnChiudi = makeButton(panel, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), 8, 488, 150, 30);
+    btnStampa = makeButton(panel, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), 675, 488, 150, 30);
+
+    QWidget::setTabOrder(txtTrova, btnTrova);
+    QWidget::setTabOrder(btnTrova, lstRecords);
+    QWidget::setTabOrder(lstRecords, btnStampa);
+    QWidget::setTabOrder(btnStampa, btnChiudi);
+
+    connect(btnTrova, &QPushButton::clicked, this, &TfrmTrovaVini::btnTrovaClick);
+    connect(lstRecords, &HitListView::listDoubleClicked, this, &TfrmTrovaVini::lstRecordsDblClick);
+    connect(btnStampa, &QPushButton::clicked, this, &TfrmTrovaVini::btnStampaClick);
+    connect(btnChiudi, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+}
+
+const QList<QString>& TfrmTrovaVini::hitLines() const
+{
+    return hits_->lines();
+}
+
+int TfrmTrovaVini::selectedRow() const
+{
+    const QModelIndexList selected = lstRecords->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TfrmTrovaVini::selectRow(int row)
+{
+    if (row < 0 || row >= hits_->rowCount()) {
+        lstRecords->clearSelection();
+        return;
+    }
+    const QModelIndex index = hits_->index(row);
+    lstRecords->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    lstRecords->scrollTo(index);
+}
+
+void TfrmTrovaVini::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    lastFindText_.clear();
+    txtTrova->clear();
+    selectRow(0);
+    txtNome->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTrovaVini::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the window: only its Chiudi buttons and a double-click do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TfrmTrovaVini::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtTrova && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnTrova->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmTrovaVini::done(int result)
+{
+    hits_->clear();
+    lblAttendere->hide();
+    QDialog::done(result);
+}
+
+void TfrmTrovaVini::btnCercaClick()
+{
+    lblAttendere->show();
+    std::array<QString, SearchFilterCount> texts;
+    for (int i = 0; i < SearchFilterCount; ++i)
+        texts[static_cast<size_t>(i)] = filters[static_cast<size_t>(i)]->text();
+    const CardFilter filter(texts);
+    lblConta->setText(QString::number(filter.required()));
+
+    QList<QString> found;
+    bool failed = false;
+    bool listEmptied = false;
+    {
+        CatalogueStore store;
+        try {
+            store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+            hits_->clear();
+            listEmptied = true;
+            CollectHits(store, filter, found);
+            store.CloseCatalogue();
+        } catch (const std::exception&) {
+            failed = true;
+        }
+    } // the file is closed before any message
+    if (listEmptied) {
+        // The list keeps the hits found before a failure.
+        SortHitLines(found);
+        hits_->setLines(std::move(found));
+    }
+    if (failed) {
+        context_.message(this, AccessErrorMessage, MsgKind::Plain);
+        return;
+    }
+
+    lstRecords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lstRecords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(hits_->rowCount())
+                        + QStringLiteral(" schede."));
+    lblTrovate->adjustSize();
+    panContainer->show();
+    panAvvio->hide();
+    lblAttendere->hide();
+    txtTrova->clear();
+    txtTrova->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTrovaVini::btnTrovaClick()
+{
+    if (hits_->rowCount() == 0) {
+        context_.message(this, kNotApplicable, MsgKind::Plain);
+        return;
+    }
+    try {
+        if (selectedRow() < 0)
+            selectRow(0);
+        const QString text = LowerAscii(txtTrova->text());
+        const int found = FindInHitList(hits_->lines(), selectedRow(), text, lastFindText_);
+        if (found >= 0)
+            selectRow(found);
+        lastFindText_ = text;
+    } catch (const std::exception&) {
+        // Finding in the list fails quietly; the selection stays where it was.
+    }
+}
+
+void TfrmTrovaVini::lstRecordsDblClick()
+{
+    const int row = selectedRow();
+    bool shown = false;
+    if (row >= 0) {
+        const QString wanted = TrimBlanks(hits_->lines()[row]);
+        const bool deliver = TrimBlanks(lblMemory->text()) == kMemoryMark;
+        try {
+            CatalogueStore store;
+            store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+            // Every card with this line is shown in turn; the last one (highest position) stays.
+            store.ScanCards([&](int position, const WineRecord& record) {
+                if (deliver && TrimBlanks(HitLine(record)) == wanted) {
+                    vini_.ShowCard(record);
+                    vini_.lblPosizione->setText(QString::number(position));
+                    shown = true;
+                }
+                return true;
+            });
+            store.CloseCatalogue();
+        } catch (const std::exception&) {
+            // Opening a hit fails quietly: the window just closes.
+            done(QDialog::Rejected);
+            return;
+        }
+    }
+    if (shown) {
+        const QImage photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(vini_.lblNome->text()),
+                                                       TrimBlanks(vini_.lblPosizione->text()).toInt());
+        vini_.setPhoto(photo.isNull() ? vini_.placeholder() : photo);
+    }
+    done(shown ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TfrmTrovaVini::btnStampaClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Riepilogo dati"));
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                                      QPageLayout::Millimeter));
+    if (!context_.printDialog(this, printer))
+        return;
+    const QString failure = PrintSummary(printer, hits_->lines(), context_.today());
+    if (!failure.isEmpty())
+        context_.message(this, failure, MsgKind::Error);
 }

@@ -1,19 +1,70 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 
 class AppContext;
+class GradientWidget;
+class HitListModel;
+class HitListView;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class TfrmVini;
 
-class TfrmTrovaVini : public QDialog {
+// Searches the open catalogue with up to ten field filters, lists the hits, finds a text
+// in the list, loads a hit into the card window and prints the list.
+class TfrmTrovaVini : public QDialog
+{
     Q_OBJECT
 public:
     TfrmTrovaVini(AppContext& context, TfrmVini& vini);
+    ~TfrmTrovaVini() override;
 
     QLabel* lblMemory = nullptr;
 
+    // Filter panel.
+    QWidget* panAvvio = nullptr;
+    QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtFornitore {}, *txtNazione {}, *txtRegione {},
+        *txtZona {}, *txtCantina {}, *txtAnnata {}, *txtNote {};
+    // The ten filters and their highlight rectangles, in focus order.
+    std::array<QLineEdit*, 10> filters {};
+    std::array<QWidget*, 10> highlights {};
+    QPushButton *btnAnnulla {}, *btnCerca {};
+    QLabel *lblAttendere {}, *lblConta {};
+
+    // Result panel.
+    QWidget* panContainer = nullptr;
+    QLineEdit* txtTrova {};
+    QPushButton *btnTrova {}, *btnChiudi {}, *btnStampa {};
+    HitListView* lstRecords {};
+    QLabel* lblTrovate {};
+
+    // The hit lines in list order.
+    const QList<QString>& hitLines() const;
+    QString lastFindText() const { return lastFindText_; }
+    // Row of the selected hit, or -1.
+    int selectedRow() const;
+
+    void btnCercaClick();
+    void btnTrovaClick();
+    void lstRecordsDblClick();
+    void btnStampaClick();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void buildFilterPanel();
+    void buildResultPanel();
+    void selectRow(int row);
+
     AppContext& context_;
     TfrmVini& vini_;
+    HitListModel* hits_ = nullptr;
+    QString lastFindText_;
 };

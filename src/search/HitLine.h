@@ -1,0 +1,64 @@
+#pragma once
+
+// What a search hit is and how it is shown: the filters, the line of one hit, the order
+// of the hit list and finding a text in it. No widgets here.
+
+#include "storage/WineRecord.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+class CatalogueStore;
+
+// Lowers only A..Z; accented and all other characters stay as they are.
+QString LowerAscii(QStringView text);
+
+// Pads with blanks to `width` characters, or keeps the first `width` characters.
+QString FitText(QStringView text, int width);
+
+// The text of one hit in the list and on the printed summary.
+QString HitLine(const WineRecord& record);
+
+// Ascending order of hit lines, by code after turning a..z into A..Z.
+bool HitLineLess(QStringView a, QStringView b);
+// Sorts the lines in that order; lines that compare equal keep their order.
+void SortHitLines(QList<QString>& lines);
+
+// The ten filter fields of the search window, in focus order.
+inline constexpr int SearchFilterCount = 10;
+inline constexpr std::array<Field, SearchFilterCount> SearchFields
+    = { Field::Nome,    Field::Produttore, Field::Designazione, Field::Fornitore, Field::Nazione,
+        Field::Regione, Field::Zona,       Field::Cantina,      Field::Annata,    Field::Note };
+
+// The filters of one search. Filter texts are used exactly as typed: a trailing blank is
+// part of what must match, while a filter of blanks alone does not raise the required count.
+class CardFilter
+{
+public:
+    explicit CardFilter(const std::array<QString, SearchFilterCount>& texts);
+
+    // R: how many filters are not empty after trimming.
+    int required() const { return required_; }
+    // m: how many filters occur in their field of the card.
+    int matches(const WineRecord& record) const;
+    // A card is a hit when at least R filters occur in it.
+    bool isHit(const WineRecord& record) const;
+
+private:
+    struct Test {
+        Field field;
+        QString lowered;
+    };
+    QList<Test> tests_; // only the filters that are not empty
+    int required_ = 0;
+};
+
+// Scans the open catalogue in position order and appends the line of every hit to
+// `hits`. A StoreError leaves the hits found before it in `hits`.
+void CollectHits(const CatalogueStore& store, const CardFilter& filter, QList<QString>& hits);
+
+// Find in the hit list. `selected` is the selected index (the caller selects the first
+// item when none is), `text` the find text already lowered, `lastFindText` the lowered
+// text of the previous find. Returns the index to select, or -1 when nothing contains it.
+int FindInHitList(const QList<QString>& lines, int selected, const QString& text, const QString& lastFindText);

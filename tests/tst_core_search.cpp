@@ -1,0 +1,422 @@
+#include "search/HitLine.h"
+#include "search/SummaryPage.h"
+#include "storage/CatalogueStore.h"
+
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+using Filters = std::array<QString, SearchFilterCount>;
+
+WineRecord card(const QString& nome, const QString& produttore, const QString& fornitore = {}, const QString& tel = {},
+                const QString& prezzo = {})
+{
+    WineRecord r;
+    r.setText(Field::Nome, nome);
+    r.setText(Field::Produttore, produttore);
+    r.setText(Field::Fornitore, fornitore);
+    r.setText(Field::Tel, tel);
+    r.setText(Field::Prezzo, prezzo);
+    return r;
+}
+
+Filters filters(const QString& nome, const QString& produttore = {})
+{
+    Filters f;
+    f[0] = nome;
+    f[1] = produttore;
+    return f;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The summary as a PDF file, read back: page texts (layout kept) and pdfinfo's report.
+struct PrintedSummary {
+    QStringList pages;
+    QString info;
+};
+
+PrintedSummary printSummary(const QString& path, const QList<QString>& lines)
+{
+    {
+        QPdfWriter writer(path);
+        if (!DrawSummary(writer, lines, QDate(2025, 3, 5)))
+            return {};
+    }
+    PrintedSummary printed;
+    printed.info = run(QStringLiteral("pdfinfo"), { path });
+    QStringList pages = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") })
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    printed.pages = pages;
+    return printed;
+}
+
+// pdftotext may widen or narrow runs of blanks; the words and their order are what count.
+QString squeezed(const QString& text)
+{
+    return text.simplified();
+}
+
+} // namespace
+
+class TestCoreSearch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void matching_data();
+    void matching();
+    void everyFilterTestsItsOwnField();
+    void hitLine_data();
+    void hitLine();
+    void hitOrder();
+    void findInList_data();
+    void findInList();
+    void collectHitsInPositionOrder();
+    void summaryOfThreeHitsOnOnePage();
+    void summaryContinuesOverPages();
+    void summaryOfNoHits();
+};
+
+void TestCoreSearch::matching_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("produttore");
+    QTest::addColumn<QString>("cardNome");
+    QTest::addColumn<QString>("cardProduttore");
+    QTest::addColumn<int>("required");
+    QTest::addColumn<bool>("hit");
+
+    QTest::newRow("all empty: every card") << ""
+                                           << ""
+                                           << "Barolo"
+                                           << "Rossi" << 0 << true;
+    QTest::newRow("blank filters do not count") << "   "
+                                                << "\t"
+                                                << "Barolo"
+                                                << "Rossi" << 0 << true;
+    QTest::newRow("two filters, any case") << "barolo"
+                                           << "ROSSI"
+                                           << "BaRoLo Riserva"
+                                           << "Cantina rossi" << 2 << true;
+    QTest::newRow("one of two is not enough") << "barolo"
+                                              << "rossi"
+                                              << "Barolo Riserva"
+                                              << "Bianchi" << 2 << false;
+    QTest::newRow("inside a word") << "rosso"
+                                   << ""
+                                   << "Grosso Rosso"
+                                   << "X" << 1 << true;
+    QTest::newRow("at the start") << "rosso"
+                                  << ""
+                                  << "Rosso di Montalcino"
+                                  << "X" << 1 << true;
+    QTest::newRow("capital E grave is not lowered")
+        << QStringLiteral("È") << "" << QStringLiteral("Caffè è") << "X" << 1 << false;
+    QTest::newRow("E grave as typed") << QStringLiteral("è") << "" << QStringLiteral("Caffè") << "X" << 1 << true;
+    QTest::newRow("field accent stays") << QStringLiteral("gewurz") << "" << QStringLiteral("Gewürztraminer") << "X"
+                                        << 1 << false;
+    QTest::newRow("trailing blank counts and must match") << "Barolo "
+                                                          << ""
+                                                          << "Barolo"
+                                                          << "X" << 1 << false;
+    QTest::newRow("trailing blank matches inner blank") << "Barolo "
+                                                        << ""
+                                                        << "Barolo Riserva"
+                                                        << "X" << 1 << true;
+    QTest::newRow("leading blank not trimmed") << " rosso"
+                                               << ""
+                                               << "Rosso"
+                                               << "X" << 1 << false;
+    // A blank filter does not raise R but is still tested, so it can make up for another.
+    QTest::newRow("blank filter still tested") << "barolo"
+                                               << " "
+                                               << "Chianti"
+                                               << "Rossi Bianchi" << 1 << true;
+    QTest::newRow("no match") << "amarone"
+                              << ""
+                              << "Barolo"
+                              << "Rossi" << 1 << false;
+}
+
+void TestCoreSearch::matching()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, produttore);
+    QFETCH(QString, cardNome);
+    QFETCH(QString, cardProduttore);
+    QFETCH(int, required);
+    QFETCH(bool, hit);
+
+    const CardFilter filter(filters(nome, produttore));
+    const WineRecord record = card(cardNome, cardProduttore);
+    QCOMPARE(filter.required(), required);
+    QCOMPARE(filter.isHit(record), hit);
+    QCOMPARE(filter.matches(record) >= filter.required(), hit);
+}
+
+void TestCoreSearch::everyFilterTestsItsOwnField()
+{
+    for (int slot = 0; slot < SearchFilterCount; ++slot) {
+        Filters f;
+        f[static_cast<size_t>(slot)] = QStringLiteral("Chiave");
+        const CardFilter filter(f);
+        QCOMPARE(filter.required(), 1);
+        for (int i = 0; i < FieldCount; ++i) {
+            WineRecord r;
+            r.setText(fieldAt(i), QStringLiteral("la chiave giusta"));
+            const bool expected = fieldAt(i) == SearchFields[static_cast<size_t>(slot)];
+            QVERIFY2(
+                filter.isHit(r) == expected,
+                qPrintable(
+                    QStringLiteral("filter %1, field %2").arg(slot).arg(QLatin1String(fieldInfo(fieldAt(i)).name))));
+        }
+    }
+    QCOMPARE(SearchFields[3], Field::Fornitore);
+    QCOMPARE(SearchFields[8], Field::Annata);
+    QCOMPARE(SearchFields[9], Field::Note);
+}
+
+void TestCoreSearch::hitLine_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("produttore");
+    QTest::addColumn<QString>("fornitore");
+    QTest::addColumn<QString>("tel");
+    QTest::addColumn<QString>("prezzo");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("short texts padded, price as is")
+        << "Barolo"
+        << "Cantina Rossi"
+        << "Enoteca Verdi"
+        << "011 123456" << QStringLiteral("€ 25,50")
+        << QStringLiteral("Barolo                          Produttore: Cantina Rossi                   Fornitore: "
+                          "Enoteca Verdi                   Tel. 011 123456          € € 25,50");
+    QTest::newRow("long name and phone cut, empty price")
+        << "Amarone della Valpolicella Classico Riserva"
+        << "Tenuta Bianchi & Figli"
+        << ""
+        << "+39 045 1234567890123"
+        << ""
+        << QStringLiteral("Amarone della Valpolicella Cla  Produttore: Tenuta Bianchi & Figli          Fornitore: "
+                          "                                Tel. +39 045 1234567890  € ");
+    QTest::newRow("exactly 30 and 18")
+        << "123456789012345678901234567890"
+        << "P"
+        << "F"
+        << "123456789012345678"
+        << "9"
+        << QStringLiteral("123456789012345678901234567890  Produttore: P                               Fornitore: "
+                          "F                               Tel. 123456789012345678  € 9");
+    QTest::newRow("stored blanks trimmed first")
+        << "  Soave  "
+        << "B"
+        << "C"
+        << "D"
+        << " 7 "
+        << QStringLiteral("Soave                           Produttore: B                               Fornitore: "
+                          "C                               Tel. D                   € 7");
+}
+
+void TestCoreSearch::hitLine()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, produttore);
+    QFETCH(QString, fornitore);
+    QFETCH(QString, tel);
+    QFETCH(QString, prezzo);
+    QFETCH(QString, line);
+
+    const QString built = HitLine(card(nome, produttore, fornitore, tel, prezzo));
+    QCOMPARE(built, line);
+    QCOMPARE(built.size(), 146 + TrimBlanks(prezzo).size());
+}
+
+void TestCoreSearch::hitOrder()
+{
+    // ASCII letters fold to capitals before comparing codes: "b" sorts before "[" and
+    // "a" before "_", while accented capitals come after every ASCII letter.
+    QList<QString> lines = { QStringLiteral("_nota"),    QStringLiteral("[Riserva]"), QStringLiteral("barolo 2"),
+                             QStringLiteral("Èrbaluce"), QStringLiteral("BAROLO 1"),  QStringLiteral("amarone"),
+                             QStringLiteral("Barolo"),   QStringLiteral("barolo 1"),  QStringLiteral("Zibibbo") };
+    SortHitLines(lines);
+    const QList<QString> expected
+        = { QStringLiteral("amarone"),   QStringLiteral("Barolo"),   QStringLiteral("BAROLO 1"),
+            QStringLiteral("barolo 1"),  QStringLiteral("barolo 2"), QStringLiteral("Zibibbo"),
+            QStringLiteral("[Riserva]"), QStringLiteral("_nota"),    QStringLiteral("Èrbaluce") };
+    QCOMPARE(lines, expected);
+    QVERIFY(HitLineLess(u"Barolo", u"barolo x"));
+    QVERIFY(!HitLineLess(u"BAROLO", u"barolo"));
+    QVERIFY(!HitLineLess(u"barolo", u"BAROLO"));
+}
+
+void TestCoreSearch::findInList_data()
+{
+    QTest::addColumn<QList<QString>>("lines");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("found");
+
+    QList<QString> ten;
+    for (int i = 1; i <= 10; ++i)
+        ten.append(QStringLiteral("Vino %1 Cantina %2")
+                       .arg(i)
+                       .arg(i == 3 || i == 7 ? QStringLiteral("Rossi") : QStringLiteral("Verdi")));
+    ten[0] += QStringLiteral(" Bianchi");
+    ten[8] += QStringLiteral(" Bianchi");
+
+    QTest::newRow("new text from the top") << ten << 0 << "ross"
+                                           << "" << 2;
+    QTest::newRow("same text moves on") << ten << 2 << "ross"
+                                        << "ross" << 6;
+    QTest::newRow("same text wraps round") << ten << 6 << "ross"
+                                           << "ross" << 2;
+    QTest::newRow("changed text restarts at the top") << ten << 2 << "bianchi"
+                                                      << "ross" << 0;
+    QTest::newRow("new text ignores the selection") << ten << 8 << "ross"
+                                                    << "bianchi" << 2;
+    QTest::newRow("first item tested first on a new text") << ten << 5 << "vino 1 "
+                                                           << "" << 0;
+    QTest::newRow("only match stays") << ten << 7 << "vino 8"
+                                      << "vino 8" << 7;
+    QTest::newRow("no match") << ten << 4 << "bianco"
+                              << "" << -1;
+    QTest::newRow("empty text finds nothing") << ten << 4 << ""
+                                              << "" << -1;
+    QTest::newRow("empty list") << QList<QString>() << 0 << "ross"
+                                << "" << -1;
+}
+
+void TestCoreSearch::findInList()
+{
+    QFETCH(QList<QString>, lines);
+    QFETCH(int, selected);
+    QFETCH(QString, text);
+    QFETCH(QString, last);
+    QFETCH(int, found);
+    QCOMPARE(FindInHitList(lines, selected, text, last), found);
+}
+
+void TestCoreSearch::collectHitsInPositionOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Rossi.vin"));
+    CatalogueStore store;
+    store.OpenCatalogue(path);
+    store.AppendCard(card(QStringLiteral("Zibibbo"), QStringLiteral("Rossi")));
+    store.AppendCard(card(QStringLiteral("Barolo"), QStringLiteral("Bianchi")));
+    store.AppendCard(card(QStringLiteral("Amarone"), QStringLiteral("ROSSI")));
+    store.CloseCatalogue();
+
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    QList<QString> hits;
+    CollectHits(store, CardFilter(filters({}, QStringLiteral("rossi"))), hits);
+    store.CloseCatalogue();
+    QCOMPARE(hits.size(), 2);
+    QVERIFY(hits[0].startsWith(QStringLiteral("Zibibbo ")));
+    QVERIFY(hits[1].startsWith(QStringLiteral("Amarone ")));
+}
+
+void TestCoreSearch::summaryOfThreeHitsOnOnePage()
+{
+    QTemporaryDir dir;
+    const QList<QString> lines = {
+        HitLine(card(QStringLiteral("Barolo [riserva speciale]"), QStringLiteral("Cantina Rossi"),
+                     QStringLiteral("Enoteca Verdi"), QStringLiteral("011 123456"), QStringLiteral("25,50"))),
+        HitLine(card(QStringLiteral("Brunello di Montalcino"), QStringLiteral("Tenuta [Bianchi]"), {},
+                     QStringLiteral("0577 1"), QStringLiteral("€ 1234567890,99"))),
+        HitLine(card(QStringLiteral("Soave Classico"), QStringLiteral("Società Agricola Conti"),
+                     QStringLiteral("Distribuzione vini del Nord-Est"), QStringLiteral("+39 045 1234567"),
+                     QStringLiteral("123456789012345"))),
+    };
+    const PrintedSummary printed = printSummary(dir.filePath(QStringLiteral("tre.pdf")), lines);
+    QVERIFY2(printed.info.contains(
+                 QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))),
+             qPrintable(printed.info));
+    QVERIFY(printed.info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    QCOMPARE(printed.pages.size(), 1);
+
+    // Title, the three lines whole and in list order, each on a line of its own, then the footer.
+    const QStringList text = printed.pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList expected = { SummaryTitle };
+    for (const QString& line : lines)
+        expected.append(squeezed(line));
+    expected.append(QStringLiteral("Stampa eseguita in data 05/03/2025"));
+    QStringList got;
+    for (const QString& line : text)
+        got.append(squeezed(line));
+    QCOMPARE(got, expected);
+    // The monospaced columns survive: every line starts at the same column, and the
+    // 161-character line still fits the page.
+    const qsizetype column = text[1].indexOf(QLatin1Char('B'));
+    QCOMPARE(text[2].indexOf(QLatin1Char('B')), column);
+    QCOMPARE(text[3].indexOf(QLatin1Char('S')), column);
+    QVERIFY(text[3].trimmed().endsWith(QStringLiteral("€ 123456789012345")));
+}
+
+void TestCoreSearch::summaryContinuesOverPages()
+{
+    QTemporaryDir dir;
+    QList<QString> lines;
+    for (int i = 1; i <= 200; ++i)
+        lines.append(HitLine(card(QStringLiteral("Vino %1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Rossi"),
+                                  {}, {}, QStringLiteral("%1,00").arg(i))));
+    const PrintedSummary printed = printSummary(dir.filePath(QStringLiteral("duecento.pdf")), lines);
+    // 190 mm of usable height: 53 lines under the title bar, then 56 a page.
+    QCOMPARE(printed.pages.size(), 4);
+    QVERIFY(printed.info.contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
+    const QString all = printed.pages.join(QLatin1Char('\f'));
+    QCOMPARE(all.count(SummaryTitle), 1);
+    QVERIFY(printed.pages.first().contains(SummaryTitle));
+    QCOMPARE(all.count(QStringLiteral("Stampa eseguita in data")), 1);
+    QVERIFY(printed.pages.last().contains(QStringLiteral("Stampa eseguita in data 05/03/2025")));
+
+    QStringList printedLines;
+    const QList<int> perPage = { 53, 56, 56, 35 };
+    for (int p = 0; p < printed.pages.size(); ++p) {
+        int onPage = 0;
+        for (const QString& line : printed.pages[p].split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.trimmed().startsWith(QStringLiteral("Vino "))) {
+                printedLines.append(squeezed(line));
+                ++onPage;
+            }
+        }
+        QCOMPARE(onPage, perPage[p]);
+    }
+    QStringList expected;
+    for (const QString& line : lines)
+        expected.append(squeezed(line));
+    QCOMPARE(printedLines, expected);
+    // The footer follows the last line on the last page.
+    const QString last = printed.pages.last();
+    QVERIFY(last.indexOf(QStringLiteral("Stampa eseguita")) > last.indexOf(QStringLiteral("Vino 200")));
+}
+
+void TestCoreSearch::summaryOfNoHits()
+{
+    QTemporaryDir dir;
+    const PrintedSummary printed = printSummary(dir.filePath(QStringLiteral("vuoto.pdf")), {});
+    QCOMPARE(printed.pages.size(), 1);
+    QStringList got;
+    for (const QString& line : printed.pages[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        got.append(squeezed(line));
+    QCOMPARE(got, QStringList({ SummaryTitle, QStringLiteral("Stampa eseguita in data 05/03/2025") }));
+}
+
+QTEST_MAIN(TestCoreSearch)
+#include "tst_core_search.moc"
