@@ -5,11 +5,13 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -171,15 +173,15 @@ int CatalogueStore::AppendCard(const WineRecord& record)
 
 void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>& visit) const
 {
+    static_assert(sizeof(WineRecord) == RecordSize, "records are read straight into WineRecord values");
     const int count = CardCount();
-    QByteArray block(static_cast<qsizetype>(kScanBlockCards * RecordSize), Qt::Uninitialized);
-    WineRecord record;
+    // Blocks are read straight into the records the visitor sees: no copy per card.
+    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kScanBlockCards, count)));
     for (int first = 1; first <= count; first += kScanBlockCards) {
         const int inBlock = static_cast<int>(std::min<qint64>(kScanBlockCards, count - first + 1));
-        readAt(qint64(RecordSize) * (first - 1), block.data(), qint64(inBlock) * RecordSize);
+        readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
         for (int i = 0; i < inBlock; ++i) {
-            std::memcpy(record.data(), block.constData() + qint64(i) * RecordSize, RecordSize);
-            if (!visit(first + i, record))
+            if (!visit(first + i, block[static_cast<size_t>(i)]))
                 return;
         }
     }

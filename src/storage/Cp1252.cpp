@@ -45,6 +45,17 @@ QByteArray fromUnicode(QStringView text)
 
 QString toUnicode(const char* bytes, qsizetype length)
 {
+    // Outside 0x80..0x9F the code page is Latin-1, which Qt converts fastest.
+    bool latin1 = true;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0x80 && b < 0xA0) {
+            latin1 = false;
+            break;
+        }
+    }
+    if (latin1)
+        return QString::fromLatin1(bytes, length);
     QString out(length, Qt::Uninitialized);
     QChar* dst = out.data();
     for (qsizetype i = 0; i < length; ++i) {
