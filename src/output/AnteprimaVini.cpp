@@ -1,19 +1,24 @@
 #include "output/AnteprimaVini.h"
 
-#include "editor/Vini.h"
 #include "ui/AppContext.h"
 
-#include <QLabel>
-
-// Placeholder until this window lands.
 TfrmAnteprimaVini::TfrmAnteprimaVini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
-    , context_(context)
-    , vini_(vini)
+    : CardPrintDialog(context, vini,
+                      { QStringLiteral("frmAnteprimaVini"), QStringLiteral(" Anteprima di stampa"),
+                        QStringLiteral("Mostra anteprima"), QStringLiteral(":/output/istruzioni_anteprima.svg"),
+                        QStringLiteral(":/output/passi_anteprima.svg"), QStringLiteral(":/output/anteprima.svg"), true,
+                        QStringLiteral("Attenzione: la visualizzazione dell'anteprima di stampa non è andata a buon "
+                                       "fine.\n\r\n\rSi consiglia di ridurre le dimensioni della foto.") })
 {
-    setObjectName(QStringLiteral("frmAnteprimaVini"));
-    setWindowTitle(QStringLiteral(" Anteprima di stampa"));
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+}
+
+bool TfrmAnteprimaVini::deliver(QPrinter& printer, const CardPage& page)
+{
+    // The preview draws the page whenever it needs it; a failed drawing is reported once it closes.
+    bool painted = true;
+    context_.printPreview(this, printer, [&page, &painted](QPrinter* target) {
+        if (!paintPage(*target, page))
+            painted = false;
+    });
+    return painted;
 }

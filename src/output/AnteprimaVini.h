@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "output/CardPrintDialog.h"
 
-class AppContext;
-class QLabel;
-class TfrmVini;
-
-class TfrmAnteprimaVini : public QDialog {
+// Shows the card's printed page in the print preview window.
+class TfrmAnteprimaVini : public CardPrintDialog
+{
     Q_OBJECT
 public:
     TfrmAnteprimaVini(AppContext& context, TfrmVini& vini);
 
-    QLabel* lblMemory = nullptr;
-
-private:
-    AppContext& context_;
-    TfrmVini& vini_;
+protected:
+    bool deliver(QPrinter& printer, const CardPage& page) override;
 };

@@ -1,19 +1,199 @@
 #include "output/ExpVini.h"
 
 #include "editor/Vini.h"
+#include "help/Guida.h"
+#include "output/ExportGridModel.h"
+#include "startup/OpenURL.h"
+#include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QTableView>
 
-// Placeholder until this window lands.
+namespace
+{
+
+const QString kAskExport = QStringLiteral(
+    "L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di schede presenti in "
+    "archivio.\r\n\r\nSi vuole esportare i dati adesso?");
+const QString kAskOpen = QStringLiteral(
+    "Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file di Excel?");
+const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permette di esportare i "
+                                             "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
+const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Excel.");
+
+PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
+                             const QString& hint, const QRect& geometry, QWidget* parent)
+{
+    auto* b = new PictureButton(name, picture, accessibleName, hint, parent);
+    b->setGeometry(geometry);
+    // Moving over a button must not reach the header behind it, which empties the status bar.
+    b->setAttribute(Qt::WA_NoMousePropagation);
+    return b;
+}
+
+} // namespace
+
 TfrmExpVini::TfrmExpVini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+    : QDialog(&vini, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , context_(context)
     , vini_(vini)
 {
     setObjectName(QStringLiteral("frmExpVini"));
     setWindowTitle(QStringLiteral(" Esporta Enovarex in Microsoft Excel"));
+    setFixedSize(862, 560);
+    setMouseTracking(true);
+    auto* background
+        = new GradientWidget(QStringLiteral("background"), QColor(0xEE, 0xED, 0xED), QColor(0xEE, 0xED, 0xED), this);
+    background->setGeometry(rect());
+    background->setMouseTracking(true);
+
+    panContainer = new QWidget(this);
+    panContainer->setObjectName(QStringLiteral("panContainer"));
+    panContainer->setGeometry(QRect(QPoint((862 - 837) / 2, (560 - 533) / 2), QSize(837, 533)));
+
+    shpIntestazione = new GradientWidget(QStringLiteral("shpIntestazione"), Qt::white, Qt::white, panContainer);
+    shpIntestazione->setGeometry(8, 8, 821, 65);
+    auto* title = new PictureBox(QStringLiteral("icoTitolo"), panContainer);
+    title->setGeometry(13, 13, 505, 55);
+    title->setImage(RenderPicture(QStringLiteral(":/output/titolo_esporta.svg"), title->size()));
+    auto* hand = new PictureBox(QStringLiteral("icoMano"), panContainer);
+    hand->setGeometry(528, 32, 32, 22);
+    hand->setImage(RenderPicture(QStringLiteral(":/output/mano.svg"), hand->size()));
+
+    cmdEsporta = commandButton(
+        QStringLiteral("cmdEsporta"), QStringLiteral(":/output/esporta.svg"), QStringLiteral("Esporta"),
+        QStringLiteral("Esporta l'archivio in formato Microsoft Excel."), QRect(566, 15, 49, 50), panContainer);
+    cmdGuida = commandButton(QStringLiteral("cmdGuida"), QStringLiteral(":/output/guida.svg"), QStringLiteral("Guida"),
+                             QStringLiteral("Visualizza la pagina della guida sensibile al contesto."),
+                             QRect(670, 13, 50, 55), panContainer);
+    cmdEsci = commandButton(QStringLiteral("cmdEsci"), QStringLiteral(":/output/esci.svg"), QStringLiteral("Esci"),
+                            QStringLiteral("Esci da questo ambiente di lavoro."), QRect(766, 15, 40, 50), panContainer);
+    for (PictureButton* b : { cmdEsporta, cmdGuida, cmdEsci })
+        connect(b, &PictureButton::hintShown, this, [this](const QString& hint) { panInfo->setText(hint); });
+    connect(cmdEsporta, &PictureButton::clicked, this, &TfrmExpVini::cmdEsportaClick);
+    connect(cmdGuida, &PictureButton::clicked, this, &TfrmExpVini::cmdGuidaClick);
+    connect(cmdEsci, &PictureButton::clicked, this, &TfrmExpVini::cmdEsciClick);
+
+    model_ = new ExportGridModel(this);
+    grdRecords = new QTableView(panContainer);
+    grdRecords->setObjectName(QStringLiteral("grdRecords"));
+    grdRecords->setAccessibleName(QStringLiteral("Schede dell'archivio"));
+    grdRecords->setGeometry(8, 80, 821, 409);
+    grdRecords->setModel(model_);
+    grdRecords->setAlternatingRowColors(true);
+    grdRecords->setWordWrap(false);
+    grdRecords->verticalHeader()->hide();
+    grdRecords->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdRecords->verticalHeader()->setDefaultSectionSize(21);
+    grdRecords->horizontalHeader()->setHighlightSections(false);
+    grdRecords->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed);
+    const auto& columns = ExportTable::Columns();
+    for (int c = 0; c < ExportTable::ColumnCount; ++c)
+        grdRecords->setColumnWidth(c, columns[static_cast<size_t>(c)].gridWidth);
+
+    shpStato = new GradientWidget(QStringLiteral("shpStato"), QColor(0x6A, 0x5A, 0xCD), QColor(0x6A, 0x5A, 0xCD),
+                                  panContainer);
+    shpStato->setGeometry(8, 493, 821, 32);
+    panInfo = new QLabel(kWelcome, shpStato);
+    panInfo->setObjectName(QStringLiteral("panInfo"));
+    panInfo->setGeometry(10, 0, 801, 32);
+    panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont infoFont(QStringLiteral("Tahoma"));
+    infoFont.setPixelSize(16);
+    panInfo->setFont(infoFont);
+    panInfo->setStyleSheet(QStringLiteral("color: white;"));
+
+    // Moving over anything but a command button empties the status bar.
+    for (QWidget* w :
+         std::initializer_list<QWidget*> { this, background, panContainer, shpIntestazione, shpStato,
+                                           grdRecords->viewport(), grdRecords->horizontalHeader()->viewport() }) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
+
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));
     lblMemory->hide();
+}
+
+bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove)
+        panInfo->clear();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmExpVini::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (!filled_) {
+        filled_ = true;
+        FillGrid();
+    }
+}
+
+void TfrmExpVini::FillGrid()
+{
+    ExportTable table;
+    CatalogueStore store;
+    try {
+        store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+        table.setRowCount(store.CardCount());
+        store.ScanCards([&table](int, const WineRecord& record) {
+            table.appendCard(record);
+            return true;
+        });
+        store.CloseCatalogue();
+    } catch (const StoreError&) {
+        // A catalogue that cannot be read leaves the rows read so far; nothing is reported.
+    }
+    model_->setTable(std::move(table));
+}
+
+void TfrmExpVini::CommitOpenEditor()
+{
+    // A cell being typed into is exported with what it shows.
+    const QModelIndex current = grdRecords->currentIndex();
+    if (!current.isValid())
+        return;
+    if (QWidget* editor = grdRecords->indexWidget(current))
+        grdRecords->itemDelegateForIndex(current)->setModelData(editor, model_, current);
+}
+
+void TfrmExpVini::cmdEsportaClick()
+{
+    if (context_.message(this, kAskExport, MsgKind::Confirmation) == MsgAnswer::No)
+        return;
+    CommitOpenEditor();
+    const QString path = ExportWorkbook::Path(context_.programFolder());
+    ExportWorkbook workbook;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = workbook.save(path, model_->table());
+    QGuiApplication::restoreOverrideCursor();
+    if (!saved) {
+        context_.message(this, kExportFailed, MsgKind::Plain);
+        return;
+    }
+    if (context_.message(this, kAskOpen, MsgKind::Confirmation) != MsgAnswer::No)
+        TMisc::Open(context_, QLatin1Char('"') + path + QLatin1Char('"'));
+}
+
+void TfrmExpVini::cmdGuidaClick()
+{
+    OpenHelp(context_, this, HelpTopic::Export);
+}
+
+void TfrmExpVini::cmdEsciClick()
+{
+    reject();
 }

@@ -3,17 +3,47 @@
 #include <QDialog>
 
 class AppContext;
+class ExportGridModel;
+class GradientWidget;
+class PictureButton;
 class QLabel;
+class QTableView;
 class TfrmVini;
 
-class TfrmExpVini : public QDialog {
+// Shows every stored card of the open catalogue in a grid and writes the grid to the
+// spreadsheet file in the program folder.
+class TfrmExpVini : public QDialog
+{
     Q_OBJECT
 public:
     TfrmExpVini(AppContext& context, TfrmVini& vini);
 
     QLabel* lblMemory = nullptr;
+    QWidget* panContainer = nullptr;
+    GradientWidget* shpIntestazione = nullptr;
+    PictureButton* cmdEsporta = nullptr;
+    PictureButton* cmdGuida = nullptr;
+    PictureButton* cmdEsci = nullptr;
+    QTableView* grdRecords = nullptr;
+    GradientWidget* shpStato = nullptr;
+    QLabel* panInfo = nullptr;
+
+    ExportGridModel* model() const { return model_; }
+
+    void cmdEsportaClick();
+    void cmdGuidaClick();
+    void cmdEsciClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FillGrid();
+    void CommitOpenEditor();
+
     AppContext& context_;
     TfrmVini& vini_;
+    ExportGridModel* model_ = nullptr;
+    bool filled_ = false;
 };

@@ -1,19 +1,21 @@
 #include "output/StampaVini.h"
 
-#include "editor/Vini.h"
 #include "ui/AppContext.h"
 
-#include <QLabel>
-
-// Placeholder until this window lands.
 TfrmStampaVini::TfrmStampaVini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
-    , context_(context)
-    , vini_(vini)
+    : CardPrintDialog(context, vini,
+                      { QStringLiteral("frmStampaVini"), QStringLiteral(" Stampa scheda"), QStringLiteral("Stampa"),
+                        QStringLiteral(":/output/istruzioni_stampa.svg"), QStringLiteral(":/output/passi_stampa.svg"),
+                        QStringLiteral(":/output/stampante.svg"), false,
+                        QStringLiteral("Attenzione: la stampa non è andata a buon fine.\n\r\n\r"
+                                       "Si consiglia di ridurre le dimensioni della foto.") })
 {
-    setObjectName(QStringLiteral("frmStampaVini"));
-    setWindowTitle(QStringLiteral(" Stampa scheda"));
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+}
+
+bool TfrmStampaVini::deliver(QPrinter& printer, const CardPage& page)
+{
+    // A cancelled printer dialog prints nothing and is no failure.
+    if (!context_.printDialog(this, printer))
+        return true;
+    return paintPage(printer, page);
 }

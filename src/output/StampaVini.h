@@ -1,19 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "output/CardPrintDialog.h"
 
-class AppContext;
-class QLabel;
-class TfrmVini;
-
-class TfrmStampaVini : public QDialog {
+// Prints the card on screen on one A4 page, through the printer dialog.
+class TfrmStampaVini : public CardPrintDialog
+{
     Q_OBJECT
 public:
     TfrmStampaVini(AppContext& context, TfrmVini& vini);
 
-    QLabel* lblMemory = nullptr;
-
-private:
-    AppContext& context_;
-    TfrmVini& vini_;
+protected:
+    bool deliver(QPrinter& printer, const CardPage& page) override;
 };

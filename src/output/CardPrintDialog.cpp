@@ -1,0 +1,127 @@
+#include "output/CardPrintDialog.h"
+
+#include "editor/Vini.h"
+#include "output/CardPage.h"
+#include "ui/AppContext.h"
+#include "ui/Widgets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace
+{
+
+const QColor kSteelBlue(0x42, 0x7A, 0xA8);
+const QString kStockPicture = QStringLiteral(":/output/foto_vuota.svg");
+
+PictureBox* picture(const QString& name, const QString& resource, const QRect& geometry, QWidget* parent)
+{
+    auto* box = new PictureBox(name, parent);
+    box->setGeometry(geometry);
+    box->setScaleToFit(true);
+    box->setImage(RenderPicture(resource, geometry.size()));
+    return box;
+}
+
+QPushButton* button(const QString& name, const QString& text, const QPoint& at, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(QRect(at, QSize(145, 28)));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPixelSize(12);
+    b->setFont(font);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(text);
+    return b;
+}
+
+} // namespace
+
+CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look)
+    : QDialog(&vini, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , context_(context)
+    , vini_(vini)
+    , failureMessage_(look.failureMessage)
+{
+    ApplyItalianFormats();
+    setObjectName(look.objectName);
+    setWindowTitle(look.caption);
+    setFixedSize(364, 287);
+
+    auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);
+    background->setGeometry(rect());
+
+    auto* sheet = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, Qt::white, this);
+    sheet->setGeometry(18, 18, 326, 215);
+    picture(QStringLiteral("icoIstruzioni"), look.instructions, QRect(26, 24, 311, 62), this);
+    picture(QStringLiteral("icoLogo"), QStringLiteral(":/output/logo.svg"), QRect(26, 90, 110, 26), this);
+    auto* bar
+        = new GradientWidget(QStringLiteral("shpBarra"), kSteelBlue, look.gradientBar ? Qt::white : kSteelBlue, this);
+    bar->setHorizontal(true);
+    bar->setGeometry(26, 120, 311, look.gradientBar ? 6 : 4);
+    picture(QStringLiteral("icoOperazione"), look.icon, QRect(30, 138, 48, 48), this);
+    picture(QStringLiteral("icoPassi"), look.steps, QRect(86, 132, 251, 90), this);
+
+    btnAnnulla = button(QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QPoint(18, 243), this);
+    btnStampa = button(QStringLiteral("btnStampa"), look.action, QPoint(200, 243), this);
+    connect(btnAnnulla, &QPushButton::clicked, this, &CardPrintDialog::btnAnnullaClick);
+    connect(btnStampa, &QPushButton::clicked, this, &CardPrintDialog::btnStampaClick);
+
+    imgLogo = picture(QStringLiteral("imgLogo"), kStockPicture, QRect(0, 0, 297, 184), this);
+    imgLogo->hide();
+    imgTemp = picture(QStringLiteral("imgTemp"), kStockPicture, QRect(0, 0, 297, 184), this);
+    imgTemp->hide();
+
+    lblMemory = new QLabel(this);
+    lblMemory->setObjectName(QStringLiteral("lblMemory"));
+    lblMemory->hide();
+}
+
+void CardPrintDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    move(vini_.geometry().center() - rect().center());
+    // The page prints exactly what the card window's photo area shows now.
+    const QImage photo = vini_.photo();
+    imgLogo->setImage(photo.isNull() ? imgTemp->image() : photo);
+}
+
+void CardPrintDialog::btnAnnullaClick()
+{
+    reject();
+}
+
+void CardPrintDialog::btnStampaClick()
+{
+    bool done = false;
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(CardPage::Layout());
+        CardPage page = CardPage::Template();
+        CardPageData data;
+        data.catalogueName = vini_.lblNome->text();
+        for (size_t i = 0; i < data.fields.size(); ++i)
+            data.fields[i] = vini_.fields[i]->text();
+        data.photo = imgLogo->image();
+        page.Fill(data);
+        done = deliver(printer, page);
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done)
+        context_.message(this, failureMessage_, MsgKind::Warning);
+    accept();
+}
+
+bool CardPrintDialog::paintPage(QPrinter& printer, const CardPage& page)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PaintCardPage(painter, page, printer.resolution() / 25.4);
+    return painter.end();
+}

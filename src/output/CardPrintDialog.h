@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class CardPage;
+class GradientWidget;
+class PictureBox;
+class QLabel;
+class QPrinter;
+class QPushButton;
+class TfrmVini;
+
+// The small window shared by card printing and print preview: instructions, Annulla and
+// the button that fills the card page from the card window and hands it on.
+class CardPrintDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    QLabel* lblMemory = nullptr;
+    QPushButton* btnAnnulla = nullptr;
+    QPushButton* btnStampa = nullptr;
+    // Hidden: the picture the page prints, and the stock picture used when it cannot be copied.
+    PictureBox* imgLogo = nullptr;
+    PictureBox* imgTemp = nullptr;
+
+    void btnStampaClick();
+    void btnAnnullaClick();
+
+protected:
+    struct Look {
+        QString objectName;
+        QString caption;
+        QString action;
+        QString instructions;
+        QString steps;
+        QString icon;
+        bool gradientBar;
+        QString failureMessage;
+    };
+    CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look);
+
+    // Prints or previews the filled page; false when it failed.
+    virtual bool deliver(QPrinter& printer, const CardPage& page) = 0;
+    // Draws the page on `printer`; false when the printer cannot be painted on.
+    static bool paintPage(QPrinter& printer, const CardPage& page);
+
+    void showEvent(QShowEvent* event) override;
+
+    AppContext& context_;
+    TfrmVini& vini_;
+
+private:
+    QString failureMessage_;
+};

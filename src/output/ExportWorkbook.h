@@ -1,0 +1,81 @@
+#pragma once
+
+#include "storage/WineRecord.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <vector>
+
+class QIODevice;
+
+// One column of the export grid. Column 0 (the row number) is shown, not exported.
+struct ExportColumn {
+    QString gridHeader;
+    int gridWidth;
+    bool readOnly;
+    int field; // index of the card field, -1 for the row number
+    QString fileHeader;
+    int fileWidth;
+};
+
+// The rows of the export grid. Stored texts are kept as their trimmed Windows-1252 bytes
+// and decoded only when a cell is shown, so a large catalogue costs little memory and
+// reaches the file byte for byte; cells edited in the grid are kept beside them.
+class ExportTable
+{
+public:
+    static constexpr int ColumnCount = 26;
+    static const std::array<ExportColumn, ColumnCount>& Columns();
+
+    // Gives the table `rows` empty rows; appendCard fills them from the first.
+    void setRowCount(int rows);
+    // Fills the next row from a stored card (a row is added when all are filled).
+    void appendCard(const WineRecord& record);
+
+    int rowCount() const { return rowCount_; }
+    int filledRows() const { return static_cast<int>(rowStart_.size()); }
+
+    QString text(int row, int column) const;
+    // An edit changes only this table.
+    void setText(int row, int column, const QString& text);
+    // The text the file receives for an exported column (1..25): trimmed, Windows-1252.
+    QByteArray cellBytes(int row, int column) const;
+    // The same without a copy for stored texts; an edited text is encoded into `scratch`.
+    QByteArrayView cellView(int row, int column, QByteArray& scratch) const;
+
+private:
+    static constexpr int Exported = ColumnCount - 1;
+    QByteArrayView storedBytes(int row, int column) const;
+
+    int rowCount_ = 0;
+    QByteArray bytes_;
+    std::vector<qint64> rowStart_;
+    std::vector<std::array<quint16, Exported>> cellEnd_; // relative to the row's start
+    QHash<qint64, QString> edits_;
+};
+
+// The spreadsheet file: an HTML table with the Office spreadsheet namespaces, in
+// Windows-1252, without a line break anywhere.
+class ExportWorkbook
+{
+public:
+    static QString FileName() { return QStringLiteral("Enovarex.xls"); }
+    static QString Path(const QString& programFolder) { return programFolder + FileName(); }
+
+    // Writes the whole workbook; false with errorString() on a failed write.
+    bool write(QIODevice& device, const ExportTable& table);
+    // Replaces the file at `path` only when everything was written.
+    bool save(const QString& path, const ExportTable& table);
+    QString errorString() const { return error_; }
+
+    // Test seam: when not negative, a save fails (as on a full disk) once it has written
+    // this many bytes.
+    static qint64 writeLimitForTesting;
+
+private:
+    bool writeTo(QIODevice& device, const ExportTable& table, qint64 limit);
+
+    QString error_;
+};
