@@ -1,22 +1,123 @@
 #include "help/Guida.h"
 
+#include "help/FixedDialog.h"
+#include "help/LinkLabel.h"
+#include "startup/OpenURL.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
-// Placeholder until the help window lands.
 TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
     : QDialog(owner)
     , context_(context)
 {
     setObjectName(QStringLiteral("frmGuida"));
     setWindowTitle(QStringLiteral(" Guida all'utilizzo del software"));
-    lblTitolo = new QLabel(this);
+    MakeFixedDialog(*this);
+    setFixedSize(OuterSize);
+
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    auto* banner = new GradientWidget(QStringLiteral("shpLogo"), Qt::white, Qt::white, this);
+    banner->setBorder(QColor(0xFFB0C4DE));
+    banner->setFixedHeight(96);
+    auto* bannerLayout = new QHBoxLayout(banner);
+    bannerLayout->setContentsMargins(4, 4, 4, 4);
+    imgLogo = new PictureBox(QStringLiteral("imgLogo"), banner);
+    imgLogo->setImage(RenderPicture(QStringLiteral(":/help/banner_guida.svg"), QSize(600, 86)));
+    bannerLayout->addWidget(imgLogo);
+    layout->addWidget(banner);
+
+    lblTitolo = new QLabel(QStringLiteral("Argomento della guida."), this);
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
+    QFont titleFont(QStringLiteral("Arial"));
+    titleFont.setPointSize(16);
+    titleFont.setBold(true);
+    lblTitolo->setFont(titleFont);
+    lblTitolo->setStyleSheet(QStringLiteral("color: #DC143C;"));
+    layout->addWidget(lblTitolo);
+
+    txtGuida = new QPlainTextEdit(this);
+    txtGuida->setObjectName(QStringLiteral("txtGuida"));
+    txtGuida->setAccessibleName(QStringLiteral("Testo della guida"));
+    txtGuida->setReadOnly(true);
+    txtGuida->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    txtGuida->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    txtGuida->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont textFont(QStringLiteral("Verdana"));
+    textFont.setPointSize(12);
+    textFont.setBold(true);
+    txtGuida->setFont(textFont);
+    layout->addWidget(txtGuida, 1);
+
+    auto* bottom = new QHBoxLayout;
+    imgPDF = new PictureButton(QStringLiteral("imgPDF"), QStringLiteral(":/help/pdf.svg"),
+                               QStringLiteral("Guida in formato PDF"),
+                               QStringLiteral("Apre il manuale completo in formato PDF."), this);
+    imgPDF->setFixedSize(40, 44);
+    lnkWeb = new LinkLabel(QStringLiteral("lnkWeb"), QStringLiteral("Visualizza guida in formato PDF"), this);
+    lnkWeb->attachIcon(imgPDF);
+    btnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
+    btnChiudi->setFixedSize(110, 30);
+    bottom->addWidget(imgPDF);
+    bottom->addWidget(lnkWeb);
+    bottom->addStretch(1);
+    bottom->addWidget(btnChiudi);
+    layout->addLayout(bottom);
+
+    background->lower();
+    background->setGeometry(rect());
+
+    connect(lnkWeb, &LinkLabel::activated, this, &TfrmGuida::lnkWebClick);
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void OpenHelp(AppContext& context, QWidget* owner, HelpTopic)
+void TfrmGuida::setHelpText(const QString& text)
 {
+    helpText_ = text;
+    txtGuida->setPlainText(text);
+}
+
+void TfrmGuida::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Whoever opens it, and however it was left, the dialog comes back at its own size.
+    SetOuterSize(*this, OuterSize);
+    if (auto* background = findChild<GradientWidget*>(QStringLiteral("shpSfondo")))
+        background->setGeometry(rect());
+    CentreDialog(*this, nullptr);
+}
+
+void TfrmGuida::keyPressEvent(QKeyEvent* event)
+{
+    // No title-bar buttons: the dialog is left through "Chiudi" only.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmGuida::lnkWebClick()
+{
+    TMisc::Open(context_, ManualTarget(context_.programFolder()));
+}
+
+void OpenHelp(AppContext& context, QWidget* owner, HelpTopic topic)
+{
+    const HelpTopicText content = HelpTopicContent(topic);
     TfrmGuida dialog(context, owner);
+    dialog.lblTitolo->setText(content.title);
+    dialog.setHelpText(JoinHelpParagraphs(content.paragraphs));
     context.execDialog(dialog);
 }

@@ -1,22 +1,47 @@
 #pragma once
 
+#include "help/HelpTopics.h"
+
 #include <QDialog>
 
 class AppContext;
+class LinkLabel;
+class PictureBox;
+class PictureButton;
 class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
-enum class HelpTopic { Start, Workspace, Export };
-
-// The help dialog. Openers use OpenHelp.
-class TfrmGuida : public QDialog {
+// The help dialog: a topic's title and text, and the link to the PDF manual.
+// Openers use OpenHelp.
+class TfrmGuida : public QDialog
+{
     Q_OBJECT
 public:
+    static constexpr QSize OuterSize { 676, 598 };
+
     TfrmGuida(AppContext& context, QWidget* owner);
 
+    // The topic text exactly as the opener set it (paragraphs separated by CR LF CR LF).
+    void setHelpText(const QString& text);
+    QString helpText() const { return helpText_; }
+
+    PictureBox* imgLogo = nullptr;
     QLabel* lblTitolo = nullptr;
+    QPlainTextEdit* txtGuida = nullptr;
+    PictureButton* imgPDF = nullptr;
+    LinkLabel* lnkWeb = nullptr;
+    QPushButton* btnChiudi = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void lnkWebClick();
+
     AppContext& context_;
+    QString helpText_;
 };
 
 // Creates the help dialog over `owner` with `topic`, shows it modally and destroys it.

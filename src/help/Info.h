@@ -1,8 +1,40 @@
 #pragma once
 
+#include "help/Splash.h"
+
+#include <QDialog>
+
 class AppContext;
+class LinkLabel;
+class PictureBox;
+class PictureButton;
+class QLabel;
+class QPushButton;
 class QWidget;
 
-// The information and splash dialogs of the start window.
+// The information dialog: the maker's note and the link for writing to the support address.
+class TfrmInfo : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmInfo(AppContext& context, QWidget* owner);
+
+    PictureBox* imgLogo = nullptr;
+    QLabel* lblTesto = nullptr;
+    PictureButton* imgEmail = nullptr;
+    LinkLabel* lnkWeb = nullptr;
+    QPushButton* btnChiudi = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void lnkWebClick();
+
+    AppContext& context_;
+};
+
+// The information and splash dialogs of the start window: created over `owner`, shown
+// modally and destroyed.
 void OpenInfo(AppContext& context, QWidget* owner);
-void OpenSplash(AppContext& context, QWidget* owner);

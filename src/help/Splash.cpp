@@ -1,0 +1,85 @@
+#include "help/Splash.h"
+
+#include "BuildSettings.h"
+#include "help/FixedDialog.h"
+#include "help/LinkLabel.h"
+#include "startup/OpenURL.h"
+#include "ui/AppContext.h"
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString TfrmSplash::MakerNotice()
+{
+    return QStringLiteral("© Enovarex Software, tutti i diritti riservati");
+}
+
+TfrmSplash::TfrmSplash(AppContext& context, QWidget* owner)
+    : QDialog(owner)
+    , context_(context)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral(" Enovarex 3.0 - ") + MakerNotice());
+    MakeFixedDialog(*this);
+    setFixedSize(649, 472);
+
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, QColor(0xFFE6ECF2), this);
+    background->setGeometry(rect());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    imgLogo = new PictureBox(QStringLiteral("imgLogo"), this);
+    imgLogo->setFixedSize(625, 380);
+    imgLogo->setImage(RenderPicture(QStringLiteral(":/help/splash.svg"), QSize(625, 380)));
+    layout->addWidget(imgLogo, 0, Qt::AlignHCenter);
+
+    auto* bottom = new QHBoxLayout;
+    imgWeb = new PictureButton(QStringLiteral("imgWeb"), QStringLiteral(":/help/globe.svg"), QStringLiteral("Sito web"),
+                               QStringLiteral("Apre il sito web del produttore."), this);
+    imgWeb->setFixedSize(36, 36);
+    lnkWeb = new LinkLabel(QStringLiteral("lnkWeb"), QString::fromUtf8(BuildSettings::WebSite), this);
+    lnkWeb->attachIcon(imgWeb);
+    btnChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
+    btnChiudi->setFixedSize(110, 30);
+    bottom->addWidget(imgWeb);
+    bottom->addWidget(lnkWeb);
+    bottom->addStretch(1);
+    bottom->addWidget(btnChiudi);
+    layout->addLayout(bottom);
+    background->lower();
+
+    connect(lnkWeb, &LinkLabel::activated, this, &TfrmSplash::lnkWebClick);
+    connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmSplash::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CentreDialog(*this, parentWidget());
+}
+
+void TfrmSplash::keyPressEvent(QKeyEvent* event)
+{
+    // No title-bar buttons: the dialog is left through "Chiudi" only.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TfrmSplash::lnkWebClick()
+{
+    TMisc::Open(context_, QString::fromUtf8(BuildSettings::WebSite));
+}
+
+void OpenSplash(AppContext& context, QWidget* owner)
+{
+    TfrmSplash dialog(context, owner);
+    context.execDialog(dialog);
+}

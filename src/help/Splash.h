@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class LinkLabel;
+class PictureBox;
+class PictureButton;
+class QPushButton;
+class QWidget;
+
+// The splash dialog: the maker's picture and the link to the maker's web site.
+class TfrmSplash : public QDialog
+{
+    Q_OBJECT
+public:
+    static QString MakerNotice();
+
+    TfrmSplash(AppContext& context, QWidget* owner);
+
+    PictureBox* imgLogo = nullptr;
+    PictureButton* imgWeb = nullptr;
+    LinkLabel* lnkWeb = nullptr;
+    QPushButton* btnChiudi = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void lnkWebClick();
+
+    AppContext& context_;
+};
+
+void OpenSplash(AppContext& context, QWidget* owner);
