@@ -1,0 +1,644 @@
+#include "editor/Vini.h"
+#include "search/HitLine.h"
+#include "search/HitList.h"
+#include "search/TrovaVini.h"
+#include "storage/CatalogueStore.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+const QString kNotApplicable = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
+
+WineRecord card(const QString& nome, const QString& produttore, const QString& note = {})
+{
+    WineRecord r;
+    r.setText(Field::Nome, nome);
+    r.setText(Field::Produttore, produttore);
+    r.setText(Field::Fornitore, QStringLiteral("Enoteca Verdi"));
+    r.setText(Field::Tel, QStringLiteral("011 123456"));
+    r.setText(Field::Prezzo, QStringLiteral("12,50"));
+    r.setText(Field::Note, note);
+    return r;
+}
+
+QStringList names(const QList<QString>& lines)
+{
+    QStringList out;
+    for (const QString& line : lines)
+        out.append(line.left(30).trimmed() + QLatin1Char('/') + line.mid(44, 30).trimmed());
+    return out;
+}
+
+QImage solid(const QColor& colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A photo read back from JPEG is close to, not exactly, the colour written.
+bool closeTo(const QImage& image, const QColor& colour)
+{
+    if (image.size() != QSize(40, 30))
+        return false;
+    const QColor c = image.pixelColor(20, 15);
+    return qAbs(c.red() - colour.red()) < 24 && qAbs(c.green() - colour.green()) < 24
+        && qAbs(c.blue() - colour.blue()) < 24;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A card window over a temporary program folder with the catalogue Rossi open.
+struct Fixture {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+    QString catalogue = folder.file(QStringLiteral("Rossi.vin"));
+
+    Fixture()
+    {
+        vini.lblFile->setText(QStringLiteral("  ") + catalogue + QStringLiteral(" "));
+        vini.lblNome->setText(QStringLiteral("Rossi "));
+    }
+
+    void add(const QList<WineRecord>& cards)
+    {
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue);
+        for (const WineRecord& r : cards)
+            store.AppendCard(r);
+        store.CloseCatalogue();
+    }
+
+    std::unique_ptr<TfrmTrovaVini> open()
+    {
+        auto dialog = std::make_unique<TfrmTrovaVini>(context, vini);
+        dialog->lblMemory->setText(QStringLiteral("vini"));
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        ProcessEvents();
+        return dialog;
+    }
+};
+
+void search(TfrmTrovaVini& dialog)
+{
+    QTest::mouseClick(dialog.btnCerca, Qt::LeftButton);
+}
+
+void doubleClickRow(TfrmTrovaVini& dialog, int row)
+{
+    QListView* list = dialog.lstRecords;
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
+}
+
+} // namespace
+
+class TestGuiSearch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void layout();
+    void focusAndEnter();
+    void searchListsHits_data();
+    void searchListsHits();
+    void waitingTextAtPress();
+    void missingCatalogueIsCreatedEmpty();
+    void failingSearch_data();
+    void failingSearch();
+    void trovaWalksAndWraps();
+    void trovaOnEmptyList();
+    void openingHitTakesHighestPosition();
+    void openingHitWithoutPhotoShowsPlaceholder();
+    void openingHitFailuresCloseQuietly();
+    void closeEmptiesList();
+    void printsSummary();
+    void printFailureShowsSystemDescription_data();
+    void printFailureShowsSystemDescription();
+};
+
+void TestGuiSearch::cleanup()
+{
+    CatalogueStore::openFailureForTesting = nullptr;
+}
+
+void TestGuiSearch::layout()
+{
+    Fixture f;
+    auto dialog = f.open();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral(" Trova vini in catalogo"));
+    QCOMPARE(dialog->size(), QSize(862, 560));
+    QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(dialog->panAvvio->geometry(), QRect(14, 15, 833, 529));
+    QCOMPARE(dialog->panContainer->geometry(), dialog->panAvvio->geometry());
+    QVERIFY(dialog->panAvvio->isVisible());
+    QVERIFY(!dialog->panContainer->isVisible());
+
+    const struct {
+        const char* field;
+        const char* label;
+        const char* highlight;
+        QPoint at;
+    } filters[10] = {
+        { "txtNome", "Nome vino:", "effCampo01", { 144, 141 } },
+        { "txtProduttore", "Produttore:", "effCampo02", { 488, 141 } },
+        { "txtDesignazione", "Designazione:", "effCampo09", { 144, 211 } },
+        { "txtFornitore", "Fornitore:", "effCampo10", { 488, 211 } },
+        { "txtNazione", "Nazione:", "effCampo05", { 144, 281 } },
+        { "txtRegione", "Regione:", "effCampo06", { 488, 281 } },
+        { "txtZona", "Zona:", "effCampo07", { 144, 351 } },
+        { "txtCantina", "Cantina:", "effCampo08", { 488, 351 } },
+        { "txtAnnata", "Annata:", "effCampo03", { 144, 421 } },
+        { "txtNote", "Note:", "effCampo04", { 488, 421 } },
+    };
+    for (int i = 0; i < 10; ++i) {
+        QLineEdit* field = dialog->filters[static_cast<size_t>(i)];
+        QCOMPARE(field->objectName(), QLatin1String(filters[i].field));
+        QCOMPARE(field->geometry(), QRect(filters[i].at, QSize(320, 22)));
+        QCOMPARE(field->font().bold(), true);
+        QWidget* highlight = dialog->highlights[static_cast<size_t>(i)];
+        QCOMPARE(highlight->objectName(), QLatin1String(filters[i].highlight));
+        QCOMPARE(highlight->geometry(), QRect(filters[i].at - QPoint(4, 4), QSize(328, 30)));
+        bool labelled = false;
+        for (auto* label : dialog->panAvvio->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromUtf8(filters[i].label) && label->pos() == filters[i].at - QPoint(0, 21))
+                labelled = true;
+        }
+        QVERIFY2(labelled, filters[i].label);
+    }
+    QCOMPARE(dialog->btnAnnulla->geometry(), QRect(8, 488, 150, 30));
+    QCOMPARE(dialog->btnCerca->geometry(), QRect(675, 488, 150, 30));
+    QCOMPARE(dialog->btnCerca->text(), QStringLiteral("Cerca"));
+    QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Chiudi"));
+    QCOMPARE(dialog->lblAttendere->pos(), QPoint(177, 494));
+    QCOMPARE(dialog->txtTrova->geometry(), QRect(112, 122, 593, 22));
+    QCOMPARE(dialog->btnTrova->geometry(), QRect(710, 117, 105, 30));
+    QCOMPARE(dialog->lstRecords->geometry(), QRect(16, 176, 801, 273));
+    QCOMPARE(dialog->lblTrovate->pos(), QPoint(177, 494));
+    QCOMPARE(dialog->btnChiudi->geometry(), QRect(8, 488, 150, 30));
+    QCOMPARE(dialog->btnStampa->geometry(), QRect(675, 488, 150, 30));
+    QVERIFY(dialog->lstRecords->font().fixedPitch());
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestGuiSearch::focusAndEnter()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    auto dialog = f.open();
+    QTRY_VERIFY(dialog->txtNome->hasFocus());
+    QVERIFY(dialog->highlights[0]->isVisible());
+
+    // Enter walks the ten filters in their order and comes back round; it never searches.
+    dialog->txtNote->setText(QStringLiteral("barolo"));
+    for (int i = 0; i < 10; ++i) {
+        QLineEdit* from = dialog->filters[static_cast<size_t>(i)];
+        QLineEdit* to = dialog->filters[static_cast<size_t>((i + 1) % 10)];
+        from->setFocus();
+        QTRY_VERIFY(from->hasFocus());
+        QTest::keyClick(from, Qt::Key_Return);
+        QVERIFY2(to->hasFocus(), qPrintable(to->objectName()));
+        QVERIFY(to == dialog->txtNome || !dialog->highlights[static_cast<size_t>(i)]->isVisible());
+        QVERIFY(dialog->highlights[static_cast<size_t>((i + 1) % 10)]->isVisible());
+    }
+    QVERIFY(dialog->txtNome->hasFocus());
+    QVERIFY(!dialog->highlights[9]->isVisible());
+    QVERIFY(dialog->panAvvio->isVisible());
+    QVERIFY(!dialog->lblAttendere->isVisible());
+    QVERIFY(dialog->lblConta->text().isEmpty());
+
+    // Tab goes on from the last filter to the two buttons.
+    dialog->txtNote->setFocus();
+    QTest::keyClick(dialog->txtNote, Qt::Key_Tab);
+    QVERIFY(dialog->btnAnnulla->hasFocus());
+    QTest::keyClick(dialog->btnAnnulla, Qt::Key_Tab);
+    QVERIFY(dialog->btnCerca->hasFocus());
+    // Enter on a button does not press it either.
+    QTest::keyClick(dialog->btnCerca, Qt::Key_Return);
+    QVERIFY(dialog->panAvvio->isVisible());
+    QVERIFY(dialog->isVisible());
+
+    // On the result panel Enter in the find field moves to Trova without finding.
+    search(*dialog);
+    QTRY_VERIFY(dialog->txtTrova->hasFocus());
+    dialog->txtTrova->setText(QStringLiteral("barolo"));
+    QTest::keyClick(dialog->txtTrova, Qt::Key_Return);
+    QVERIFY(dialog->btnTrova->hasFocus());
+    QCOMPARE(dialog->selectedRow(), -1);
+    QVERIFY(dialog->lastFindText().isEmpty());
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::searchListsHits_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("produttore");
+    QTest::addColumn<QString>("conta");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("no filter lists all, sorted") << ""
+                                                 << ""
+                                                 << "0"
+                                                 << QStringList { QStringLiteral("amarone/Rossi"),
+                                                                  QStringLiteral("barolo/ROSSI & Figli"),
+                                                                  QStringLiteral("Barolo Riserva/Bianchi"),
+                                                                  QStringLiteral("Barolo Riserva/Cantina Rossi"),
+                                                                  QStringLiteral("Grosso Rosso/Verdi"),
+                                                                  QStringLiteral("Rosso di Montalcino/Rossi"),
+                                                                  QStringLiteral("Zibibbo/Neri") };
+    QTest::newRow("name and producer") << "BAROLO"
+                                       << "rossi"
+                                       << "2"
+                                       << QStringList { QStringLiteral("barolo/ROSSI & Figli"),
+                                                        QStringLiteral("Barolo Riserva/Cantina Rossi") };
+    QTest::newRow("part of a word") << "rosso"
+                                    << ""
+                                    << "1"
+                                    << QStringList { QStringLiteral("Grosso Rosso/Verdi"),
+                                                     QStringLiteral("Rosso di Montalcino/Rossi") };
+    QTest::newRow("trailing blank") << "Barolo "
+                                    << "  "
+                                    << "1"
+                                    << QStringList { QStringLiteral("Barolo Riserva/Bianchi"),
+                                                     QStringLiteral("Barolo Riserva/Cantina Rossi") };
+}
+
+void TestGuiSearch::searchListsHits()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, produttore);
+    QFETCH(QString, conta);
+    QFETCH(QStringList, expected);
+
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo Riserva"), QStringLiteral("Cantina Rossi")),
+            card(QStringLiteral("Zibibbo"), QStringLiteral("Neri")),
+            card(QStringLiteral("barolo"), QStringLiteral("ROSSI & Figli")),
+            card(QStringLiteral("Barolo Riserva"), QStringLiteral("Bianchi")),
+            card(QStringLiteral("Grosso Rosso"), QStringLiteral("Verdi")),
+            card(QStringLiteral("Rosso di Montalcino"), QStringLiteral("Rossi")),
+            card(QStringLiteral("amarone"), QStringLiteral("Rossi")) });
+    auto dialog = f.open();
+    dialog->txtNome->setText(nome);
+    dialog->txtProduttore->setText(produttore);
+    search(*dialog);
+
+    QCOMPARE(names(dialog->hitLines()), expected);
+    QCOMPARE(dialog->lstRecords->model()->rowCount(), expected.size());
+    QCOMPARE(dialog->lstRecords->model()->index(0, 0).data().toString(), dialog->hitLines().first());
+    QCOMPARE(dialog->lblConta->text(), conta);
+    QCOMPARE(dialog->lblTrovate->text(),
+             QStringLiteral("Il presente riepilogo contiene %1 schede.").arg(expected.size()));
+    QVERIFY(dialog->panContainer->isVisible());
+    QVERIFY(!dialog->panAvvio->isVisible());
+    QVERIFY(!dialog->lblAttendere->isVisibleTo(dialog.get()));
+    QTRY_VERIFY(dialog->txtTrova->hasFocus());
+    QVERIFY(dialog->txtTrova->text().isEmpty());
+    QCOMPARE(dialog->lstRecords->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // Items are wider than the list, so the end of a long line can be scrolled into view.
+    QCOMPARE(dialog->lstRecords->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width(), 1600);
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::waitingTextAtPress()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    auto dialog = f.open();
+    QVERIFY(!dialog->lblAttendere->isVisible());
+    QTest::mousePress(dialog->btnCerca, Qt::LeftButton);
+    QVERIFY(dialog->lblAttendere->isVisible());
+    QCOMPARE(dialog->lblAttendere->text(), QStringLiteral("Ricerca schede in corso. Attendere..."));
+    QVERIFY(dialog->panAvvio->isVisible()); // the search itself waits for the click
+    QTest::mouseRelease(dialog->btnCerca, Qt::LeftButton);
+    QVERIFY(dialog->panContainer->isVisible());
+    QCOMPARE(dialog->hitLines().size(), 1);
+}
+
+void TestGuiSearch::missingCatalogueIsCreatedEmpty()
+{
+    Fixture f;
+    QVERIFY(!QFile::exists(f.catalogue));
+    auto dialog = f.open();
+    search(*dialog);
+    QVERIFY(QFile::exists(f.catalogue));
+    QCOMPARE(QFileInfo(f.catalogue).size(), 0);
+    QVERIFY(dialog->hitLines().isEmpty());
+    QCOMPARE(dialog->lblTrovate->text(), QStringLiteral("Il presente riepilogo contiene 0 schede."));
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::failingSearch_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("read-only catalogue") << true;
+    QTest::newRow("catalogue path is a folder") << false;
+}
+
+void TestGuiSearch::failingSearch()
+{
+    QFETCH(bool, readOnly);
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    if (readOnly) {
+        const QString path = f.catalogue;
+        CatalogueStore::openFailureForTesting = [path](const QString& p) { return p == path; };
+    } else {
+        QVERIFY(QDir().mkdir(f.folder.file(QStringLiteral("Cartella.vin"))));
+        f.vini.lblFile->setText(f.folder.file(QStringLiteral("Cartella.vin")));
+    }
+    auto dialog = f.open();
+    dialog->txtNome->setText(QStringLiteral("barolo"));
+    search(*dialog);
+
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
+    // The filters stay, to be corrected, with the waiting text still shown.
+    QVERIFY(dialog->panAvvio->isVisible());
+    QVERIFY(!dialog->panContainer->isVisible());
+    QVERIFY(dialog->lblAttendere->isVisible());
+    QCOMPARE(dialog->txtNome->text(), QStringLiteral("barolo"));
+    QVERIFY(dialog->isVisible());
+
+    // Once the catalogue can be read, the same window searches again.
+    CatalogueStore::openFailureForTesting = nullptr;
+    f.vini.lblFile->setText(f.catalogue);
+    search(*dialog);
+    QVERIFY(dialog->panContainer->isVisible());
+    QCOMPARE(dialog->hitLines().size(), 1);
+}
+
+void TestGuiSearch::trovaWalksAndWraps()
+{
+    Fixture f;
+    QList<WineRecord> cards;
+    for (int i = 10; i >= 1; --i) { // stored in reverse, listed by name
+        const QString producer = (i == 3 || i == 7) ? QStringLiteral("Cantina Rossi")
+            : (i == 1 || i == 9)                    ? QStringLiteral("Bianchi")
+                                                    : QStringLiteral("Verdi");
+        cards.append(card(QStringLiteral("Vino %1").arg(i, 2, 10, QLatin1Char('0')), producer));
+    }
+    f.add(cards);
+    auto dialog = f.open();
+    search(*dialog);
+    QCOMPARE(dialog->hitLines().size(), 10);
+    QVERIFY(dialog->hitLines()[2].startsWith(QStringLiteral("Vino 03")));
+
+    dialog->txtTrova->setText(QStringLiteral("ROSS"));
+    const QList<int> expected = { 2, 6, 2 };
+    for (int row : expected) {
+        QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+        QCOMPARE(dialog->selectedRow(), row);
+        QCOMPARE(dialog->lastFindText(), QStringLiteral("ross"));
+    }
+    // A changed text starts again from the top.
+    dialog->txtTrova->setText(QStringLiteral("bianchi"));
+    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    QCOMPARE(dialog->selectedRow(), 0);
+    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    QCOMPARE(dialog->selectedRow(), 8);
+    // No line holds it: the selection stays.
+    dialog->txtTrova->setText(QStringLiteral("gialli"));
+    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    QCOMPARE(dialog->selectedRow(), 8);
+    QCOMPARE(dialog->lastFindText(), QStringLiteral("gialli"));
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::trovaOnEmptyList()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    auto dialog = f.open();
+    dialog->txtNome->setText(QStringLiteral("amarone"));
+    search(*dialog);
+    QVERIFY(dialog->hitLines().isEmpty());
+    dialog->txtTrova->setText(QStringLiteral("ross"));
+    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].text, kNotApplicable);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
+    QVERIFY(dialog->lastFindText().isEmpty());
+    QVERIFY(dialog->panContainer->isVisible());
+}
+
+void TestGuiSearch::openingHitTakesHighestPosition()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Amarone"), QStringLiteral("Bianchi"), QStringLiteral("primo")),
+            card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("secondo")),
+            card(QStringLiteral("Chianti"), QStringLiteral("Verdi"), QStringLiteral("terzo")),
+            card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("quarto")),
+            card(QStringLiteral("BAROLO"), QStringLiteral("Rossi"), QStringLiteral("quinto")) });
+    const QColor second(200, 30, 30), fourth(30, 30, 200);
+    QVERIFY(CatalogueStore::SavePhoto(solid(second), f.folder.path(), QStringLiteral("Rossi"), 2));
+    QVERIFY(CatalogueStore::SavePhoto(solid(fourth), f.folder.path(), QStringLiteral("Rossi"), 4));
+    f.vini.lblPosizione->setText(QStringLiteral("1"));
+
+    auto dialog = f.open();
+    search(*dialog);
+    // The two equal lines sit side by side; the capitalised name is a line of its own.
+    QCOMPARE(
+        names(dialog->hitLines()),
+        QStringList({ QStringLiteral("Amarone/Bianchi"), QStringLiteral("Barolo/Rossi"), QStringLiteral("Barolo/Rossi"),
+                      QStringLiteral("BAROLO/Rossi"), QStringLiteral("Chianti/Verdi") }));
+    QCOMPARE(dialog->hitLines()[1], dialog->hitLines()[2]);
+
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    doubleClickRow(*dialog, 1);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
+    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("quarto"));
+    QCOMPARE(f.vini.txtPrezzo->text(), QStringLiteral("12,50"));
+    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("4"));
+    QVERIFY(closeTo(f.vini.photo(), fourth));
+    QVERIFY(dialog->hitLines().isEmpty()); // emptied on closing
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("senza foto")) });
+    const QColor old(30, 200, 30);
+    f.vini.setPhoto(solid(old));
+
+    auto dialog = f.open();
+    search(*dialog);
+    doubleClickRow(*dialog, 0);
+    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("senza foto"));
+    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("1"));
+    QVERIFY(!closeTo(f.vini.photo(), old));
+    QCOMPARE(f.vini.photo(), f.vini.placeholder());
+    QVERIFY(QDir(CatalogueStore::PhotoFolder(f.folder.path())).exists());
+}
+
+void TestGuiSearch::openingHitFailuresCloseQuietly()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("nota")) });
+    f.vini.txtNome->setText(QStringLiteral("sullo schermo"));
+    f.vini.lblPosizione->setText(QStringLiteral("7"));
+
+    // The catalogue became unreadable between the search and the double-click.
+    {
+        auto dialog = f.open();
+        search(*dialog);
+        const QString path = f.catalogue;
+        CatalogueStore::openFailureForTesting = [path](const QString& p) { return p == path; };
+        doubleClickRow(*dialog, 0);
+        QVERIFY(!dialog->isVisible());
+        CatalogueStore::openFailureForTesting = nullptr;
+    }
+    // A double-click with nothing selected.
+    {
+        auto dialog = f.open();
+        search(*dialog);
+        QCOMPARE(dialog->selectedRow(), -1);
+        QTest::mouseDClick(dialog->lstRecords->viewport(), Qt::LeftButton, {},
+                           QPoint(5, dialog->lstRecords->viewport()->height() - 5));
+        QVERIFY(!dialog->isVisible());
+    }
+    // Without the card window's mark nothing is delivered.
+    {
+        auto dialog = f.open();
+        dialog->lblMemory->setText(QStringLiteral("altro"));
+        search(*dialog);
+        doubleClickRow(*dialog, 0);
+        QVERIFY(!dialog->isVisible());
+    }
+    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("sullo schermo"));
+    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("7"));
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::closeEmptiesList()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    for (const bool afterSearch : { false, true }) {
+        auto dialog = f.open();
+        if (afterSearch)
+            search(*dialog);
+        QPushButton* close = afterSearch ? dialog->btnChiudi : dialog->btnAnnulla;
+        QVERIFY(close->isVisible());
+        // Escape is not a way out.
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(dialog->hitLines().isEmpty());
+        QVERIFY(!dialog->lblAttendere->isVisibleTo(dialog.get()));
+    }
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::printsSummary()
+{
+    Fixture f;
+    f.add({ card(QStringLiteral("Zibibbo [passito]"), QStringLiteral("Neri")),
+            card(QStringLiteral("Amarone"), QStringLiteral("Rossi")),
+            card(QStringLiteral("Barolo"), QStringLiteral("Bianchi")) });
+    auto dialog = f.open();
+    search(*dialog);
+    const QList<QString> lines = dialog->hitLines();
+
+    // Cancelling the printer dialog prints nothing.
+    f.context.printPdfPath = f.folder.file(QStringLiteral("riepilogo.pdf"));
+    f.context.printAnswers.enqueue(false);
+    QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+    QCOMPARE(f.context.printDialogs, 1);
+    QVERIFY(!QFile::exists(f.context.printPdfPath));
+
+    // Twice in a row gives the same printout.
+    QStringList printed;
+    for (int i = 0; i < 2; ++i) {
+        f.context.printAnswers.enqueue(true);
+        QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+        printed.append(pdfText(f.context.printPdfPath));
+    }
+    QCOMPARE(printed[0], printed[1]);
+    const QStringList rows = printed[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList got;
+    for (const QString& row : rows) {
+        if (!row.simplified().isEmpty())
+            got.append(row.simplified());
+    }
+    QStringList expected = { QStringLiteral("Riepilogo vini in catalogo") };
+    for (const QString& line : lines)
+        expected.append(line.simplified());
+    expected.append(QStringLiteral("Stampa eseguita in data 14/12/2026"));
+    QVERIFY2(got == expected, qPrintable(printed[0]));
+    QVERIFY(got[3].startsWith(QStringLiteral("Zibibbo [passito] Produttore: Neri")));
+
+    QVERIFY(f.context.messages.isEmpty());
+    QVERIFY(f.context.failures.isEmpty());
+    QCOMPARE(dialog->hitLines(), lines);
+}
+
+void TestGuiSearch::printFailureShowsSystemDescription_data()
+{
+    QTest::addColumn<bool>("underAFile");
+    QTest::addColumn<int>("error");
+    QTest::newRow("folder is a file") << true << ENOTDIR;
+    QTest::newRow("disk full") << false << ENOSPC;
+}
+
+void TestGuiSearch::printFailureShowsSystemDescription()
+{
+    QFETCH(bool, underAFile);
+    QFETCH(int, error);
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    auto dialog = f.open();
+    search(*dialog);
+    dialog->txtTrova->setText(QStringLiteral("barolo"));
+    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+
+    if (underAFile) {
+        QFile plain(f.folder.file(QStringLiteral("file")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        f.context.printPdfPath = f.folder.file(QStringLiteral("file/riepilogo.pdf"));
+    } else {
+        f.context.printPdfPath = QStringLiteral("/dev/full");
+    }
+    f.context.printAnswers.enqueue(true);
+    QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
+    QVERIFY2(f.context.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(error))),
+             qPrintable(f.context.messages[0].text));
+    // The window stays as it was.
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->panContainer->isVisible());
+    QCOMPARE(dialog->hitLines().size(), 1);
+    QCOMPARE(dialog->selectedRow(), 0);
+}
+
+ENOVAREX_TEST_MAIN(TestGuiSearch)
+#include "tst_gui_search.moc"
