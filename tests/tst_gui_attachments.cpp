@@ -1,0 +1,364 @@
+#include "editor/AllegaCartella.h"
+#include "editor/Vini.h"
+#include "storage/CatalogueStore.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QString kOverwrite
+    = QStringLiteral("Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome."
+                     "\r\n\r\nSi vuole sovrascrivere il file esistente?");
+
+struct Fixture {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+    QTemporaryDir elsewhere; // where the user's own files are
+
+    QString attachments() const { return folder.file(QStringLiteral("Documenti_Allegati/")); }
+
+    QString userFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = elsewhere.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write fixture");
+        return path;
+    }
+
+    void setSlots(const QStringList& files, const QStringList& descs)
+    {
+        QLabel* f[3] = { vini.lblFile01, vini.lblFile02, vini.lblFile03 };
+        QLabel* d[3] = { vini.lblDesc01, vini.lblDesc02, vini.lblDesc03 };
+        for (int i = 0; i < 3; ++i) {
+            f[i]->setText(files.value(i));
+            d[i]->setText(descs.value(i));
+        }
+    }
+
+    QStringList labels() const
+    {
+        return { vini.lblFile01->text(), vini.lblFile02->text(), vini.lblFile03->text(),
+                 vini.lblDesc01->text(), vini.lblDesc02->text(), vini.lblDesc03->text() };
+    }
+};
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestAttachments : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithTheCardsSlots();
+    void browseCopiesIntoTheFolder();
+    void browseAsksBeforeOverwriting_data();
+    void browseAsksBeforeOverwriting();
+    void cancelledBrowseChangesNothing();
+    void failedBrowseKeepsTheNameSilently();
+    void deleteApplySaveKeepsTheDescription();
+    void annullaChangesNothing();
+    void openHandsTheQuotedPathToTheShell();
+    void storedPathsOpenOnlyInsideTheFolder_data();
+    void storedPathsOpenOnlyInsideTheFolder();
+};
+
+void TestAttachments::opensWithTheCardsSlots()
+{
+    Fixture f;
+    f.setSlots({ QString(), QStringLiteral("  scheda tecnica.pdf "), QStringLiteral("   ") },
+               { QStringLiteral("uno"), QStringLiteral(" Scheda 2019 "), QString() });
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" Allega file"));
+    QCOMPARE(dialog.size(), QSize(634, 534));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+
+    QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("scheda tecnica.pdf"));
+    QCOMPARE(dialog.txtDesc[1]->text(), QStringLiteral("Scheda 2019"));
+    QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("uno"));
+    QCOMPARE(dialog.txtFile[2]->text(), QString());
+    QVERIFY(!dialog.btnApri[0]->isEnabled());
+    QVERIFY(dialog.btnApri[1]->isEnabled());
+    QVERIFY(!dialog.btnApri[2]->isEnabled());
+    for (int slot = 0; slot < 3; ++slot) {
+        QVERIFY(dialog.txtFile[slot]->isReadOnly());
+        QCOMPARE(dialog.txtFile[slot]->width(), 338);
+        QCOMPARE(dialog.txtDesc[slot]->width(), 552);
+        QCOMPARE(dialog.imgCancella[slot]->size(), QSize(22, 22));
+        QCOMPARE(dialog.btnSfoglia[slot]->text(), QStringLiteral("Sfoglia..."));
+        QCOMPARE(dialog.btnApri[slot]->text(), QStringLiteral("Apri"));
+    }
+    // Tab order: slot by slot, then Apply, then Cancel.
+    QList<QWidget*> expected;
+    for (int slot = 0; slot < 3; ++slot)
+        expected << dialog.txtFile[slot] << dialog.btnSfoglia[slot] << dialog.btnApri[slot] << dialog.txtDesc[slot];
+    expected << dialog.btnApplica << dialog.btnAnnulla;
+    for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
+        QWidget* next = expected[i]->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        QCOMPARE(next, expected[i + 1]);
+    }
+    QCOMPARE(dialog.btnApplica->text(), QStringLiteral("Applica e chiudi"));
+    QCOMPARE(dialog.btnAnnulla->text(), QStringLiteral("Annulla"));
+}
+
+void TestAttachments::browseCopiesIntoTheFolder()
+{
+    Fixture f;
+    const QString source = f.userFile(QStringLiteral("listino prezzi.pdf"), "%PDF listino");
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    f.context.openAnswers.enqueue(source);
+    QVERIFY(!QFileInfo::exists(f.attachments()));
+    dialog.btnSfoglia[2]->click();
+
+    QCOMPARE(f.context.openCalls.size(), 1);
+    QCOMPARE(f.context.openCalls[0].title, QStringLiteral("Selezionare il file da allegare:"));
+    QCOMPARE(f.context.openCalls[0].filter, QStringLiteral("Tutti i file (*)"));
+    QCOMPARE(dialog.txtFile[2]->text(), QStringLiteral("listino prezzi.pdf"));
+    QVERIFY(dialog.btnApri[2]->isEnabled());
+    QCOMPARE(Content(f.attachments() + QStringLiteral("listino prezzi.pdf")), QByteArray("%PDF listino"));
+    QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino prezzi.pdf"_s });
+    QVERIFY(f.context.messages.isEmpty());
+
+    // The card window's labels change only with Apply.
+    QCOMPARE(f.vini.lblFile03->text(), QString());
+    dialog.txtDesc[2]->setText(QStringLiteral("  Listino 2024  "));
+    dialog.btnApplica->click();
+    QCOMPARE(f.labels(),
+             (QStringList { QString(), QString(), QStringLiteral("listino prezzi.pdf"), QString(), QString(),
+                            QStringLiteral("Listino 2024") }));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::browseAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<MsgAnswer>("answer");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("No keeps the folder's file") << MsgAnswer::No << QByteArray("old");
+    QTest::newRow("Yes replaces it") << MsgAnswer::Yes << QByteArray("new listino");
+}
+
+void TestAttachments::browseAsksBeforeOverwriting()
+{
+    QFETCH(MsgAnswer, answer);
+    QFETCH(QByteArray, kept);
+    Fixture f;
+    QVERIFY(QDir().mkpath(f.attachments()));
+    {
+        QFile old(f.attachments() + QStringLiteral("listino.pdf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QString source = f.userFile(QStringLiteral("listino.pdf"), "new listino");
+    f.setSlots({ QStringLiteral("altro.pdf") }, { QStringLiteral("desc") });
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    f.context.openAnswers.enqueue(source);
+    f.context.confirmations.enqueue(answer);
+    dialog.btnSfoglia[0]->click();
+
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].text, kOverwrite);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
+    // Either way the slot names the file in the folder.
+    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+    QCOMPARE(Content(f.attachments() + QStringLiteral("listino.pdf")), kept);
+    QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino.pdf"_s });
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::cancelledBrowseChangesNothing()
+{
+    Fixture f;
+    f.setSlots({ QStringLiteral("a.pdf") }, { QStringLiteral("A") });
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    f.context.openAnswers.enqueue(QString());
+    dialog.btnSfoglia[0]->click();
+    f.context.openAnswers.enqueue(QString());
+    dialog.btnSfoglia[1]->click();
+    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("a.pdf"));
+    QVERIFY(dialog.btnApri[0]->isEnabled());
+    QCOMPARE(dialog.txtFile[1]->text(), QString());
+    QVERIFY(!dialog.btnApri[1]->isEnabled());
+    QVERIFY(!QFileInfo::exists(f.attachments()));
+    QVERIFY(f.context.messages.isEmpty());
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::failedBrowseKeepsTheNameSilently()
+{
+    // The folder cannot be made: a regular file has its name.
+    {
+        Fixture f;
+        QFile blocker(f.folder.file(QStringLiteral("Documenti_Allegati")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        TfrmAllegaCartella dialog(f.context, f.vini);
+        f.context.openAnswers.enqueue(f.userFile(QStringLiteral("etichetta.png"), "png"));
+        dialog.btnSfoglia[0]->click();
+        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("etichetta.png"));
+        QVERIFY(QFileInfo(f.folder.file(QStringLiteral("Documenti_Allegati"))).isFile());
+        QVERIFY(f.context.messages.isEmpty());
+    }
+    // The source cannot be read (vanished, or a folder): the file already in the folder stays whole.
+    Fixture f;
+    QVERIFY(QDir().mkpath(f.attachments()));
+    const QString target = f.attachments() + QStringLiteral("scheda.pdf");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old content");
+    }
+    QVERIFY(QDir(f.elsewhere.path()).mkdir(QStringLiteral("scheda.pdf")));
+    const QStringList sources = { f.elsewhere.filePath(QStringLiteral("scheda.pdf")),
+                                  f.elsewhere.filePath(QStringLiteral("sparito/scheda.pdf")) };
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    for (const QString& source : sources) {
+        f.context.openAnswers.enqueue(source);
+        f.context.confirmations.enqueue(MsgAnswer::Yes);
+        dialog.btnSfoglia[1]->click();
+        QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("scheda.pdf"));
+        QCOMPARE(Content(target), QByteArray("old content"));
+    }
+    QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"scheda.pdf"_s });
+    QCOMPARE(f.context.messages.size(), 2); // only the overwrite questions
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::deleteApplySaveKeepsTheDescription()
+{
+    Fixture f;
+    QVERIFY(QDir().mkpath(f.attachments()));
+    QFile kept(f.attachments() + QStringLiteral("a.pdf"));
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    f.vini.txtNome->setText(QStringLiteral("Barolo"));
+    f.vini.txtProduttore->setText(QStringLiteral("Rossi"));
+    f.setSlots({ QStringLiteral("a.pdf"), QStringLiteral("b.pdf") },
+               { QStringLiteral("Scheda A"), QStringLiteral("B") });
+
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.imgCancella[0]->click();
+    QCOMPARE(dialog.txtFile[0]->text(), QString());
+    QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("Scheda A"));
+    QVERIFY(!dialog.btnApri[0]->isEnabled());
+    QCOMPARE(f.vini.lblFile01->text(), QStringLiteral("a.pdf")); // not before Apply
+    dialog.btnApplica->click();
+    QCOMPARE(f.labels(),
+             (QStringList { QString(), QStringLiteral("b.pdf"), QString(), QStringLiteral("Scheda A"),
+                            QStringLiteral("B"), QString() }));
+    QVERIFY(QFileInfo::exists(f.attachments() + QStringLiteral("a.pdf"))); // no file is deleted
+
+    CatalogueStore store;
+    store.OpenCatalogue(f.folder.file(QStringLiteral("Rossi.vin")));
+    const int position = store.AppendCard(f.vini.CollectCard());
+    const WineRecord saved = store.ReadCard(position);
+    store.CloseCatalogue();
+    QCOMPARE(saved.text(Field::File01), QString());
+    QCOMPARE(saved.text(Field::Desc01), QStringLiteral("Scheda A"));
+    QCOMPARE(saved.text(Field::File02), QStringLiteral("b.pdf"));
+}
+
+void TestAttachments::annullaChangesNothing()
+{
+    Fixture f;
+    const QStringList files = { QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf") };
+    const QStringList descs = { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
+    f.setSlots(files, descs);
+    const QStringList before = f.labels();
+
+    // Also when opened the card window's way; a file copied by Browse stays in the folder.
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    const QString source = f.userFile(QStringLiteral("nuovo.txt"), "nuovo");
+    f.context.openAnswers.enqueue(source);
+    f.context.dialogHandlers.enqueue([&](QDialog&) {
+        dialog.imgCancella[0]->click();
+        dialog.btnSfoglia[1]->click();
+        dialog.txtDesc[2]->setText(QStringLiteral("cambiata"));
+        dialog.btnAnnulla->click();
+    });
+    QCOMPARE(f.context.execDialog(dialog), int(QDialog::Rejected));
+    QCOMPARE(f.labels(), before);
+    QCOMPARE(Content(f.attachments() + QStringLiteral("nuovo.txt")), QByteArray("nuovo"));
+
+    // Apply without the card window's mark delivers nothing either.
+    TfrmAllegaCartella unmarked(f.context, f.vini);
+    unmarked.imgCancella[2]->click();
+    unmarked.btnApplica->click();
+    QCOMPARE(f.labels(), before);
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::openHandsTheQuotedPathToTheShell()
+{
+    Fixture f;
+    f.setSlots({ QString(), QStringLiteral(" listino prezzi.pdf ") }, {});
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.btnApri[1]->click();
+    // The file need not exist: the shell is asked anyway and nothing is reported.
+    QCOMPARE(f.context.opened,
+             QStringList { QLatin1Char('"') + QDir::toNativeSeparators(f.attachments())
+                           + QStringLiteral("listino prezzi.pdf\"") });
+    QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestAttachments::storedPathsOpenOnlyInsideTheFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("opened"); // file name inside the folder; empty: nothing opened
+    QTest::newRow("parent folders") << QStringLiteral("../../x") << QStringLiteral("x");
+    QTest::newRow("absolute path") << QStringLiteral("/etc/passwd") << QStringLiteral("passwd");
+    QTest::newRow("up only") << QStringLiteral("..") << QString();
+    QTest::newRow("trailing separator") << QStringLiteral("sub/") << QString();
+    QTest::newRow("backslash is a plain character") << QStringLiteral("a\\b.pdf") << QStringLiteral("a\\b.pdf");
+}
+
+void TestAttachments::storedPathsOpenOnlyInsideTheFolder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, opened);
+    Fixture f;
+    f.setSlots({ stored }, {});
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    QVERIFY(dialog.btnApri[0]->isEnabled());
+    dialog.btnApri[0]->click();
+    if (opened.isEmpty()) {
+        QVERIFY(f.context.opened.isEmpty());
+    } else {
+        QCOMPARE(
+            f.context.opened,
+            QStringList { QLatin1Char('"') + QDir::toNativeSeparators(f.attachments()) + opened + QLatin1Char('"') });
+    }
+    // Browsing a file named like that copies it inside the folder only.
+    const QString source = f.userFile(QStringLiteral("x"), "x");
+    f.context.openAnswers.enqueue(source);
+    dialog.btnSfoglia[0]->click();
+    QCOMPARE(QDir(f.attachments()).entryList(QDir::Files), QStringList { u"x"_s });
+    QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+ENOVAREX_TEST_MAIN(TestAttachments)
+#include "tst_gui_attachments.moc"

@@ -1,0 +1,237 @@
+#include "editor/Slideshow_Vini.h"
+#include "editor/Vini.h"
+#include "storage/CatalogueStore.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+#include <QScreen>
+#include <QTimer>
+
+namespace
+{
+
+struct Fixture {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+
+    // A catalogue of cards whose photos are filled with `colours`; an invalid colour
+    // leaves that card without a photo file.
+    explicit Fixture(const QList<QColor>& colours = {}, const QString& name = QStringLiteral("Rossi"))
+    {
+        const QString file = CatalogueStore::CatalogueFile(folder.path(), name);
+        CatalogueStore store;
+        store.OpenCatalogue(file);
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            WineRecord record;
+            record.setText(Field::Nome, QStringLiteral("Vino %1").arg(i + 1));
+            store.AppendCard(record);
+        }
+        store.CloseCatalogue();
+        for (qsizetype i = 0; i < colours.size(); ++i) {
+            if (!colours[i].isValid())
+                continue;
+            QImage photo(120, 160, QImage::Format_RGB32);
+            photo.fill(colours[i]);
+            if (!CatalogueStore::SavePhoto(photo, folder.path(), name, int(i) + 1))
+                qFatal("cannot save fixture photo");
+        }
+        vini.lblNome->setText(QStringLiteral(" ") + name + QStringLiteral(" "));
+        vini.lblFile->setText(file + QStringLiteral("  "));
+    }
+};
+
+// What the slideshow shows: the start picture, or the colour of a card's photo.
+QString Showing(const TfrmSlideshow_Vini& show)
+{
+    const QImage image = show.imgFoto->image();
+    if (image == show.imgBianco->image())
+        return QStringLiteral("start");
+    if (image.size() != QSize(120, 160))
+        return QStringLiteral("other");
+    const QColor c = image.pixelColor(60, 80);
+    const QList<QPair<QColor, QString>> known = { { Qt::red, QStringLiteral("red") },
+                                                  { Qt::green, QStringLiteral("green") },
+                                                  { Qt::blue, QStringLiteral("blue") } };
+    for (const auto& [colour, name] : known) {
+        if (std::abs(c.red() - colour.red()) < 30 && std::abs(c.green() - colour.green()) < 30
+            && std::abs(c.blue() - colour.blue()) < 30)
+            return name;
+    }
+    return QStringLiteral("other");
+}
+
+} // namespace
+
+class TestSlideshow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showStartsWithTheStartPictureAndTheTimer();
+    void stepsThroughTheCatalogue_data();
+    void stepsThroughTheCatalogue();
+    void emptyCatalogueShowsTheMessageAndCloses();
+    void accessErrorStopsTheTimerAndStaysOpen();
+    void clickClosesAtOnce();
+    void timerTicksRunTheStep();
+};
+
+void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
+{
+    Fixture f({ Qt::red });
+    TfrmSlideshow_Vini show(f.context, f.vini);
+    QCOMPARE(show.windowTitle(), QStringLiteral(" Slide Show Enovarex"));
+    QCOMPARE(show.lblNome->text(), QStringLiteral("Rossi"));
+    QCOMPARE(show.lblFile->text(), CatalogueStore::CatalogueFile(f.folder.path(), QStringLiteral("Rossi")));
+    QCOMPARE(show.lblPosizione->text(), QString());
+    QCOMPARE(show.imgBianco->image().size(), QSize(765, 525));
+    QVERIFY(!show.Timer->isActive());
+
+    show.show();
+    QVERIFY(show.windowState() & Qt::WindowMaximized);
+    QVERIFY(show.Timer->isActive());
+    QCOMPARE(show.Timer->interval(), 6000);
+    QCOMPARE(Showing(show), QStringLiteral("start"));
+    const QSize screen = show.screen()->size();
+    QCOMPARE(show.panFoto->size(), screen - QSize(60, 90));
+    QCOMPARE(show.imgFoto->size(), screen - QSize(60, 90));
+    ProcessEvents();
+    QCOMPARE(show.panFoto->geometry().center(), show.rect().center());
+    for (QLabel* hidden : { show.lblNome, show.lblFile, show.lblPosizione, show.lblMemory })
+        QVERIFY(!hidden->isVisibleTo(&show));
+}
+
+void TestSlideshow::stepsThroughTheCatalogue_data()
+{
+    QTest::addColumn<QList<QColor>>("photos");
+    QTest::addColumn<QStringList>("positions"); // after each step
+    QTest::addColumn<QStringList>("pictures"); // after each step
+
+    QTest::newRow("one card") << QList<QColor> { Qt::red } << QStringList { u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"1"_s }
+                              << QStringList { u"red"_s, u"red"_s, u"red"_s, u"red"_s, u"red"_s };
+    // The last card stays through the wrap step.
+    QTest::newRow("three cards")
+        << QList<QColor> { Qt::red, Qt::green, Qt::blue }
+        << QStringList { u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s }
+        << QStringList { u"red"_s,   u"green"_s, u"blue"_s, u"blue"_s, u"red"_s,
+                         u"green"_s, u"blue"_s,  u"blue"_s, u"red"_s };
+    QTest::newRow("a card without photo shows the start picture")
+        << QList<QColor> { Qt::red, QColor(), Qt::blue }
+        << QStringList { u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s, u"2"_s }
+        << QStringList { u"red"_s, u"start"_s, u"blue"_s, u"blue"_s, u"red"_s, u"start"_s };
+}
+
+void TestSlideshow::stepsThroughTheCatalogue()
+{
+    QFETCH(QList<QColor>, photos);
+    QFETCH(QStringList, positions);
+    QFETCH(QStringList, pictures);
+    Fixture f(photos);
+    TfrmSlideshow_Vini show(f.context, f.vini);
+    show.show();
+    QStringList seenPositions, seenPictures;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        show.cmdAvantiClick();
+        seenPositions << show.lblPosizione->text();
+        seenPictures << Showing(show);
+    }
+    QCOMPARE(seenPositions, positions);
+    QCOMPARE(seenPictures, pictures);
+    QVERIFY(show.Timer->isActive());
+    QVERIFY(show.isVisible());
+    QVERIFY(f.context.messages.isEmpty());
+    QVERIFY(f.context.failures.isEmpty());
+    // The catalogue is not held open between steps: a writer gets in at once.
+    CatalogueStore writer;
+    writer.OpenCatalogue(show.lblFile->text(), CatalogueStore::Access::Write);
+    QCOMPARE(writer.CardCount(), photos.size());
+}
+
+void TestSlideshow::emptyCatalogueShowsTheMessageAndCloses()
+{
+    // An empty file, and a file that vanished (created empty by the step).
+    for (bool vanished : { false, true }) {
+        Fixture f;
+        if (vanished)
+            QVERIFY(QFile::remove(f.vini.lblFile->text().trimmed()));
+        TfrmSlideshow_Vini show(f.context, f.vini);
+        show.show();
+        show.cmdAvantiClick();
+        QCOMPARE(f.context.messages.size(), 1);
+        QCOMPARE(f.context.messages[0].text, QStringLiteral("L'archivio non contiene nessuna scheda."));
+        QCOMPARE(f.context.messages[0].kind, MsgKind::Information);
+        QVERIFY(!show.Timer->isActive());
+        QVERIFY(!show.isVisible());
+        QCOMPARE(show.lblPosizione->text(), QString());
+        QCOMPARE(QFileInfo(show.lblFile->text()).size(), 0);
+    }
+}
+
+void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
+{
+    Fixture f({ Qt::red, Qt::green });
+    TfrmSlideshow_Vini show(f.context, f.vini);
+    show.show();
+    show.cmdAvantiClick();
+    QCOMPARE(Showing(show), QStringLiteral("red"));
+
+    const QString file = show.lblFile->text();
+    CatalogueStore::openFailureForTesting = [file](const QString& path) { return path == file; };
+    show.cmdAvantiClick();
+    CatalogueStore::openFailureForTesting = nullptr;
+
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
+    QVERIFY(!show.Timer->isActive());
+    QVERIFY(show.isVisible());
+    QCOMPARE(Showing(show), QStringLiteral("red"));
+    QCOMPARE(show.lblPosizione->text(), QStringLiteral("1"));
+
+    // A catalogue path that cannot be a file at all (its parent is a regular file).
+    Fixture g({ Qt::red });
+    g.vini.lblFile->setText(g.folder.file(QStringLiteral("Rossi.vin/sotto.vin")));
+    TfrmSlideshow_Vini other(g.context, g.vini);
+    other.show();
+    other.cmdAvantiClick();
+    QCOMPARE(g.context.lastMessage(), AccessErrorMessage);
+    QVERIFY(!other.Timer->isActive());
+    QVERIFY(other.isVisible());
+    QCOMPARE(Showing(other), QStringLiteral("start"));
+}
+
+void TestSlideshow::clickClosesAtOnce()
+{
+    Fixture f({ Qt::red });
+    for (bool onPanel : { false, true }) {
+        TfrmSlideshow_Vini show(f.context, f.vini);
+        f.context.dialogHandlers.enqueue([&](QDialog&) {
+            QVERIFY(show.isVisible());
+            QWidget* target = onPanel ? static_cast<QWidget*>(show.panFoto) : static_cast<QWidget*>(show.imgFoto);
+            // The panel is covered by the picture; a click on its own area reaches it directly.
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
+        });
+        QCOMPARE(f.context.execDialog(show), int(QDialog::Rejected));
+        QVERIFY(!show.isVisible());
+        QCOMPARE(show.lblPosizione->text(), QString()); // during the start picture
+    }
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestSlideshow::timerTicksRunTheStep()
+{
+    Fixture f({ Qt::red, Qt::green });
+    TfrmSlideshow_Vini show(f.context, f.vini);
+    show.show();
+    show.Timer->setInterval(1); // only to run the real tick path quickly
+    QTRY_COMPARE(show.lblPosizione->text(), QStringLiteral("2"));
+    show.close();
+}
+
+ENOVAREX_TEST_MAIN(TestSlideshow)
+#include "tst_gui_slideshow.moc"

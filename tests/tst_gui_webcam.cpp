@@ -1,0 +1,367 @@
+#include "FakeCamera.h"
+#include "editor/Vini.h"
+#include "editor/WebCam.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QImageReader>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <memory>
+#include <thread>
+
+namespace
+{
+
+struct Fixture {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+    FakeCamera* camera = nullptr; // owned by the window once created
+
+    explicit Fixture(QSize frameSize = QSize(640, 480), std::chrono::microseconds period = std::chrono::milliseconds(2))
+    {
+        context.cameraFactory = [this, frameSize, period]() -> std::unique_ptr<CameraSource> {
+            auto made = std::make_unique<FakeCamera>(frameSize, period);
+            camera = made.get();
+            return made;
+        };
+    }
+};
+
+// The colour of some frame the camera produced, or an invalid colour.
+bool IsFrameColour(const QColor& colour, int produced)
+{
+    for (int i = 0; i < produced; ++i)
+        if (FakeCamera::colourOf(i).rgb() == colour.rgb())
+            return true;
+    return false;
+}
+
+QColor Centre(const QImage& image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TestWebCam : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void windowLooksAsItShould();
+    void withoutCameraSwitchingOnDoesNothing();
+    void framesArriveAndAreShownAndCaptureKeepsTheFrame();
+    void afterSwitchingOffCaptureTakesTheLastFrameShown();
+    void captureBeforeAnyFrameTakesTheWebcamDrawing();
+    void importWithoutCaptureGivesThePhotoCameraDrawing();
+    void importDeliversOnlyForTheCardWindow();
+    void annullaLeavesThePhotoAndSwitchesOff();
+    void switchingOffWhileTheWindowIsBusyReturns();
+    void closingWithTheCameraOnStopsIt();
+    void saveWritesJpegAndAsksBeforeOverwriting();
+    void failedSaveShowsTheWebcamDrawing();
+};
+
+void TestWebCam::windowLooksAsItShould()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" Cattura foto con webcam"));
+    QCOMPARE(dialog.size(), QSize(807, 405));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(dialog.imgCamera->size(), QSize(366, 274));
+    QCOMPARE(dialog.imgTarget->size(), QSize(366, 274));
+    QVERIFY(!dialog.imgCamera->image().isNull());
+    QVERIFY(!dialog.imgTarget->image().isNull());
+    QVERIFY(dialog.imgCamera->image() != dialog.imgTarget->image());
+    QCOMPARE(dialog.imgBianco->image(), dialog.imgCamera->image());
+    QVERIFY(!dialog.imgBianco->isVisibleTo(&dialog));
+
+    const QList<QPair<QPushButton*, QString>> buttons = {
+        { dialog.btnAccendi, QStringLiteral("Accendi webcam") },
+        { dialog.btnCattura, QStringLiteral("Cattura foto") },
+        { dialog.btnSalvaFotogramma, QStringLiteral("Salva foto su disco") },
+        { dialog.btnSpegni, QStringLiteral("Spegni webcam") },
+        { dialog.btnImportaFoto, QStringLiteral("Importa foto in scheda") },
+        { dialog.btnClose, QStringLiteral("Annulla") },
+    };
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i].first->text(), buttons[i].second);
+        QCOMPARE(buttons[i].first->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(buttons[i].first->font().family(), QStringLiteral("Verdana"));
+        if (i + 1 < buttons.size())
+            QCOMPARE(buttons[i].first->nextInFocusChain(), buttons[i + 1].first);
+    }
+}
+
+void TestWebCam::withoutCameraSwitchingOnDoesNothing()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmVini vini(context);
+    TfrmWebCam dialog(context, vini);
+    dialog.show();
+    const QImage before = dialog.imgCamera->image();
+    dialog.btnAccendi->click();
+    ProcessEvents();
+    QVERIFY(dialog.camera() == nullptr);
+    QCOMPARE(dialog.imgCamera->image(), before);
+    dialog.btnSpegni->click();
+    dialog.btnCattura->click();
+    QCOMPARE(dialog.imgTarget->image(), before);
+    QVERIFY(context.messages.isEmpty());
+    QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(u'\n')));
+}
+
+void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.show();
+    dialog.btnAccendi->click();
+    QVERIFY(f.camera && f.camera->isOn());
+    dialog.btnAccendi->click(); // on again changes nothing
+    QCOMPARE(f.camera->switchOns.load(), 1);
+
+    QTRY_COMPARE(dialog.imgCamera->image().size(), QSize(640, 480));
+    QVERIFY(IsFrameColour(Centre(dialog.imgCamera->image()), f.camera->framesProduced()));
+
+    dialog.btnCattura->click();
+    const QImage captured = dialog.imgTarget->image();
+    QCOMPARE(captured.size(), QSize(640, 480));
+    const QColor capturedColour = Centre(captured);
+
+    // Later frames change the preview but not the still.
+    QTRY_VERIFY(Centre(dialog.imgCamera->image()) != capturedColour);
+    QCOMPARE(Centre(dialog.imgTarget->image()), capturedColour);
+
+    dialog.btnImportaFoto->click(); // lblMemory is not "vini": no delivery, but the camera goes off
+    QVERIFY(!f.camera->isOn());
+}
+
+void TestWebCam::afterSwitchingOffCaptureTakesTheLastFrameShown()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.show();
+    dialog.btnAccendi->click();
+    QTRY_VERIFY(f.camera->framesProduced() > 3 && dialog.imgCamera->image().size() == QSize(640, 480));
+    dialog.btnSpegni->click();
+    QVERIFY(!f.camera->isOn());
+    const int produced = f.camera->framesProduced();
+    ProcessEvents(); // a copy already queued must not change the picture any more
+    const QImage shown = dialog.imgCamera->image();
+    QTest::qWait(20);
+    ProcessEvents();
+    QCOMPARE(f.camera->framesProduced(), produced);
+    QCOMPARE(dialog.imgCamera->image(), shown);
+
+    dialog.btnCattura->click();
+    QCOMPARE(dialog.imgTarget->image(), shown);
+
+    // Off again changes nothing; on again brings frames back.
+    dialog.btnSpegni->click();
+    dialog.btnAccendi->click();
+    QTRY_VERIFY(f.camera->framesProduced() > produced);
+    QTRY_VERIFY(Centre(dialog.imgCamera->image()) != Centre(shown));
+}
+
+void TestWebCam::captureBeforeAnyFrameTakesTheWebcamDrawing()
+{
+    Fixture f;
+    f.vini.setPhoto(QImage());
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.show();
+    const QImage webcamDrawing = dialog.imgCamera->image();
+    dialog.btnCattura->click();
+    QCOMPARE(dialog.imgTarget->image(), webcamDrawing);
+    dialog.btnImportaFoto->click();
+    QCOMPARE(f.vini.photo(), webcamDrawing);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestWebCam::importWithoutCaptureGivesThePhotoCameraDrawing()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral(" vini "));
+    const QImage cameraDrawing = dialog.imgTarget->image();
+    dialog.show();
+    dialog.btnAccendi->click();
+    QTRY_VERIFY(f.camera->framesProduced() > 0);
+    dialog.btnImportaFoto->click();
+    QVERIFY(!f.camera->isOn());
+    QCOMPARE(f.vini.photo(), cameraDrawing);
+    QCOMPARE(f.vini.photo().size(), QSize(366, 274));
+}
+
+void TestWebCam::importDeliversOnlyForTheCardWindow()
+{
+    Fixture f(QSize(320, 240));
+    const QImage cardPhoto(10, 10, QImage::Format_RGB32);
+    f.vini.setPhoto(cardPhoto);
+    for (const QString& memory : { QString(), QStringLiteral("trova") }) {
+        TfrmWebCam dialog(f.context, f.vini);
+        dialog.lblMemory->setText(memory);
+        dialog.btnImportaFoto->click();
+        QCOMPARE(f.vini.photo(), cardPhoto);
+    }
+    // Through the card window's way of opening it, the frame's own size arrives.
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    f.context.dialogHandlers.enqueue([&](QDialog&) {
+        dialog.btnAccendi->click();
+        QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(320, 240));
+        dialog.btnCattura->click();
+        dialog.btnImportaFoto->click();
+    });
+    QCOMPARE(f.context.execDialog(dialog), int(QDialog::Accepted));
+    QCOMPARE(f.vini.photo().size(), QSize(320, 240));
+    QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestWebCam::annullaLeavesThePhotoAndSwitchesOff()
+{
+    Fixture f;
+    QImage cardPhoto(30, 40, QImage::Format_RGB32);
+    cardPhoto.fill(Qt::darkRed);
+    f.vini.setPhoto(cardPhoto);
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.show();
+    dialog.btnAccendi->click();
+    QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(640, 480));
+    dialog.btnCattura->click();
+    dialog.btnClose->click();
+    QVERIFY(!f.camera->isOn());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(f.vini.photo(), cardPhoto);
+}
+
+void TestWebCam::switchingOffWhileTheWindowIsBusyReturns()
+{
+    // Frames as fast as the thread can make them, while this thread runs no events:
+    // a hand-over that waited for this thread would never let switchOff return.
+    Fixture f(QSize(64, 48), std::chrono::microseconds(0));
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.show();
+    for (int round = 0; round < 20; ++round) {
+        dialog.btnAccendi->click();
+        const int start = f.camera->framesProduced();
+        while (f.camera->framesProduced() < start + 50)
+            std::this_thread::yield();
+        dialog.btnSpegni->click();
+        QVERIFY(!f.camera->isOn());
+        const int stopped = f.camera->framesProduced();
+        ProcessEvents();
+        QCOMPARE(f.camera->framesProduced(), stopped);
+        if (round % 2 == 1) {
+            // The same with this thread taking the frames as they come.
+            dialog.btnAccendi->click();
+            QTRY_COMPARE(dialog.imgCamera->image().size(), QSize(64, 48));
+            dialog.btnSpegni->click();
+            QVERIFY(!f.camera->isOn());
+        }
+    }
+}
+
+void TestWebCam::closingWithTheCameraOnStopsIt()
+{
+    Fixture f(QSize(64, 48), std::chrono::microseconds(0));
+    {
+        TfrmWebCam escaped(f.context, f.vini);
+        escaped.show();
+        escaped.btnAccendi->click();
+        QTRY_VERIFY(f.camera->framesProduced() > 10);
+        QTest::keyClick(&escaped, Qt::Key_Escape); // any way out switches the camera off
+        QVERIFY(!f.camera->isOn());
+    }
+    // Destroyed with frames still flowing and copies still queued.
+    auto dialog = std::make_unique<TfrmWebCam>(f.context, f.vini);
+    dialog->show();
+    dialog->btnAccendi->click();
+    QTRY_VERIFY(f.camera->framesProduced() > 10);
+    dialog.reset();
+    ProcessEvents();
+}
+
+void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
+{
+    Fixture f(QSize(200, 100));
+    TfrmWebCam dialog(f.context, f.vini);
+    dialog.show();
+    dialog.btnAccendi->click();
+    QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(200, 100));
+    dialog.btnCattura->click();
+    dialog.btnSpegni->click();
+
+    // Cancelled: nothing written.
+    f.context.saveAnswers.enqueue(QString());
+    dialog.btnSalvaFotogramma->click();
+    QCOMPARE(f.context.saveCalls.size(), 1);
+    QCOMPARE(f.context.saveCalls[0].title,
+             QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."));
+    QCOMPARE(f.context.saveCalls[0].filter, QStringLiteral("File Jpeg (*.jpg)"));
+    QCOMPARE(f.context.saveCalls[0].path, QStringLiteral("Foto.jpg"));
+    QVERIFY(QDir(f.folder.path()).entryList(QDir::Files).isEmpty());
+
+    // A name without extension gets ".jpg"; the file is a JPEG at the frame's size.
+    f.context.saveAnswers.enqueue(f.folder.file(QStringLiteral("bottiglia")));
+    dialog.btnSalvaFotogramma->click();
+    const QString written = f.folder.file(QStringLiteral("bottiglia.jpg"));
+    QImageReader reader(written);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), QSize(200, 100));
+    QVERIFY(f.context.messages.isEmpty());
+
+    // Existing file: No keeps it, Yes replaces it.
+    QFile::resize(written, 5);
+    f.context.saveAnswers.enqueue(written);
+    f.context.confirmations.enqueue(MsgAnswer::No);
+    dialog.btnSalvaFotogramma->click();
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
+    QVERIFY(f.context.messages[0].text.contains(QStringLiteral("bottiglia.jpg")));
+    QCOMPARE(QFileInfo(written).size(), 5);
+
+    f.context.saveAnswers.enqueue(written);
+    f.context.confirmations.enqueue(MsgAnswer::Yes);
+    dialog.btnSalvaFotogramma->click();
+    QCOMPARE(QImage(written).size(), QSize(200, 100));
+    QCOMPARE(dialog.imgTarget->image().size(), QSize(200, 100));
+    QVERIFY2(f.context.failures.isEmpty(), qPrintable(f.context.failures.join(u'\n')));
+}
+
+void TestWebCam::failedSaveShowsTheWebcamDrawing()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    QFile blocker(f.folder.file(QStringLiteral("file")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    // A target whose parent is a regular file, and a directory.
+    const QStringList targets
+        = { f.folder.file(QStringLiteral("file/Foto.jpg")), f.folder.file(QStringLiteral("dir.jpg")) };
+    QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("dir.jpg")));
+    for (const QString& target : targets) {
+        dialog.imgTarget->setImage(QImage(50, 50, QImage::Format_RGB32));
+        f.context.saveAnswers.enqueue(target);
+        if (QFileInfo::exists(target))
+            f.context.confirmations.enqueue(MsgAnswer::Yes);
+        dialog.btnSalvaFotogramma->click();
+        QVERIFY2(dialog.imgTarget->image() == dialog.imgBianco->image(), qPrintable(target));
+    }
+    QVERIFY(QFileInfo(f.folder.file(QStringLiteral("dir.jpg"))).isDir());
+    QCOMPARE(f.context.messages.size(), 1); // the overwrite question, no error box
+    QVERIFY2(f.context.failures.isEmpty(), qPrintable(f.context.failures.join(u'\n')));
+}
+
+ENOVAREX_TEST_MAIN(TestWebCam)
+#include "tst_gui_webcam.moc"
