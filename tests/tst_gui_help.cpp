@@ -1,7 +1,12 @@
 #include "BuildSettings.h"
+#include "editor/Vini.h"
 #include "help/Guida.h"
 #include "help/Info.h"
 #include "help/LinkLabel.h"
+#include "output/ExpVini.h"
+#include "startup/Avvio.h"
+#include "storage/ApriVini.h"
+#include "storage/CreaVini.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
@@ -46,6 +51,7 @@ class TestHelp : public QObject
 
 private Q_SLOTS:
     void workspaceTopicIsTheSameForItsThreeOpeners();
+    void windowsOpenTheirTopicsThroughTheirHelpButtons();
     void topicTextIsParagraphsWithOneEmptyLineBetween_data();
     void topicTextIsParagraphsWithOneEmptyLineBetween();
     void paragraphsOpenWithTheirWords_data();
@@ -87,6 +93,56 @@ void TestHelp::workspaceTopicIsTheSameForItsThreeOpeners()
     QCOMPARE(shown[0].text, JoinHelpParagraphs(overview.mid(4, 15)));
     QCOMPARE(context.dialogsShown, QStringList(3, QStringLiteral("frmGuida")));
     QVERIFY(context.failures.isEmpty());
+}
+
+void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmAvvio avvio(context);
+    TfrmCreaVini creaVini(context);
+    TfrmApriVini apriVini(context);
+    TfrmVini vini(context);
+    QAbstractButton* buttons[4] = { avvio.imgGuida, creaVini.imgGuida, apriVini.imgGuida, vini.cmdGuida };
+    QWidget* windows[4] = { &avvio, &creaVini, &apriVini, &vini };
+    ShownTopic shown[4];
+    for (int i = 0; i < 4; ++i) {
+        context.dialogHandlers.enqueue(RecordAndClose(shown[i]));
+        buttons[i]->click();
+        QCOMPARE(shown[i].owner, windows[i]);
+    }
+    const HelpTopicText start = HelpTopicContent(HelpTopic::Start);
+    QCOMPARE(shown[0].title, start.title);
+    QCOMPARE(shown[0].text, JoinHelpParagraphs(start.paragraphs));
+    for (int i = 1; i < 4; ++i) {
+        QCOMPARE(shown[i].title, QStringLiteral("App Enovarex."));
+        QCOMPARE(shown[i].text, shown[1].text);
+    }
+
+    // The export dialog over the card window, and help over the export dialog.
+    vini.lblFile->setText(folder.file(QStringLiteral("Prova.vin")));
+    TfrmExpVini exportDialog(context, vini);
+    ShownTopic exportTopic;
+    bool backToExport = false;
+    context.dialogHandlers.enqueue([&](QDialog& outer) {
+        context.dialogHandlers.enqueue(RecordAndClose(exportTopic));
+        exportDialog.cmdGuida->click();
+        backToExport = outer.isVisible();
+        outer.reject();
+    });
+    context.execDialog(exportDialog);
+    QCOMPARE(exportTopic.owner, &exportDialog);
+    QCOMPARE(exportTopic.title, QStringLiteral("Esportazione Enovarex in Microsoft Excel."));
+    QVERIFY(backToExport);
+
+    // The start window's information and copyright icons.
+    context.dialogHandlers.enqueue([](QDialog& dialog) { dialog.reject(); });
+    context.dialogHandlers.enqueue([](QDialog& dialog) { dialog.reject(); });
+    avvio.imgInfo->click();
+    avvio.imgCopyright->click();
+    QCOMPARE(context.dialogsShown.mid(context.dialogsShown.size() - 2),
+             (QStringList { QStringLiteral("frmInfo"), QStringLiteral("frmSplash") }));
+    QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(QLatin1Char('\n'))));
 }
 
 void TestHelp::topicTextIsParagraphsWithOneEmptyLineBetween_data()
