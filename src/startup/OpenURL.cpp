@@ -5,7 +5,10 @@
 #include <QDesktopServices>
 #include <QDir>
 
-void TMisc::Open(AppContext& context, const QString& target) { context.shellOpen(target); }
+void TMisc::Open(AppContext& context, const QString& target)
+{
+    context.shellOpen(target);
+}
 
 QUrl TMisc::UrlFor(const QString& target)
 {
@@ -17,4 +20,7 @@ QUrl TMisc::UrlFor(const QString& target)
     return QUrl(text);
 }
 
-void TMisc::OpenWithDesktop(const QString& target) { QDesktopServices::openUrl(UrlFor(target)); }
+void TMisc::OpenWithDesktop(const QString& target)
+{
+    QDesktopServices::openUrl(UrlFor(target));
+}

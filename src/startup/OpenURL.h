@@ -6,7 +6,8 @@
 class AppContext;
 
 // The one routine that hands documents and links to the desktop.
-class TMisc {
+class TMisc
+{
 public:
     // Hands `target` to the shell of `context`; the outcome is not examined.
     static void Open(AppContext& context, const QString& target);

@@ -1,15 +1,29 @@
+#include "startup/Password.h"
+#include "startup/StartupProbe.h"
+#include "startup/WindowFlow.h"
 #include "ui/AppContext.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Qt's own buttons and dialogs (file, print, message boxes) speak Italian.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    // The window flow decides when the program ends, never the last hidden window.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     RealAppContext context(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(" Enovarex 3.0"));
-    window.show();
+    WindowFlow flow(context);
+    QObject::connect(&flow, &WindowFlow::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    StartupProbe::WatchIfAsked(flow.password());
+    flow.start();
     return app.exec();
 }

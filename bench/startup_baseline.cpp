@@ -1,0 +1,15 @@
+// The baseline of the start-up benchmark: a minimal Qt Widgets program with one empty window.
+#include "startup/StartupProbe.h"
+
+#include <QApplication>
+#include <QWidget>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(388, 405);
+    StartupProbe::WatchIfAsked(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class AppContext;
+class GradientWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SvgPicture;
+
+// Replaces the access password; reached only from the sign-in window.
+class TfrmCambiaPassword : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmCambiaPassword(AppContext& context, QWidget* parent = nullptr);
+
+    static const QString WrongOldPasswordMessage;
+    static const QString NotConfirmedMessage;
+    static const QString ChangedMessage;
+    static const QString ChangeErrorMessage;
+
+    SvgPicture* imgLogo {};
+    QLabel *lblRigo05 {}, *lblRigo06 {}, *lblRigo07 {};
+    QLineEdit *txtPasswordOld {}, *txtPasswordNew {}, *txtConferma {};
+    GradientWidget *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
+    QPushButton* cmdOK {};
+    QPushButton* cmdEsci {};
+    QLabel* lblMemory {};
+
+    void cmdOKClick();
+
+Q_SIGNALS:
+    // Chiudi, a successful change or any other close request.
+    void leaveToPassword();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateOK();
+
+    AppContext& context_;
+};

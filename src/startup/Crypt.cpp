@@ -1,0 +1,87 @@
+#include "startup/Crypt.h"
+
+#include "storage/WineRecord.h"
+
+#include <sodium.h>
+
+namespace
+{
+
+// Interactive limits keep a sign-in well under a second.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+void initSodium()
+{
+    if (sodium_init() < 0)
+        throw CryptError("libsodium could not be initialised");
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QString EncodeToHex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toHex()).toUpper();
+}
+
+QByteArray DecodeFromHex(const QString& hex)
+{
+    QByteArray out;
+    out.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = hexValue(hex[i]);
+        const int low = hexValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            throw CryptError("not a hexadecimal pair");
+        out.append(static_cast<char>(high * 16 + low));
+    }
+    return out;
+}
+
+QString NormalisePassword(const QString& typed)
+{
+    QString upper = typed;
+    for (QChar& c : upper) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return TrimBlanks(upper);
+}
+
+QByteArray HashPassword(const QString& normalised)
+{
+    initSodium();
+    const QByteArray utf8 = normalised.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOpsLimit, kMemLimit)
+        != 0)
+        throw CryptError("out of memory while hashing the password");
+    return QByteArray(hash);
+}
+
+bool VerifyPassword(const QByteArray& hash, const QString& normalised)
+{
+    initSodium();
+    // libsodium wants a NUL-terminated string that fits its buffer.
+    if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES || hash.contains('\0'))
+        throw CryptError("not a password hash");
+    const QByteArray text = hash + '\0';
+    if (!text.startsWith(crypto_pwhash_argon2id_STRPREFIX)
+        || crypto_pwhash_str_needs_rehash(text.constData(), kOpsLimit, kMemLimit) < 0)
+        throw CryptError("not a password hash");
+    const QByteArray utf8 = normalised.toUtf8();
+    return crypto_pwhash_str_verify(text.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
+        == 0;
+}

@@ -1,0 +1,105 @@
+#include "startup/Password.h"
+
+#include "startup/PasswordFile.h"
+#include "startup/PasswordLook.h"
+#include "ui/AppContext.h"
+#include "ui/SvgPicture.h"
+#include "ui/Widgets.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+const QString TfrmPassword::WrongPasswordMessage = QStringLiteral("Attenzione: password errata.");
+const QString TfrmPassword::ReadErrorMessage
+    = QStringLiteral("Attenzione: si è verificato un errore durante la procedura di lettura della password. "
+                     "Si consiglia di reinstallare il software.");
+
+TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+{
+    setObjectName(QStringLiteral("frmPassword"));
+    PasswordLook::SetUpWindow(this, QStringLiteral(" Enovarex 3.0 - Accesso"), 388, 405);
+
+    imgLogo = new SvgPicture(QStringLiteral("imgLogo"), QStringLiteral(":/startup/logo.svg"), this);
+    imgLogo->setGeometry(44, 14, 300, 140);
+
+    lblRigo05 = new QLabel(QStringLiteral("Immetti la password e premi OK."), this);
+    lblRigo05->setObjectName(QStringLiteral("lblRigo05"));
+    lblRigo05->setFont(QFont(QStringLiteral("Verdana"), 11));
+    lblRigo05->setGeometry(44, 172, 300, 24);
+
+    txtPassword = PasswordLook::MakeField(this, QStringLiteral("txtPassword"), lblRigo05->text(),
+                                          QRect(44, 206, 300, 34), &effPassword, QStringLiteral("effPassword"));
+    txtPassword->installEventFilter(this);
+    lblRigo05->setBuddy(txtPassword);
+
+    cmdOK = PasswordLook::MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), QRect(44, 272, 145, 32));
+    cmdOK->setEnabled(false);
+    cmdEsci
+        = PasswordLook::MakeButton(this, QStringLiteral("cmdEsci"), QStringLiteral("Esci"), QRect(199, 272, 145, 32));
+    btnCambiaPassword = PasswordLook::MakeButton(this, QStringLiteral("btnCambiaPassword"),
+                                                 QStringLiteral("Cambia password"), QRect(44, 322, 300, 32));
+
+    lblMemory = new QLabel(this);
+    lblMemory->setObjectName(QStringLiteral("lblMemory"));
+    lblMemory->hide();
+
+    connect(txtPassword, &QLineEdit::textChanged, this, &TfrmPassword::updateOK);
+    connect(txtPassword, &QLineEdit::returnPressed, this, [this] {
+        if (!PasswordLook::IsBlank(txtPassword->text()))
+            cmdOKClick();
+    });
+    connect(cmdOK, &QPushButton::clicked, this, &TfrmPassword::cmdOKClick);
+    connect(cmdEsci, &QPushButton::clicked, this, &QWidget::close);
+    connect(btnCambiaPassword, &QPushButton::clicked, this, &TfrmPassword::changePasswordRequested);
+    PasswordLook::CentreOnScreen(this);
+}
+
+void TfrmPassword::updateOK()
+{
+    cmdOK->setEnabled(!PasswordLook::IsBlank(txtPassword->text()));
+}
+
+bool TfrmPassword::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtPassword && event->type() == QEvent::KeyRelease)
+        updateOK();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmPassword::cmdOKClick()
+{
+    QString valueRead;
+    const PasswordCheck check = CheckPassword(context_.programFolder(), txtPassword->text(), &valueRead);
+    lblMemory->setText(valueRead);
+    switch (check) {
+    case PasswordCheck::Unreadable:
+        context_.message(this, ReadErrorMessage, MsgKind::Plain);
+        return;
+    case PasswordCheck::Mismatch:
+        context_.message(this, WrongPasswordMessage, MsgKind::Plain);
+        txtPassword->clear();
+        txtPassword->setFocus();
+        return;
+    case PasswordCheck::Match:
+        Q_EMIT signedIn();
+        return;
+    }
+}
+
+void TfrmPassword::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        txtPassword->setFocus();
+}
+
+void TfrmPassword::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Q_EMIT exitRequested();
+}

@@ -1,0 +1,70 @@
+#include "startup/PasswordLook.h"
+
+#include "storage/WineRecord.h"
+#include "ui/Widgets.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace PasswordLook
+{
+
+void SetUpWindow(QWidget* window, const QString& title, int width, int height)
+{
+    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint);
+    window->setWindowTitle(title);
+    window->setFixedSize(width, height);
+    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0x46, 0x82, 0xB4), Qt::white, window);
+    background->setGeometry(0, 0, width, height);
+    background->lower();
+}
+
+QLineEdit* MakeField(QWidget* window, const QString& name, const QString& accessibleName, const QRect& geometry,
+                     GradientWidget** rectangle, const QString& rectangleName)
+{
+    // The rectangle shows as a yellow frame fading to white around the field.
+    auto* eff = new GradientWidget(rectangleName, QColor(0xFF, 0xFF, 0x00), Qt::white, window);
+    eff->setGeometry(geometry.adjusted(-6, -6, 6, 6));
+    eff->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* field = new QLineEdit(window);
+    field->setObjectName(name);
+    field->setAccessibleName(accessibleName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setGeometry(geometry);
+    QFont font(QStringLiteral("Verdana"), 14);
+    font.setBold(true);
+    field->setFont(font);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background-color: white; border: 1px solid #7A96B0; }"));
+    BindFocusRectangle(field, eff);
+    *rectangle = eff;
+    return field;
+}
+
+QPushButton* MakeButton(QWidget* window, const QString& name, const QString& text, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, window);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(QFont(QStringLiteral("Verdana"), 10));
+    return button;
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+bool IsBlank(const QString& text)
+{
+    return TrimBlanks(text).isEmpty();
+}
+
+} // namespace PasswordLook

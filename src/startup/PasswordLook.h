@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class GradientWidget;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Shared look of the two password windows.
+namespace PasswordLook
+{
+
+// Fixed size, centred on the screen, a title bar without buttons, steel blue to white.
+void SetUpWindow(QWidget* window, const QString& title, int width, int height);
+// A masked Verdana 14 bold field with its yellow focus rectangle behind it.
+QLineEdit* MakeField(QWidget* window, const QString& name, const QString& accessibleName, const QRect& geometry,
+                     GradientWidget** rectangle, const QString& rectangleName);
+QPushButton* MakeButton(QWidget* window, const QString& name, const QString& text, const QRect& geometry);
+// Centres `window` on the screen it is on.
+void CentreOnScreen(QWidget* window);
+bool IsBlank(const QString& text);
+
+} // namespace PasswordLook

@@ -1,0 +1,33 @@
+// Writes the initial password file: make_password_file <output file> <password>.
+#include "startup/PasswordFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: make_password_file <output file> <password>\n");
+        return 2;
+    }
+    const QFileInfo output(args[1]);
+    const QString folder = output.absolutePath() + QLatin1Char('/');
+    if (output.fileName() != PasswordFileName) {
+        std::fprintf(stderr, "the output file must be named %s\n", qPrintable(PasswordFileName));
+        return 2;
+    }
+    try {
+        QDir().mkpath(folder);
+        QFile::remove(output.absoluteFilePath()); // a fresh file, not a merge with an old one
+        WritePasswordValue(folder, StoredValueFor(args[2]));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_password_file: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "storage/ApriVini.h"
+
+#include "help/Guida.h"
+#include "storage/CatalogueFiles.h"
+#include "storage/WineRecord.h"
+#include "ui/AppContext.h"
+#include "ui/SvgPicture.h"
+#include "ui/Widgets.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+
+const QString TfrmApriVini::EmptyListMessage = QStringLiteral("Attenzione: l'elenco non contiene nessun Enovarex.");
+const QString TfrmApriVini::SelectToOpenMessage
+    = QStringLiteral("Attenzione: selezionare il Enovarex dall'elenco prima di premere il pulsante Apri archivio.");
+const QString TfrmApriVini::SelectToDeleteMessage = QStringLiteral(
+    "Attenzione: selezionare dall'elenco il Enovarex da eliminare prima di premere il pulsante del cestino.");
+const QString TfrmApriVini::ConfirmDeleteMessage
+    = QStringLiteral("Si sta per eliminare il Enovarex selezionato. Si ricorda che il file eliminato non potrà "
+                     "essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?");
+const QString TfrmApriVini::DeletedMessage = QStringLiteral("Il Enovarex è stato eliminato con successo.");
+const QString TfrmApriVini::NotDeletedMessage
+    = QStringLiteral("Attenzione: non è stato possibile eliminare il Enovarex selezionato.\r\n\r\n");
+
+TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
+    : QWidget(parent)
+    , context_(context)
+{
+    setObjectName(QStringLiteral("frmApriVini"));
+    setWindowTitle(QStringLiteral(" Enovarex 3.0 - Apertura Enovarex"));
+    ApplyItalianFormats();
+    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), QColor(0x42, 0x7A, 0xA8), Qt::white);
+
+    icoIstruzioni
+        = new SvgPicture(QStringLiteral("icoIstruzioni"), QStringLiteral(":/storage/istruzioni_apri.svg"), panel);
+    icoIstruzioni->setGeometry(97, 20, 800, 170);
+
+    btnElimina = new PictureButton(QStringLiteral("btnElimina"), QStringLiteral(":/storage/cestino.svg"),
+                                   QStringLiteral("Elimina"), QStringLiteral("Elimina il catalogo selezionato"), panel);
+    btnElimina->setGeometry(197, 196, 48, 48);
+
+    lstFiles = new QListWidget(panel);
+    lstFiles->setObjectName(QStringLiteral("lstFiles"));
+    lstFiles->setAccessibleName(QStringLiteral("Elenco dei cataloghi vini"));
+    lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstFiles->setGeometry(197, 250, 600, 290);
+    lstFiles->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #427AA8; }"));
+
+    lblCreati = new QLabel(panel);
+    lblCreati->setObjectName(QStringLiteral("lblCreati"));
+    lblCreati->setGeometry(197, 546, 600, 26);
+    lblCreati->setFont(QFont(QStringLiteral("Verdana"), 11, QFont::Bold));
+    lblCreati->setStyleSheet(QStringLiteral("color: #008000;"));
+
+    btnApri = new PictureButton(QStringLiteral("btnApri"), QStringLiteral(":/storage/btn_apri.svg"),
+                                QStringLiteral("Apri archivio"), QStringLiteral("Apri il catalogo selezionato"), panel);
+    btnApri->setGeometry(197, 590, 290, 62);
+    btnAnnulla = new PictureButton(QStringLiteral("btnAnnulla"), QStringLiteral(":/storage/btn_annulla.svg"),
+                                   QStringLiteral("Annulla"), QStringLiteral("Torna alla finestra di avvio"), panel);
+    btnAnnulla->setGeometry(507, 590, 290, 62);
+    imgGuida = new PictureButton(QStringLiteral("imgGuida"), QStringLiteral(":/startup/guida.svg"),
+                                 QStringLiteral("Guida"), QStringLiteral("Guida all'utilizzo del software"), panel);
+    imgGuida->setGeometry(935, 12, 48, 48);
+
+    lblFile = new QLabel(panel);
+    lblFile->setObjectName(QStringLiteral("lblFile"));
+    lblFile->hide();
+    lblMemory = new QLabel(panel);
+    lblMemory->setObjectName(QStringLiteral("lblMemory"));
+    lblMemory->hide();
+
+    connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
+    connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);
+    connect(btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(imgGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
+}
+
+void TfrmApriVini::RebuildList()
+{
+    lstFiles->clear();
+    const QStringList names = CatalogueFiles::List(context_.programFolder());
+    // The entries keep their own font whatever the style says.
+    const QFont entryFont(QStringLiteral("Courier New"), 14);
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(name, lstFiles);
+        item->setFont(entryFont);
+        item->setForeground(Qt::black);
+    }
+    lstFiles->clearSelection();
+    lstFiles->setCurrentRow(-1);
+    lblCreati->setText(QStringLiteral("Sono stati creati ") + QString::number(lstFiles->count())
+                       + QStringLiteral(" cataloghi vini."));
+}
+
+QString TfrmApriVini::selectedEntry() const
+{
+    const QList<QListWidgetItem*> selected = lstFiles->selectedItems();
+    return selected.isEmpty() ? QString() : TrimBlanks(selected.first()->text());
+}
+
+void TfrmApriVini::btnApriClick()
+{
+    if (lstFiles->count() == 0) {
+        context_.message(this, EmptyListMessage, MsgKind::Warning);
+        return;
+    }
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        context_.message(this, SelectToOpenMessage, MsgKind::Warning);
+        return;
+    }
+    lblFile->setText(context_.programFolder() + entry);
+    lblMemory->setText(QStringLiteral("vini"));
+    close();
+}
+
+void TfrmApriVini::btnEliminaClick()
+{
+    if (lstFiles->count() == 0) {
+        context_.message(this, EmptyListMessage, MsgKind::Warning);
+        return;
+    }
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        context_.message(this, SelectToDeleteMessage, MsgKind::Warning);
+        return;
+    }
+    if (context_.message(this, ConfirmDeleteMessage, MsgKind::Confirmation) == MsgAnswer::No)
+        return;
+    lblFile->setText(context_.programFolder() + entry);
+    const QString failure = CatalogueFiles::Remove(TrimBlanks(lblFile->text()));
+    if (failure.isEmpty())
+        context_.message(this, DeletedMessage, MsgKind::Information);
+    else
+        context_.message(this, NotDeletedMessage + failure, MsgKind::Warning);
+    lblMemory->setText(QStringLiteral("avvio"));
+    lblFile->clear();
+    RebuildList();
+}
+
+void TfrmApriVini::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    lblMemory->setText(QStringLiteral("avvio"));
+    lblFile->clear();
+    lblFile->setText(context_.programFolder());
+    RebuildList();
+}
+
+void TfrmApriVini::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    const QString memory = TrimBlanks(lblMemory->text());
+    if (memory == QLatin1String("vini")) {
+        const QString entry = selectedEntry();
+        if (entry.size() >= 4) {
+            lblFile->setText(context_.programFolder() + entry);
+            Q_EMIT handOver(TrimBlanks(lblFile->text()), entry.left(entry.size() - 4));
+            return;
+        }
+        Q_EMIT leaveToStart();
+    } else if (memory == QLatin1String("avvio")) {
+        Q_EMIT leaveToStart();
+    }
+}

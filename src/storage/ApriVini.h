@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class AppContext;
+class PictureButton;
+class QLabel;
+class QListWidget;
+class SvgPicture;
+
+// Lists the catalogue files of the program folder; opens or deletes the selected one.
+class TfrmApriVini : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfrmApriVini(AppContext& context, QWidget* parent = nullptr);
+
+    static const QString EmptyListMessage;
+    static const QString SelectToOpenMessage;
+    static const QString SelectToDeleteMessage;
+    static const QString ConfirmDeleteMessage;
+    static const QString DeletedMessage;
+    static const QString NotDeletedMessage;
+
+    QListWidget* lstFiles {};
+    QLabel* lblCreati {};
+    PictureButton *btnApri {}, *btnElimina {}, *btnAnnulla {}, *imgGuida {};
+    SvgPicture* icoIstruzioni {};
+    QLabel* lblFile {};
+    QLabel* lblMemory {};
+
+    void btnApriClick();
+    void btnEliminaClick();
+    // Fills the list from the program folder, with nothing selected.
+    void RebuildList();
+
+Q_SIGNALS:
+    // Closing with "avvio" in lblMemory.
+    void leaveToStart();
+    // Closing with "vini": the catalogue's full path and its name.
+    void handOver(const QString& path, const QString& name);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString selectedEntry() const;
+
+    AppContext& context_;
+};

@@ -1,0 +1,692 @@
+#include "BuildSettings.h"
+#include "editor/Vini.h"
+#include "startup/Avvio.h"
+#include "startup/CambiaPassword.h"
+#include "startup/Crypt.h"
+#include "startup/OpenURL.h"
+#include "startup/Password.h"
+#include "startup/PasswordFile.h"
+#include "startup/WindowFlow.h"
+#include "storage/ApriVini.h"
+#include "storage/CreaVini.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/MessageBox.h"
+#include "ui/Widgets.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace
+{
+
+const QString kInitial = QStringLiteral("benvenutoacasa");
+
+// Records Show and Hide of the journey windows, in order.
+class ShowHideRecorder : public QObject
+{
+public:
+    QStringList events;
+    void watch(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            events << QStringLiteral("show ") + watched->objectName();
+        else if (event->type() == QEvent::Hide)
+            events << QStringLiteral("hide ") + watched->objectName();
+        return false;
+    }
+};
+
+// Types `text` key by key, also letters beyond ASCII.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsWithPasswordWindowOnly();
+    void signIn_data();
+    void signIn();
+    void blankPasswordNeitherEnablesNorSubmits();
+    void wrongPasswordEmptiesField();
+    void storedPasswordProblems_data();
+    void storedPasswordProblems();
+    void changeWindowFieldsAndEnter();
+    void changeRefusals();
+    void changeSurvivesRestart();
+    void changeCannotWrite();
+    void handOvers_data();
+    void handOvers();
+    void programEnds_data();
+    void programEnds();
+    void startWindowPictures();
+    void windowFrames();
+    void openUrlMapping_data();
+    void openUrlMapping();
+    void realMessageBox_data();
+    void realMessageBox();
+
+private:
+    QStringList visibleWindows() const;
+    void signInWith(const QString& typed);
+    TfrmAvvio* reachStart();
+
+    std::unique_ptr<TestFolder> folder_;
+    std::unique_ptr<TestContext> context_;
+    std::unique_ptr<WindowFlow> flow_;
+};
+
+void TestStartup::init()
+{
+    folder_ = std::make_unique<TestFolder>();
+    QVERIFY(folder_->dir.isValid());
+    WritePasswordValue(folder_->path(), StoredValueFor(kInitial));
+    context_ = std::make_unique<TestContext>(folder_->path());
+    flow_ = std::make_unique<WindowFlow>(*context_);
+}
+
+void TestStartup::cleanup()
+{
+    QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
+    QVERIFY(!QApplication::activeModalWidget());
+    passwordWriteFailureForTesting = nullptr;
+    flow_.reset();
+    context_.reset();
+    folder_.reset();
+}
+
+QStringList TestStartup::visibleWindows() const
+{
+    QStringList names;
+    for (QWidget* w : flow_->windows()) {
+        if (w->isVisible())
+            names << w->objectName();
+    }
+    return names;
+}
+
+void TestStartup::signInWith(const QString& typed)
+{
+    TfrmPassword* w = flow_->password();
+    w->txtPassword->clear();
+    typeText(w->txtPassword, typed);
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+}
+
+TfrmAvvio* TestStartup::reachStart()
+{
+    flow_->start();
+    signInWith(kInitial);
+    return flow_->startWindow();
+}
+
+void TestStartup::startsWithPasswordWindowOnly()
+{
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtPassword);
+    QVERIFY(w->effPassword->isVisible());
+    QVERIFY(!w->cmdOK->isEnabled());
+    QCOMPARE(w->txtPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(w->lblRigo05->text(), QStringLiteral("Immetti la password e premi OK."));
+    QVERIFY(w->lblMemory->isHidden());
+    // The other journey windows are only built when first needed.
+    QCOMPARE(flow_->windows().size(), 1);
+}
+
+void TestStartup::signIn_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("small letters") << QStringLiteral("benvenutoacasa") << true;
+    QTest::newRow("capitals") << QStringLiteral("BENVENUTOACASA") << true;
+    QTest::newRow("mixed with blanks around") << QStringLiteral("  BenVenutoACasa  ") << true;
+    QTest::newRow("inner blank") << QStringLiteral("benvenuto acasa") << false;
+    QTest::newRow("shorter") << QStringLiteral("benvenuto") << false;
+    QTest::newRow("accented letter differs") << QStringLiteral("benvenutoacasà") << false;
+}
+
+void TestStartup::signIn()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    typeText(w->txtPassword, typed);
+    QVERIFY(w->cmdOK->isEnabled());
+    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    if (accepted) {
+        QVERIFY(context_->messages.isEmpty());
+        QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+        QVERIFY(flow_->startWindow()->isMaximized());
+    } else {
+        QCOMPARE(context_->messages.size(), 1);
+        QCOMPARE(context_->messages[0].text, TfrmPassword::WrongPasswordMessage);
+        QCOMPARE(context_->messages[0].kind, MsgKind::Plain);
+        QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    }
+}
+
+void TestStartup::blankPasswordNeitherEnablesNorSubmits()
+{
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    typeText(w->txtPassword, QStringLiteral("   "));
+    QVERIFY(!w->cmdOK->isEnabled());
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    QVERIFY(context_->messages.isEmpty());
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    // The rule follows every change, also back to blanks.
+    typeText(w->txtPassword, QStringLiteral("x"));
+    QVERIFY(w->cmdOK->isEnabled());
+    QTest::keyClick(w->txtPassword, Qt::Key_Backspace);
+    QVERIFY(!w->cmdOK->isEnabled());
+}
+
+void TestStartup::wrongPasswordEmptiesField()
+{
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    signInWith(QStringLiteral("sbagliata"));
+    QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
+    QCOMPARE(w->txtPassword->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), w->txtPassword);
+    QVERIFY(!w->cmdOK->isEnabled());
+    // No limit on attempts: the right password still works.
+    signInWith(QStringLiteral("sbagliata"));
+    signInWith(kInitial);
+    QCOMPARE(context_->messages.size(), 2);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+}
+
+void TestStartup::storedPasswordProblems_data()
+{
+    QTest::addColumn<QString>("content"); // written as the file; "<dir>" makes it a folder, "<none>" removes it
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing file") << QStringLiteral("<none>") << TfrmPassword::WrongPasswordMessage;
+    QTest::newRow("missing key") << QStringLiteral("[Altro]\nValore=41\n") << TfrmPassword::WrongPasswordMessage;
+    QTest::newRow("not hex") << QStringLiteral("[Accesso]\nValore=ZZ41\n") << TfrmPassword::ReadErrorMessage;
+    QTest::newRow("hex but no hash") << QStringLiteral("[Accesso]\nValore=") + EncodeToHex("BENVENUTOACASA")
+                                     << TfrmPassword::ReadErrorMessage;
+    QTest::newRow("a folder") << QStringLiteral("<dir>") << TfrmPassword::ReadErrorMessage;
+}
+
+void TestStartup::storedPasswordProblems()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, message);
+    const QString path = PasswordFilePath(folder_->path());
+    QVERIFY(QFile::remove(path));
+    if (content == QLatin1String("<dir>")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content != QLatin1String("<none>")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content.toUtf8());
+    }
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    typeText(w->txtPassword, kInitial);
+    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    QCOMPARE(context_->messages.size(), 1);
+    QCOMPARE(context_->messages[0].text, message);
+    QCOMPARE(context_->messages[0].kind, MsgKind::Plain);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    if (message == TfrmPassword::ReadErrorMessage)
+        QCOMPARE(w->txtPassword->text(), kInitial); // the window stays as it was
+
+    // The file is read afresh on every attempt: repairing it lets the user in.
+    if (content == QLatin1String("<dir>"))
+        QVERIFY(QDir(path).removeRecursively());
+    WritePasswordValue(folder_->path(), StoredValueFor(kInitial));
+    signInWith(kInitial);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+}
+
+void TestStartup::changeWindowFieldsAndEnter()
+{
+    flow_->start();
+    TfrmPassword* p = flow_->password();
+    typeText(p->txtPassword, QStringLiteral("abc"));
+    QTest::mouseClick(p->btnCambiaPassword, Qt::LeftButton);
+    TfrmCambiaPassword* c = flow_->changePassword();
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
+    QVERIFY(QTest::qWaitForWindowActive(c));
+    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
+    QVERIFY(c->effPasswordOld->isVisible() && !c->effPasswordNew->isVisible() && !c->effConferma->isVisible());
+    QVERIFY(!c->cmdOK->isEnabled());
+
+    typeText(c->txtPasswordOld, kInitial);
+    QTest::keyClick(c->txtPasswordOld, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
+    QVERIFY(c->effPasswordNew->isVisible() && !c->effPasswordOld->isVisible());
+    typeText(c->txtPasswordNew, QStringLiteral("nuova"));
+    QVERIFY(!c->cmdOK->isEnabled());
+    QTest::keyClick(c->txtPasswordNew, Qt::Key_Return);
+    typeText(c->txtConferma, QStringLiteral("nuova"));
+    QVERIFY(c->cmdOK->isEnabled());
+    // Enter in the last field goes back to the first and changes nothing.
+    QTest::keyClick(c->txtConferma, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
+    QVERIFY(context_->messages.isEmpty());
+    QCOMPARE(CheckPassword(folder_->path(), kInitial), PasswordCheck::Match);
+
+    // Chiudi leads back with an empty password field holding the focus.
+    QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    QCOMPARE(p->txtPassword->text(), QString());
+    QCOMPARE(p->lblMemory->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), p->txtPassword);
+
+    // Showing it again starts from empty fields.
+    QTest::mouseClick(p->btnCambiaPassword, Qt::LeftButton);
+    QCOMPARE(c->txtPasswordOld->text(), QString());
+    QCOMPARE(c->txtPasswordNew->text(), QString());
+    QCOMPARE(c->txtConferma->text(), QString());
+    QCOMPARE(c->lblMemory->text(), QString());
+}
+
+void TestStartup::changeRefusals()
+{
+    flow_->start();
+    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    TfrmCambiaPassword* c = flow_->changePassword();
+    QVERIFY(QTest::qWaitForWindowActive(c));
+
+    typeText(c->txtPasswordOld, QStringLiteral("sbagliata"));
+    typeText(c->txtPasswordNew, QStringLiteral("Nuova"));
+    typeText(c->txtConferma, QStringLiteral("Nuova"));
+    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::WrongOldPasswordMessage);
+    QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
+    QCOMPARE(c->txtPasswordOld->text(), QString());
+    QCOMPARE(c->txtPasswordNew->text(), QStringLiteral("Nuova"));
+    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
+    QVERIFY(!c->cmdOK->isEnabled());
+
+    // Differing only in case: refused, although both would be stored alike.
+    typeText(c->txtPasswordOld, QStringLiteral("BenvenutoAcasa"));
+    c->txtConferma->setText(QStringLiteral("nuova"));
+    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::NotConfirmedMessage);
+    QCOMPARE(c->txtPasswordNew->text(), QString());
+    QCOMPARE(c->txtConferma->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
+    QCOMPARE(CheckPassword(folder_->path(), kInitial), PasswordCheck::Match);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
+
+    // Unreadable stored value at a change: message 6, nothing written.
+    QFile file(PasswordFilePath(folder_->path()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Accesso]\nValore=XYZ\n");
+    file.close();
+    typeText(c->txtPasswordNew, QStringLiteral("Nuova"));
+    typeText(c->txtConferma, QStringLiteral("Nuova"));
+    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
+    QCOMPARE(ReadPasswordValue(folder_->path()), QStringLiteral("XYZ"));
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
+}
+
+void TestStartup::changeSurvivesRestart()
+{
+    flow_->start();
+    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    TfrmCambiaPassword* c = flow_->changePassword();
+    typeText(c->txtPasswordOld, QStringLiteral(" BENVENUTOACASA"));
+    typeText(c->txtPasswordNew, QStringLiteral(" Caffè2026 "));
+    typeText(c->txtConferma, QStringLiteral("Caffè2026"));
+    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangedMessage);
+    QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
+    QCOMPARE(flow_->password()->txtPassword->text(), QString());
+
+    // The file holds upper-case hex and nothing of the password itself.
+    const QString value = ReadPasswordValue(folder_->path());
+    QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2})+$")).match(value).hasMatch());
+    QVERIFY(!QString::fromUtf8(DecodeFromHex(value)).contains(QStringLiteral("CAFF")));
+
+    // A restart: a new flow over the same folder.
+    flow_.reset();
+    flow_ = std::make_unique<WindowFlow>(*context_);
+    context_->messages.clear();
+    flow_->start();
+    signInWith(kInitial);
+    QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
+    signInWith(QStringLiteral("caffe2026")); // the accented letter must be typed as it was
+    QCOMPARE(context_->messages.size(), 2);
+    signInWith(QStringLiteral("cAFFè2026"));
+    QCOMPARE(context_->messages.size(), 2);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+}
+
+void TestStartup::changeCannotWrite()
+{
+    const QString before = ReadPasswordValue(folder_->path());
+    passwordWriteFailureForTesting = [](const QString&) { return true; };
+    flow_->start();
+    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    TfrmCambiaPassword* c = flow_->changePassword();
+    typeText(c->txtPasswordOld, kInitial);
+    typeText(c->txtPasswordNew, QStringLiteral("nuova"));
+    typeText(c->txtConferma, QStringLiteral("nuova"));
+    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
+    QCOMPARE(ReadPasswordValue(folder_->path()), before);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
+}
+
+void TestStartup::handOvers_data()
+{
+    // Each row: what to do from the start window, and the windows shown along the way.
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QStringList>("expected");
+    const QString start = QStringLiteral("frmAvvio");
+    const QString crea = QStringLiteral("frmCreaVini");
+    const QString apri = QStringLiteral("frmApriVini");
+    const QString vini = QStringLiteral("frmVini");
+    QTest::newRow("imgCrea, Annulla") << QStringLiteral("imgCrea annulla") << QStringList { crea, start };
+    QTest::newRow("btnCrea, close") << QStringLiteral("btnCrea close") << QStringList { crea, start };
+    QTest::newRow("btnCrea, created") << QStringLiteral("btnCrea create") << QStringList { crea, start };
+    QTest::newRow("imgApri, Annulla") << QStringLiteral("imgApri annulla") << QStringList { apri, start };
+    QTest::newRow("btnApri, close") << QStringLiteral("btnApri close") << QStringList { apri, start };
+    QTest::newRow("open, card closes") << QStringLiteral("btnApri open close") << QStringList { apri, vini, start };
+    QTest::newRow("open, card leaves") << QStringLiteral("btnApri open leave") << QStringList { apri, vini, start };
+    QTest::newRow("delete, close") << QStringLiteral("btnApri delete close") << QStringList { apri, start };
+}
+
+void TestStartup::handOvers()
+{
+    QFETCH(QString, route);
+    QFETCH(QStringList, expected);
+    QFile catalogue(folder_->file(QStringLiteral("Rossi.vin")));
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.close();
+
+    TfrmAvvio* start = reachStart();
+    ShowHideRecorder recorder;
+    for (QWidget* w : { static_cast<QWidget*>(start), static_cast<QWidget*>(flow_->createWindow()),
+                        static_cast<QWidget*>(flow_->listWindow()), static_cast<QWidget*>(flow_->cardWindow()) })
+        recorder.watch(w);
+
+    QString current = start->objectName();
+    QStringList shown;
+    auto expectMove = [&](const QString& to) {
+        // The next window is shown before the current one is hidden.
+        const qsizetype showAt = recorder.events.indexOf(QStringLiteral("show ") + to);
+        const qsizetype hideAt = recorder.events.indexOf(QStringLiteral("hide ") + current);
+        QVERIFY2(showAt >= 0 && hideAt > showAt, qPrintable(recorder.events.join(QLatin1String(", "))));
+        QCOMPARE(visibleWindows(), QStringList { to });
+        recorder.events.clear();
+        shown << to;
+        current = to;
+    };
+
+    for (const QString& step : route.split(QLatin1Char(' '))) {
+        if (step.startsWith(QLatin1String("img")) || step.startsWith(QLatin1String("btn"))) {
+            QTest::mouseClick(start->findChild<QAbstractButton*>(step), Qt::LeftButton);
+            expectMove(step.endsWith(QLatin1String("Crea")) ? QStringLiteral("frmCreaVini")
+                                                            : QStringLiteral("frmApriVini"));
+        } else if (step == QLatin1String("annulla")) {
+            QWidget* w = current == QLatin1String("frmCreaVini") ? static_cast<QWidget*>(flow_->createWindow())
+                                                                 : static_cast<QWidget*>(flow_->listWindow());
+            QTest::mouseClick(w->findChild<QAbstractButton*>(QStringLiteral("btnAnnulla")), Qt::LeftButton);
+            expectMove(QStringLiteral("frmAvvio"));
+        } else if (step == QLatin1String("close")) {
+            for (QWidget* w : flow_->windows()) {
+                if (w->isVisible()) {
+                    QVERIFY(w->close());
+                    break;
+                }
+            }
+            expectMove(QStringLiteral("frmAvvio"));
+        } else if (step == QLatin1String("create")) {
+            TfrmCreaVini* crea = flow_->createWindow();
+            typeText(crea->txtFile, QStringLiteral("Verdi"));
+            QTest::mouseClick(crea->btnApplica, Qt::LeftButton);
+            QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
+            expectMove(QStringLiteral("frmAvvio"));
+        } else if (step == QLatin1String("open")) {
+            TfrmApriVini* apri = flow_->listWindow();
+            apri->lstFiles->item(0)->setSelected(true);
+            QTest::mouseClick(apri->btnApri, Qt::LeftButton);
+            expectMove(QStringLiteral("frmVini"));
+            QCOMPARE(flow_->cardWindow()->lblFile->text(), folder_->file(QStringLiteral("Rossi.vin")));
+            QCOMPARE(flow_->cardWindow()->lblNome->text(), QStringLiteral("Rossi"));
+        } else if (step == QLatin1String("leave")) {
+            Q_EMIT flow_->cardWindow()->leaveToStart();
+            expectMove(QStringLiteral("frmAvvio"));
+        } else if (step == QLatin1String("delete")) {
+            TfrmApriVini* apri = flow_->listWindow();
+            apri->lstFiles->item(0)->setSelected(true);
+            context_->confirmations.enqueue(MsgAnswer::Yes);
+            QTest::mouseClick(apri->btnElimina, Qt::LeftButton);
+            QCOMPARE(context_->lastMessage(), TfrmApriVini::DeletedMessage);
+        }
+    }
+    QCOMPARE(shown, expected);
+    QVERIFY(!flow_->isFinished());
+    // The password window is never reached again.
+    QVERIFY(!flow_->password()->isVisible());
+}
+
+void TestStartup::programEnds_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("password Esci") << QStringLiteral("cmdEsci");
+    QTest::newRow("password window closed") << QStringLiteral("closePassword");
+    QTest::newRow("start imgEsci") << QStringLiteral("imgEsci");
+    QTest::newRow("start window closed") << QStringLiteral("closeStart");
+}
+
+void TestStartup::programEnds()
+{
+    QFETCH(QString, how);
+    QSignalSpy finished(flow_.get(), &WindowFlow::finished);
+    flow_->start();
+    TfrmPassword* p = flow_->password();
+    if (how == QLatin1String("cmdEsci")) {
+        QTest::mouseClick(p->cmdEsci, Qt::LeftButton);
+    } else if (how == QLatin1String("closePassword")) {
+        QVERIFY(p->close());
+    } else {
+        TfrmAvvio* start = reachStart();
+        QCOMPARE(finished.count(), 0);
+        if (how == QLatin1String("imgEsci"))
+            QTest::mouseClick(start->imgEsci, Qt::LeftButton);
+        else
+            QVERIFY(start->close());
+    }
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(flow_->isFinished());
+    QVERIFY(context_->messages.isEmpty()); // no question on the way out
+    QCOMPARE(visibleWindows(), QStringList());
+}
+
+void TestStartup::startWindowPictures()
+{
+    TfrmAvvio* start = reachStart();
+    // Help, information and splash are fresh modal dialogs; the window stays.
+    for (int i = 0; i < 4; ++i)
+        context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(start->imgGuida, Qt::LeftButton);
+    QTest::mouseClick(start->imgInfo, Qt::LeftButton);
+    QTest::mouseClick(start->imgCopyright, Qt::LeftButton);
+    QTest::mouseClick(start->imgGuida, Qt::LeftButton);
+    QCOMPARE(context_->dialogsShown,
+             (QStringList { QStringLiteral("frmGuida"), QStringLiteral("frmInfo"), QStringLiteral("frmSplash"),
+                            QStringLiteral("frmGuida") }));
+    QCOMPARE(start->findChildren<QDialog*>().size(), 0); // destroyed after use
+
+    QTest::mouseClick(start->imgSito, Qt::LeftButton);
+    QCOMPARE(context_->opened, QStringList { QString::fromUtf8(BuildSettings::WebSite) });
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+
+    // Help pictures of the catalogue windows.
+    context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
+    context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
+    QTest::mouseClick(flow_->createWindow()->imgGuida, Qt::LeftButton);
+    QTest::mouseClick(flow_->listWindow()->imgGuida, Qt::LeftButton);
+    QCOMPARE(context_->dialogsShown.size(), 6);
+
+    for (QAbstractButton* b : start->findChildren<QAbstractButton*>()) {
+        QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+        QVERIFY(!b->accessibleName().isEmpty());
+    }
+    QCOMPARE(start->imgCrea->size(), QSize(368, 368));
+    QCOMPARE(start->btnCrea->size(), QSize(442, 79));
+    QCOMPARE(start->btnApri->accessibleName(), QStringLiteral("Apri catalogo esistente"));
+}
+
+void TestStartup::windowFrames()
+{
+    flow_->start();
+    const QList<QPair<QWidget*, QString>> titles = {
+        { flow_->password(), QStringLiteral(" Enovarex 3.0 - Accesso") },
+        { flow_->changePassword(), QStringLiteral(" Cambia password") },
+        { flow_->startWindow(), QStringLiteral(" Enovarex 3.0") },
+        { flow_->createWindow(), QStringLiteral(" Enovarex 3.0 - Creazione Enovarex") },
+        { flow_->listWindow(), QStringLiteral(" Enovarex 3.0 - Apertura Enovarex") },
+    };
+    for (const auto& [window, title] : titles)
+        QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(flow_->password()->size(), QSize(388, 405));
+    QCOMPARE(flow_->changePassword()->size(), QSize(411, 418));
+    for (QWidget* w : { static_cast<QWidget*>(flow_->password()), static_cast<QWidget*>(flow_->changePassword()) }) {
+        QVERIFY(!(w->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+    }
+    // Maximised windows keep a 995 x 692 panel centred.
+    for (QWidget* w : { static_cast<QWidget*>(flow_->startWindow()), static_cast<QWidget*>(flow_->createWindow()),
+                        static_cast<QWidget*>(flow_->listWindow()) }) {
+        w->resize(1200, 900);
+        w->show();
+        QWidget* panel = w->findChild<QWidget*>(QStringLiteral("panel"));
+        QVERIFY(panel);
+        QTRY_COMPARE(panel->geometry(), QRect(102, 104, 995, 692));
+        w->hide();
+    }
+    QCOMPARE(context_->messages.size(), 0);
+}
+
+void TestStartup::openUrlMapping_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("web site bare") << QStringLiteral("https://www.enovarex.example")
+                                   << QUrl(QStringLiteral("https://www.enovarex.example"));
+    QTest::newRow("quoted path with blanks") << QStringLiteral("\"/opt/Eno varex/Guida.pdf\"")
+                                             << QUrl::fromLocalFile(QStringLiteral("/opt/Eno varex/Guida.pdf"));
+    QTest::newRow("quoted mail link") << QStringLiteral("\"mailto:assistenza@enovarex.example\"")
+                                      << QUrl(QStringLiteral("mailto:assistenza@enovarex.example"));
+    QTest::newRow("only one pair stripped") << QStringLiteral("\"\"/a\"\"") << QUrl(QStringLiteral("\"/a\""));
+    QTest::newRow("lone quote kept") << QStringLiteral("\"") << QUrl(QStringLiteral("\""));
+}
+
+void TestStartup::openUrlMapping()
+{
+    QFETCH(QString, target);
+    QFETCH(QUrl, url);
+    QCOMPARE(TMisc::UrlFor(target), url);
+    TMisc::Open(*context_, target);
+    QCOMPARE(context_->opened, QStringList { target });
+}
+
+void TestStartup::realMessageBox_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("answer");
+    const QStringList okCancel { QStringLiteral("Annulla"), QStringLiteral("OK") };
+    QTest::newRow("warning") << int(MsgKind::Warning) << okCancel << int(QMessageBox::Warning)
+                             << QStringLiteral("Annulla") << int(MsgAnswer::Cancel);
+    QTest::newRow("error") << int(MsgKind::Error) << okCancel << int(QMessageBox::Critical) << QStringLiteral("OK")
+                           << int(MsgAnswer::Ok);
+    QTest::newRow("information") << int(MsgKind::Information) << okCancel << int(QMessageBox::Information)
+                                 << QStringLiteral("OK") << int(MsgAnswer::Ok);
+    QTest::newRow("confirmation yes") << int(MsgKind::Confirmation)
+                                      << QStringList { QStringLiteral("No"), QStringLiteral("Sì") }
+                                      << int(QMessageBox::Question) << QStringLiteral("Sì") << int(MsgAnswer::Yes);
+    QTest::newRow("confirmation no") << int(MsgKind::Confirmation)
+                                     << QStringList { QStringLiteral("No"), QStringLiteral("Sì") }
+                                     << int(QMessageBox::Question) << QStringLiteral("No") << int(MsgAnswer::No);
+    QTest::newRow("plain") << int(MsgKind::Plain) << QStringList { QStringLiteral("OK") } << int(QMessageBox::NoIcon)
+                           << QStringLiteral("OK") << int(MsgAnswer::Ok);
+}
+
+void TestStartup::realMessageBox()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, icon);
+    QFETCH(QString, press);
+    QFETCH(int, answer);
+    QStringList seenButtons;
+    QString seenText;
+    int seenIcon = -1;
+    int polls = 0;
+    // Drives the real box like a user: reads it, presses a button; gives up after a few seconds.
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++polls > 250)
+                driver.stop();
+            return;
+        }
+        driver.stop();
+        seenText = box->text();
+        seenIcon = box->icon();
+        QAbstractButton* target = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            seenButtons << b->text();
+            if (b->text() == press)
+                target = b;
+        }
+        seenButtons.sort();
+        if (target)
+            target->click();
+        else
+            box->reject();
+    });
+    driver.start();
+    const MsgAnswer got
+        = ShowRealMessageBox(nullptr, QStringLiteral("Prima.\r\n\r\nSeconda.\n\rTerza."), static_cast<MsgKind>(kind));
+    QCOMPARE(seenButtons, buttons);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(seenText, QStringLiteral("Prima.\n\nSeconda.\nTerza."));
+    QCOMPARE(int(got), answer);
+}
+
+ENOVAREX_TEST_MAIN(TestStartup)
+#include "tst_gui_startup.moc"
