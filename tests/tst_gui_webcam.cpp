@@ -5,7 +5,9 @@
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
 
+#include <QCameraDevice>
 #include <QImageReader>
+#include <QMediaDevices>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <memory>
@@ -53,6 +55,7 @@ class TestWebCam : public QObject
 private Q_SLOTS:
     void windowLooksAsItShould();
     void withoutCameraSwitchingOnDoesNothing();
+    void systemSourceIsNullWithoutACamera();
     void framesArriveAndAreShownAndCaptureKeepsTheFrame();
     void afterSwitchingOffCaptureTakesTheLastFrameShown();
     void captureBeforeAnyFrameTakesTheWebcamDrawing();
@@ -115,6 +118,17 @@ void TestWebCam::withoutCameraSwitchingOnDoesNothing()
     QCOMPARE(dialog.imgTarget->image(), before);
     QVERIFY(context.messages.isEmpty());
     QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(u'\n')));
+}
+
+void TestWebCam::systemSourceIsNullWithoutACamera()
+{
+    if (!QMediaDevices::videoInputs().isEmpty())
+        QSKIP("this machine has a camera");
+    QVERIFY(CreateSystemCameraSource() == nullptr);
+    // The program's own context falls back to the system source.
+    TestFolder folder;
+    RealAppContext real(folder.path());
+    QVERIFY(real.createCamera() == nullptr);
 }
 
 void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()
