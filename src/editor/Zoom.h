@@ -1,19 +1,34 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 
 class AppContext;
+class PictureBox;
 class QLabel;
 class TfrmVini;
 
-class TfrmZoom : public QDialog {
+// The card's photo at its real size, reduced only when the screen is too small for it.
+// A click anywhere on it closes the window.
+class TfrmZoom : public QDialog
+{
     Q_OBJECT
 public:
     TfrmZoom(AppContext& context, TfrmVini& vini);
 
+    // Sizes the panel and the picture area to a screen of `screenSize`.
+    void fitToScreen(const QSize& screenSize);
+
     QLabel* lblMemory = nullptr;
+    QWidget* panZoom = nullptr;
+    PictureBox* imgFoto = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppContext& context_;
     TfrmVini& vini_;
+    QImage photo_;
 };

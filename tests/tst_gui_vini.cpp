@@ -1,0 +1,940 @@
+#include "editor/CardPhoto.h"
+#include "editor/Vini.h"
+#include "editor/Zoom.h"
+#include "storage/CatalogueStore.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWindow>
+#include <memory>
+
+namespace
+{
+
+WineRecord MakeCard(int k)
+{
+    WineRecord record;
+    for (int i = 0; i < 26; ++i)
+        record.setText(fieldAt(i), QStringLiteral("%1 %2").arg(QString::fromLatin1(fieldInfo(fieldAt(i)).name)).arg(k));
+    record.setText(Field::Prezzo, QStringLiteral("%1,50").arg(k));
+    record.setText(Field::File01, QStringLiteral("etichetta%1.pdf").arg(k));
+    record.setText(Field::Desc01, QStringLiteral("Etichetta %1").arg(k));
+    return record;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QImage Solid(const QSize& size, const QColor& colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QColor PixelOf(QWidget* widget, const QPoint& at)
+{
+    return QColor(widget->grab().toImage().pixel(at));
+}
+
+// The background colour inside a field, clear of its border and text.
+QColor FieldColour(QLineEdit* field)
+{
+    return PixelOf(field, QPoint(field->width() - 4, field->height() / 2));
+}
+
+} // namespace
+
+class TestVini : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TestContext> context;
+    std::unique_ptr<TfrmVini> vini;
+    QString cataloguePath;
+
+    void writeCatalogue(int cards)
+    {
+        CatalogueStore store;
+        store.OpenCatalogue(cataloguePath);
+        for (int k = 1; k <= cards; ++k)
+            store.AppendCard(MakeCard(k));
+        store.CloseCatalogue();
+    }
+    QString photoPath(int position) const
+    {
+        return CatalogueStore::PhotoPath(folder->path(), QStringLiteral("Rossi"), position);
+    }
+    void click(const char* button)
+    {
+        auto* widget = vini->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        QVERIFY2(widget, button);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+    // Moves the mouse through the window, as the system does, so enter events happen too.
+    void hover(QWidget* widget, QPoint at = {})
+    {
+        if (at.isNull())
+            at = widget->rect().center();
+        QTest::mouseMove(vini->windowHandle(), widget->mapTo(vini.get(), at));
+        ProcessEvents();
+    }
+    bool showsPlaceholder() const { return vini->imgFoto->image() == vini->placeholder(); }
+    void expectCard(int k)
+    {
+        const WineRecord card = MakeCard(k);
+        for (int i = 0; i < FieldCount; ++i)
+            QCOMPARE(vini->controlText(fieldAt(i)), card.text(fieldAt(i)));
+        QCOMPARE(vini->lblPosizione->text(), QString::number(k));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        folder = std::make_unique<TestFolder>();
+        context = std::make_unique<TestContext>(folder->path());
+        cataloguePath = folder->file(QStringLiteral("Rossi.vin"));
+        vini = std::make_unique<TfrmVini>(*context);
+        vini->lblFile->setText(cataloguePath);
+        vini->lblNome->setText(QStringLiteral("Rossi"));
+        vini->show();
+        vini->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(vini.get()));
+    }
+
+    void cleanup()
+    {
+        CatalogueStore::openFailureForTesting = nullptr;
+        if (context)
+            QVERIFY2(context->failures.isEmpty(), qPrintable(context->failures.join(QLatin1Char('\n'))));
+        vini.reset();
+        context.reset();
+        folder.reset();
+    }
+
+    void layoutAndFieldsAsBuilt()
+    {
+        QCOMPARE(vini->windowTitle(), QStringLiteral(" Enovarex 3.0 - Enovarex"));
+        QVERIFY(vini->windowState() & Qt::WindowMaximized);
+        auto* panel = vini->findChild<QWidget*>(QStringLiteral("panel"));
+        QVERIFY(panel);
+        QCOMPARE(panel->size(), QSize(996, 692));
+        QCOMPARE(panel->geometry().center(), vini->centralWidget()->rect().center());
+        QCOMPARE(vini->imgFoto->geometry(), QRect(38, 103, 307, 409));
+        QCOMPARE(vini->placeholder().size(), QSize(307, 409));
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
+        QCOMPARE(vini->panInfo->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(vini->panInfo->font().pointSize(), 12);
+        QCOMPARE(vini->lblNome->font().pointSize(), 14);
+        QCOMPARE(vini->lblNome->alignment(), Qt::AlignCenter);
+        QVERIFY(!vini->lblFile->isVisible());
+        QVERIFY(!vini->imgBianco->isVisible());
+        QVERIFY(!vini->btnFocus->isVisibleTo(vini.get()) || vini->btnFocus->size().isEmpty());
+
+        const char* const captions[26] = { "Nome vino:",
+                                           "Produttore:",
+                                           "Designazione:",
+                                           "Nazione:",
+                                           "Regione:",
+                                           "Zona:",
+                                           "Cantina:",
+                                           "Annata:",
+                                           "Invecchiamento:",
+                                           "Maturazione:",
+                                           "Colore:",
+                                           "Profumo:",
+                                           "Gusto:",
+                                           "Retrogusto:",
+                                           "Grado alcolico:",
+                                           "Acidità:",
+                                           "Sapidità:",
+                                           "Accostamenti gastronomici:",
+                                           "Astringenza:",
+                                           "Temperatura di servizio:",
+                                           "Fornitore:",
+                                           "Tel.",
+                                           "Prezzo:",
+                                           "Contenitore per conservazione:",
+                                           "Contenitore per consumo:",
+                                           "Note:" };
+        const QList<QLabel*> labels = panel->findChildren<QLabel*>();
+        for (int i = 0; i < 26; ++i) {
+            QLineEdit* field = vini->fields[static_cast<size_t>(i)];
+            const QString caption = QString::fromUtf8(captions[i]);
+            QCOMPARE(field->maxLength(), i == 22 ? 15 : i == 25 ? 250 : 50);
+            QCOMPARE(field->accessibleName(), caption);
+            QCOMPARE(field->font().family(), QStringLiteral("Verdana"));
+            QVERIFY(field->font().bold());
+            QCOMPARE(field->font().pointSize(), 12);
+            QVERIFY(field->text().isEmpty());
+            if (i < 25) {
+                // Its caption sits 18 pixels above it.
+                const auto label
+                    = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == field; });
+                QVERIFY2(label != labels.end(), captions[i]);
+                QCOMPARE((*label)->text(), caption);
+                QCOMPARE((*label)->y(), field->y() - 18);
+                QCOMPARE((*label)->x(), field->x());
+            }
+        }
+        QCOMPARE(vini->txtNome->geometry().topLeft(), QPoint(364, 164));
+        QCOMPARE(vini->txtProduttore->geometry().topLeft(), QPoint(668, 164));
+        QCOMPARE(vini->txtRegione->geometry().topLeft(), QPoint(768, 212));
+        QCOMPARE(vini->txtConsumo->geometry().topLeft(), QPoint(668, 548));
+        QCOMPARE(vini->txtNote->geometry().topLeft(), QPoint(86, 596));
+        QCOMPARE(vini->txtNote->width(), 878);
+        QVERIFY(vini->txtPrezzo->alignment() & Qt::AlignRight);
+
+        // Every picture button can be found and pressed by a screen reader.
+        const QList<PictureButton*> buttons = panel->findChildren<PictureButton*>();
+        QCOMPARE(buttons.size(), 19);
+        for (PictureButton* button : buttons) {
+            QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
+            QCOMPARE(button->accessibleDescription(), button->hint());
+            QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+            QVERIFY2(!RenderPicture(button->picture(), button->size()).isNull(), qPrintable(button->picture()));
+        }
+    }
+
+    void shownEmptyWithFocusAndHighlight()
+    {
+        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(showsPlaceholder());
+        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        const QColor yellow(0xFF, 0xFF, 0x00), alice(0xF0, 0xF8, 0xFF), sky(0x87, 0xCE, 0xEB);
+        QCOMPARE(FieldColour(vini->txtNome), yellow);
+        QCOMPARE(PixelOf(vini->txtNome, QPoint(0, vini->txtNome->height() / 2)), sky);
+        QCOMPARE(FieldColour(vini->txtGusto), alice);
+        QCOMPARE(PixelOf(vini->txtGusto, QPoint(0, vini->txtGusto->height() / 2)), sky);
+
+        // Enter, Tab and the mouse all move the highlight with the focus.
+        QTest::keyClick(vini->txtNome, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), vini->txtProduttore);
+        QCOMPARE(FieldColour(vini->txtNome), alice);
+        QCOMPARE(FieldColour(vini->txtProduttore), yellow);
+        QTest::keyClick(vini->txtProduttore, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), vini->txtDesignazione);
+        QCOMPARE(FieldColour(vini->txtProduttore), alice);
+        QTest::mouseClick(vini->txtGusto, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), vini->txtGusto);
+        QCOMPARE(FieldColour(vini->txtGusto), yellow);
+        QCOMPARE(FieldColour(vini->txtDesignazione), alice);
+    }
+
+    void enterChain()
+    {
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        for (int i = 0; i < 26; ++i) {
+            QLineEdit* field = vini->fields[static_cast<size_t>(i)];
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), vini->fields[static_cast<size_t>((i + 1) % 26)]);
+        }
+        // Enter moves on and changes nothing else.
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+        vini->txtPrezzo->setFocus();
+        QTest::keyClick(vini->txtPrezzo, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), vini->txtConservazione);
+        QVERIFY(context->messages.isEmpty());
+    }
+
+    void priceKeyFilter()
+    {
+        QLineEdit* price = vini->txtPrezzo;
+        price->setFocus();
+        for (const char* typed : { "12,50", "12.50", "1.234,56" }) {
+            price->clear();
+            QTest::keyClicks(price, QString::fromLatin1(typed));
+            QCOMPARE(price->text(), QString::fromLatin1(typed));
+        }
+        price->clear();
+        QTest::keyClicks(price, QStringLiteral("a1 -b2+x"));
+        QCOMPARE(price->text(), QStringLiteral("12"));
+        QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier); // no paste by key
+        QCOMPARE(price->text(), QStringLiteral("12"));
+
+        // Editing keys work; Home and End do nothing.
+        QTest::keyClicks(price, QStringLiteral("345"));
+        QCOMPARE(price->cursorPosition(), 5);
+        QTest::keyClick(price, Qt::Key_Home);
+        QCOMPARE(price->cursorPosition(), 5);
+        QTest::keyClick(price, Qt::Key_Left);
+        QTest::keyClick(price, Qt::Key_Left);
+        QTest::keyClick(price, Qt::Key_Backspace);
+        QCOMPARE(price->text(), QStringLiteral("1245"));
+        QTest::keyClick(price, Qt::Key_Delete);
+        QCOMPARE(price->text(), QStringLiteral("125"));
+        QTest::keyClick(price, Qt::Key_Right);
+        QTest::keyClick(price, Qt::Key_End);
+        QTest::keyClicks(price, QStringLiteral(","));
+        QCOMPARE(price->text(), QStringLiteral("125,"));
+    }
+
+    void fieldLimits()
+    {
+        const QString fifty(50, QLatin1Char('x'));
+        vini->txtNome->setFocus();
+        QTest::keyClicks(vini->txtNome, fifty + QStringLiteral("yz"));
+        QCOMPARE(vini->txtNome->text(), fifty);
+        vini->txtNote->setFocus();
+        QTest::keyClicks(vini->txtNote, QString(251, QLatin1Char('n')));
+        QCOMPARE(vini->txtNote->text().size(), 250);
+        vini->txtPrezzo->setFocus();
+        QTest::keyClicks(vini->txtPrezzo, QStringLiteral("1234567890,123456"));
+        QCOMPARE(vini->txtPrezzo->text(), QStringLiteral("1234567890,1234"));
+        QVERIFY(context->messages.isEmpty());
+    }
+
+    void navigationMoves_data()
+    {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<QString>("onScreen"); // position label before the command
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("shown"); // card shown after, 0 when the screen stays as it was
+
+        QTest::newRow("new, first") << 3 << ""
+                                    << "cmdPrimo" << 1;
+        QTest::newRow("new, previous") << 3 << ""
+                                       << "cmdIndietro" << 1;
+        QTest::newRow("new, next") << 3 << ""
+                                   << "cmdAvanti" << 1;
+        QTest::newRow("new, last") << 3 << ""
+                                   << "cmdUltimo" << 3;
+        QTest::newRow("first card, first re-reads") << 3 << "1"
+                                                    << "cmdPrimo" << 1;
+        QTest::newRow("first card, previous") << 3 << "1"
+                                              << "cmdIndietro" << 0;
+        QTest::newRow("first card, next") << 3 << "1"
+                                          << "cmdAvanti" << 2;
+        QTest::newRow("only card, next") << 1 << "1"
+                                         << "cmdAvanti" << 0;
+        QTest::newRow("first card, last") << 3 << "1"
+                                          << "cmdUltimo" << 3;
+        QTest::newRow("middle, first") << 3 << "2"
+                                       << "cmdPrimo" << 1;
+        QTest::newRow("middle, previous") << 3 << "2"
+                                          << "cmdIndietro" << 1;
+        QTest::newRow("middle, next") << 3 << "2"
+                                      << "cmdAvanti" << 3;
+        QTest::newRow("middle, last") << 3 << "2"
+                                      << "cmdUltimo" << 3;
+        QTest::newRow("last card, previous") << 3 << "3"
+                                             << "cmdIndietro" << 2;
+        QTest::newRow("last card, next") << 3 << "3"
+                                         << "cmdAvanti" << 0;
+        QTest::newRow("last card, last re-reads") << 3 << "3"
+                                                  << "cmdUltimo" << 3;
+    }
+
+    void navigationMoves()
+    {
+        QFETCH(int, cards);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, command);
+        QFETCH(int, shown);
+        writeCatalogue(cards);
+        // Card 2's photo file exists, the others have none.
+        QVERIFY(CatalogueStore::SavePhoto(Solid({ 60, 40 }, Qt::green), folder->path(), QStringLiteral("Rossi"), 2));
+        // Unsaved typing on screen, and a loaded photo, that a move must drop.
+        vini->lblPosizione->setText(onScreen);
+        vini->txtNome->setText(QStringLiteral("modificato"));
+        vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+        vini->txtGusto->setFocus();
+
+        click(command.toLatin1().constData());
+
+        QVERIFY(context->messages.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), vini->txtGusto); // navigation never moves the focus
+        if (shown == 0) {
+            QCOMPARE(vini->lblPosizione->text(), onScreen);
+            QCOMPARE(vini->txtNome->text(), QStringLiteral("modificato"));
+            QCOMPARE(vini->photo().size(), QSize(10, 10));
+            return;
+        }
+        expectCard(shown);
+        if (shown == 2)
+            QCOMPARE(vini->photo().size(), QSize(60, 40));
+        else
+            QVERIFY(showsPlaceholder());
+    }
+
+    void emptyCatalogue_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("onScreen");
+        QTest::addColumn<QString>("labelAfter");
+        QTest::newRow("first") << "cmdPrimo"
+                               << ""
+                               << "";
+        QTest::newRow("previous") << "cmdIndietro"
+                                  << ""
+                                  << "";
+        QTest::newRow("last") << "cmdUltimo"
+                              << "4"
+                              << "4";
+        QTest::newRow("next empties the label") << "cmdAvanti"
+                                                << "4"
+                                                << "";
+    }
+
+    void emptyCatalogue()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, labelAfter);
+        // No file at all: the command creates it empty.
+        vini->lblPosizione->setText(onScreen);
+        vini->txtNome->setText(QStringLiteral("scritto"));
+        click(command.toLatin1().constData());
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text, EmptyCatalogueMessage);
+        QCOMPARE(context->messages[0].kind, MsgKind::Information);
+        QCOMPARE(vini->lblPosizione->text(), labelAfter);
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("scritto"));
+        QVERIFY(QFileInfo(cataloguePath).isFile());
+        QCOMPARE(QFileInfo(cataloguePath).size(), 0);
+    }
+
+    void editsDroppedByNavigation()
+    {
+        writeCatalogue(3);
+        click("cmdAvanti");
+        click("cmdAvanti");
+        expectCard(2);
+        vini->txtNome->setText(QStringLiteral("non salvato"));
+        vini->lblDesc01->setText(QStringLiteral("allegato non salvato"));
+        click("cmdAvanti");
+        expectCard(3);
+        click("cmdPrimo");
+        vini->txtProduttore->setText(QStringLiteral("altro"));
+        click("cmdPrimo");
+        expectCard(1);
+        QVERIFY(context->messages.isEmpty());
+        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+    }
+
+    void storedBlanksShownTrimmed()
+    {
+        WineRecord record = MakeCard(1);
+        // Written by other means: blanks and control characters around the text.
+        const QByteArray raw("\t  Barolo \x01 ");
+        char* nome = record.data() + fieldInfo(Field::Nome).offset;
+        nome[0] = static_cast<char>(raw.size());
+        std::memcpy(nome + 1, raw.constData(), static_cast<size_t>(raw.size()));
+        CatalogueStore store;
+        store.OpenCatalogue(cataloguePath);
+        store.AppendCard(record);
+        store.CloseCatalogue();
+        click("cmdPrimo");
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+    }
+
+    void failingAccessLeavesScreen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("save") << "cmdSalva"
+                              << "2";
+        QTest::newRow("save, new card") << "cmdSalva"
+                                        << "";
+        QTest::newRow("first") << "cmdPrimo"
+                               << "2";
+        QTest::newRow("previous") << "cmdIndietro"
+                                  << "2";
+        QTest::newRow("next") << "cmdAvanti"
+                              << "2";
+        QTest::newRow("last") << "cmdUltimo"
+                              << "2";
+    }
+
+    void failingAccessLeavesScreen()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, label);
+        writeCatalogue(3);
+        const QByteArray before = FileBytes(cataloguePath);
+        CatalogueStore::openFailureForTesting = [this](const QString& path) { return path == cataloguePath; };
+        vini->lblPosizione->setText(label);
+        vini->txtNome->setText(QStringLiteral("  Nuovo nome"));
+        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+        click(command.toLatin1().constData());
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text, AccessErrorMessage);
+        QCOMPARE(context->messages[0].kind, MsgKind::Error);
+        QCOMPARE(vini->lblPosizione->text(), label);
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("  Nuovo nome"));
+        QCOMPARE(vini->photo().size(), QSize(10, 10));
+        QCOMPARE(FileBytes(cataloguePath), before);
+        QVERIFY(!QFile::exists(photoPath(2)));
+    }
+
+    void notANumberOrNoFileIsAnAccessError()
+    {
+        writeCatalogue(3);
+        vini->lblPosizione->setText(QStringLiteral("x2"));
+        click("cmdAvanti");
+        vini->txtNome->setText(QStringLiteral("Nome"));
+        vini->txtProduttore->setText(QStringLiteral("Produttore"));
+        click("cmdSalva");
+        // A folder where the catalogue file should be.
+        QVERIFY(QDir().mkpath(folder->file(QStringLiteral("Cartella.vin"))));
+        vini->lblFile->setText(folder->file(QStringLiteral("Cartella.vin")));
+        click("cmdPrimo");
+        QCOMPARE(context->messages.size(), 3);
+        for (const auto& message : context->messages)
+            QCOMPARE(message.text, AccessErrorMessage);
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("x2"));
+        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+    }
+
+    void requiredFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("producer");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("blank name, no producer") << "   "
+                                                 << "" << TfrmVini::NameRequiredMessage << "txtNome";
+        QTest::newRow("no name") << ""
+                                 << "Cantina" << TfrmVini::NameRequiredMessage << "txtNome";
+        QTest::newRow("blank producer") << "Barolo"
+                                        << " \t" << TfrmVini::ProducerRequiredMessage << "txtProduttore";
+    }
+
+    void requiredFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, producer);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        vini->txtNome->setText(name);
+        vini->txtProduttore->setText(producer);
+        vini->txtNote->setFocus();
+        click("cmdSalva");
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text, message);
+        QCOMPARE(context->messages[0].kind, MsgKind::Warning);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(!QFile::exists(cataloguePath)); // not even opened
+        QVERIFY(vini->lblPosizione->text().isEmpty());
+    }
+
+    void saveNewCardInEmptyCatalogue()
+    {
+        QVERIFY(QFile(cataloguePath).open(QIODevice::WriteOnly)); // created, empty
+        vini->txtNome->setText(QStringLiteral("  Barolo  "));
+        vini->txtProduttore->setText(QStringLiteral("Cantina Rossi"));
+        vini->txtPrezzo->setText(QStringLiteral("12,50"));
+        vini->lblFile01->setText(QStringLiteral("scheda.pdf"));
+        click("cmdSalva");
+        QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("1"));
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
+        QCOMPARE(context->messages[0].kind, MsgKind::Information);
+        // The screen keeps the blanks, the file does not.
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("  Barolo  "));
+        const WineRecord stored = WineRecord::deserialise(FileBytes(cataloguePath).constData());
+        QCOMPARE(stored.text(Field::Nome), QStringLiteral("Barolo"));
+        QCOMPARE(stored.text(Field::Prezzo), QStringLiteral("12,50"));
+        QCOMPARE(stored.text(Field::File01), QStringLiteral("scheda.pdf"));
+        // Never given a photo: the placeholder is stored as its JPEG photo.
+        QImageReader reader(photoPath(1));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), QSize(307, 409));
+        click("cmdPrimo");
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+        QCOMPARE(vini->photo().size(), QSize(307, 409));
+    }
+
+    void saveOverStoredCardTouchesOnlyItsBytes()
+    {
+        writeCatalogue(9);
+        const QByteArray before = FileBytes(cataloguePath);
+        for (int i = 0; i < 4; ++i)
+            click("cmdAvanti");
+        expectCard(4);
+        vini->txtNote->setText(QStringLiteral("Ottimo con il brasato"));
+        click("cmdSalva");
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("4"));
+        QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
+        const QByteArray after = FileBytes(cataloguePath);
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.left(8991), before.left(8991));
+        QCOMPARE(after.mid(11988), before.mid(11988));
+        QVERIFY(after.mid(8991, RecordSize) != before.mid(8991, RecordSize));
+        QCOMPARE(WineRecord::deserialise(after.constData() + 8991).text(Field::Note),
+                 QStringLiteral("Ottimo con il brasato"));
+        QVERIFY(QFile::exists(photoPath(4)));
+    }
+
+    void saveTwiceStoresOnce()
+    {
+        writeCatalogue(2);
+        vini->txtNome->setText(QStringLiteral("Nuovo"));
+        vini->txtProduttore->setText(QStringLiteral("Produttore"));
+        click("cmdSalva");
+        vini->txtAnnata->setText(QStringLiteral("2019"));
+        click("cmdSalva");
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("3"));
+        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+        QCOMPARE(context->messages.size(), 2);
+        QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
+        QCOMPARE(context->messages[1].text, TfrmVini::ChangesSavedMessage);
+        const WineRecord stored = WineRecord::deserialise(FileBytes(cataloguePath).constData() + 2 * RecordSize);
+        QCOMPARE(stored.text(Field::Annata), QStringLiteral("2019"));
+    }
+
+    void duplicateThenSaveAppends()
+    {
+        writeCatalogue(9);
+        QVERIFY(CatalogueStore::SavePhoto(Solid({ 80, 60 }, Qt::red), folder->path(), QStringLiteral("Rossi"), 4));
+        for (int i = 0; i < 4; ++i)
+            click("cmdAvanti");
+        QCOMPARE(vini->photo().size(), QSize(80, 60));
+        const QByteArray before = FileBytes(cataloguePath);
+        vini->txtGusto->setText(QStringLiteral("  Gusto cambiato"));
+        vini->txtNote->setFocus();
+        click("cmdDuplica");
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text,
+                 QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
+                                "Al termine premere Salva per inserire la scheda in archivio."));
+        QCOMPARE(context->messages[0].kind, MsgKind::Information);
+        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(vini->lblFile01->text().isEmpty());
+        QVERIFY(vini->lblDesc01->text().isEmpty());
+        QVERIFY(showsPlaceholder());
+        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        QCOMPARE(vini->txtGusto->text(), QStringLiteral("  Gusto cambiato"));
+        QCOMPARE(FileBytes(cataloguePath), before);
+
+        click("cmdSalva");
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("10"));
+        const QByteArray after = FileBytes(cataloguePath);
+        QCOMPARE(after.size(), 10 * RecordSize);
+        QCOMPARE(after.left(9 * RecordSize), before);
+        const WineRecord copy = WineRecord::deserialise(after.constData() + 9 * RecordSize);
+        WineRecord expected = MakeCard(4);
+        expected.setText(Field::Gusto, QStringLiteral("Gusto cambiato"));
+        for (Field f : { Field::File01, Field::Desc01 })
+            expected.setText(f, QString());
+        QCOMPARE(copy, expected);
+        QCOMPARE(QImageReader(photoPath(10)).size(), QSize(307, 409));
+        QCOMPARE(QImageReader(photoPath(4)).size(), QSize(80, 60));
+    }
+
+    void duplicateNewCardRefused()
+    {
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        vini->lblFile02->setText(QStringLiteral("a.pdf"));
+        vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+        click("cmdDuplica");
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].text, TfrmVini::DuplicateNewCardMessage);
+        QCOMPARE(context->messages[0].kind, MsgKind::Warning);
+        QCOMPARE(vini->lblFile02->text(), QStringLiteral("a.pdf"));
+        QCOMPARE(vini->photo().size(), QSize(10, 10));
+        QVERIFY(!QFile::exists(cataloguePath));
+    }
+
+    void newDiscardsTyping()
+    {
+        writeCatalogue(2);
+        click("cmdUltimo");
+        vini->txtNome->setText(QStringLiteral("battuto"));
+        vini->txtNote->setFocus();
+        const QByteArray before = FileBytes(cataloguePath);
+        click("cmdNuovo");
+        for (QLineEdit* field : vini->fields)
+            QVERIFY(field->text().isEmpty());
+        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(vini->lblDesc01->text().isEmpty());
+        QVERIFY(showsPlaceholder());
+        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        QCOMPARE(FileBytes(cataloguePath), before);
+        QVERIFY(context->messages.isEmpty());
+    }
+
+    void bmpLoadedIsStoredAsJpeg()
+    {
+        const QString bmp = folder->file(QStringLiteral("bottiglia.bmp"));
+        QVERIFY(Solid({ 120, 90 }, QColor(200, 30, 40)).save(bmp, "BMP"));
+        context->openAnswers.enqueue(bmp);
+        click("btnCaricaFoto");
+        QCOMPARE(context->openCalls.size(), 1);
+        QCOMPARE(context->openCalls[0].title,
+                 QStringLiteral("Selezionare un file di immagine in formato Jpeg o Bitmap."));
+        QCOMPARE(context->openCalls[0].filter, QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
+        QCOMPARE(vini->photo().size(), QSize(120, 90));
+        QVERIFY(!QFile::exists(photoPath(1))); // only the screen until Save
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        click("cmdSalva");
+        QImageReader reader(photoPath(1));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        const QImage stored = reader.read();
+        QCOMPARE(stored.size(), QSize(120, 90));
+        QVERIFY(qAbs(QColor(stored.pixel(60, 45)).red() - 200) < 8);
+
+        // A cancelled dialog changes nothing.
+        context->openAnswers.enqueue(QString());
+        click("btnCaricaFoto");
+        QCOMPARE(vini->photo().size(), QSize(120, 90));
+    }
+
+    void unreadablePicturesGivePlaceholder()
+    {
+        const QString damaged = folder->file(QStringLiteral("rotta.jpg"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\xFF\xD8\xFF\xE0 questo non e' un jpeg"));
+        file.close();
+        for (const QString& path : { damaged, folder->file(QStringLiteral("manca.bmp")), folder->path() }) {
+            vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+            context->openAnswers.enqueue(path);
+            click("btnCaricaFoto");
+            QVERIFY2(showsPlaceholder(), qPrintable(path));
+        }
+        // The same damage in a card's stored photo.
+        writeCatalogue(1);
+        QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder->path())));
+        QVERIFY(QFile::copy(damaged, photoPath(1)));
+        vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+        click("cmdPrimo");
+        QVERIFY(showsPlaceholder());
+        QVERIFY(context->messages.isEmpty());
+    }
+
+    void largePhotoShownReducedKeptWhole()
+    {
+        writeCatalogue(1);
+        QVERIFY(
+            CatalogueStore::SavePhoto(Solid({ 1200, 900 }, Qt::darkRed), folder->path(), QStringLiteral("Rossi"), 1));
+        click("cmdPrimo");
+        // Shown reduced to fit 307 wide, centred; the full picture is still there.
+        QCOMPARE(vini->imgFoto->shownImage().size(), QSize(307, 230));
+        QCOMPARE(vini->imgFoto->imageRect(), QRect(0, 89, 307, 230));
+        QCOMPARE(vini->photo().size(), QSize(1200, 900));
+        // A small one is shown at its own size, centred, never enlarged.
+        vini->setPhoto(Solid({ 100, 50 }, Qt::green));
+        QCOMPARE(vini->imgFoto->imageRect(), QRect(103, 179, 100, 50));
+    }
+
+    void saveCopyOfPhoto()
+    {
+        vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
+        const QString chosen = folder->file(QStringLiteral("Copia"));
+        context->saveAnswers.enqueue(chosen);
+        click("btnSalvaFoto");
+        QCOMPARE(context->saveCalls.size(), 1);
+        QCOMPARE(context->saveCalls[0].title,
+                 QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."));
+        QCOMPARE(context->saveCalls[0].path, QStringLiteral("Foto.jpg"));
+        QCOMPARE(context->saveCalls[0].filter, QStringLiteral("File Jpeg (*.jpg)"));
+        QImageReader copy(chosen + QStringLiteral(".jpg"));
+        QCOMPARE(copy.format(), QByteArray("jpeg"));
+        QCOMPARE(copy.size(), QSize(64, 48));
+        QVERIFY(context->messages.isEmpty());
+
+        // An existing file: asked first; No keeps it, Yes replaces it.
+        const QString existing = folder->file(QStringLiteral("Foto.jpg"));
+        QVERIFY(Solid({ 5, 5 }, Qt::black).save(existing, "JPG"));
+        context->saveAnswers.enqueue(existing);
+        context->confirmations.enqueue(MsgAnswer::No);
+        click("btnSalvaFoto");
+        QCOMPARE(context->messages.size(), 1);
+        QCOMPARE(context->messages[0].kind, MsgKind::Confirmation);
+        QVERIFY(context->messages[0].text.contains(QStringLiteral("Foto.jpg")));
+        QCOMPARE(QImageReader(existing).size(), QSize(5, 5));
+        context->saveAnswers.enqueue(existing);
+        context->confirmations.enqueue(MsgAnswer::Yes);
+        click("btnSalvaFoto");
+        QCOMPARE(QImageReader(existing).size(), QSize(64, 48));
+
+        // Cancelled: nothing happens. Unwritable: the placeholder, silently.
+        context->saveAnswers.enqueue(QString());
+        click("btnSalvaFoto");
+        QCOMPARE(vini->photo().size(), QSize(64, 48));
+        context->saveAnswers.enqueue(existing + QStringLiteral("/sotto.jpg"));
+        click("btnSalvaFoto");
+        QVERIFY(showsPlaceholder());
+        QCOMPARE(context->messages.size(), 2);
+    }
+
+    void failedPhotoStoreStillSaves()
+    {
+        // A regular file where the photo folder should be.
+        QFile blocker(CatalogueStore::PhotoFolder(folder->path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        click("cmdSalva");
+        QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
+        QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
+        QVERIFY(showsPlaceholder());
+    }
+
+    void zoomSizes_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("fits") << QSize(640, 480) << QRect(610, 255, 640, 480);
+        QTest::newRow("reduced") << QSize(4000, 3000) << QRect(270, 0, 1320, 990);
+    }
+
+    void zoomSizes()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(QRect, shown);
+        vini->setPhoto(Solid(photo, Qt::darkRed));
+        TfrmZoom zoom(*context, *vini);
+        QCOMPARE(zoom.windowTitle(), QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
+        zoom.fitToScreen(QSize(1920, 1080));
+        QCOMPARE(zoom.panZoom->size(), QSize(1860, 990));
+        QCOMPARE(zoom.imgFoto->size(), QSize(1860, 990));
+        QCOMPARE(zoom.imgFoto->imageRect(), shown);
+    }
+
+    void zoomClosesOnClick()
+    {
+        vini->setPhoto(Solid({ 200, 100 }, Qt::darkRed));
+        int result = -1;
+        context->dialogHandlers.enqueue([&](QDialog& dialog) {
+            auto& zoom = static_cast<TfrmZoom&>(dialog);
+            QCOMPARE(zoom.imgFoto->image().size(), QSize(200, 100));
+            QVERIFY(zoom.windowState() & Qt::WindowMaximized);
+            QTest::mouseClick(zoom.imgFoto, Qt::LeftButton);
+            result = dialog.result();
+        });
+        click("btnZoomFoto");
+        QCOMPARE(context->dialogsShown, QStringList { QStringLiteral("frmZoom") });
+        QCOMPARE(result, int(QDialog::Accepted));
+
+        // The panel around the picture closes it too.
+        context->dialogHandlers.enqueue([&](QDialog& dialog) {
+            auto& zoom = static_cast<TfrmZoom&>(dialog);
+            QTest::mouseClick(zoom.panZoom, Qt::LeftButton, {}, QPoint(1, 1));
+            result = dialog.result();
+        });
+        result = -1;
+        click("btnZoomFoto");
+        QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    void dialogButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("memory");
+        QTest::newRow("find") << "cmdTrova"
+                              << "frmTrovaVini" << true;
+        QTest::newRow("attach") << "cmdFile"
+                                << "frmAllegaCartella" << true;
+        QTest::newRow("webcam") << "btnWebcam"
+                                << "frmWebCam" << true;
+        QTest::newRow("slideshow") << "cmdSlideshow"
+                                   << "frmSlideshow_Vini" << false;
+        QTest::newRow("export") << "cmdEsporta"
+                                << "frmExpVini" << false;
+        QTest::newRow("print") << "cmdStampa"
+                               << "frmStampaVini" << false;
+        QTest::newRow("preview") << "cmdAnteprima"
+                                 << "frmAnteprimaVini" << false;
+        QTest::newRow("help") << "cmdGuida"
+                              << "frmGuida" << false;
+    }
+
+    void dialogButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        QFETCH(bool, memory);
+        QString memoryText = QStringLiteral("(none)");
+        QObject* parent = nullptr;
+        context->dialogHandlers.enqueue([&](QDialog& shown) {
+            parent = shown.parent();
+            if (auto* label = shown.findChild<QLabel*>(QStringLiteral("lblMemory")))
+                memoryText = label->text();
+            shown.reject();
+        });
+        click(button.toLatin1().constData());
+        QCOMPARE(context->dialogsShown, QStringList { dialog });
+        QCOMPARE(parent, static_cast<QObject*>(vini.get()));
+        if (memory)
+            QCOMPARE(memoryText, QStringLiteral("vini"));
+        else
+            QVERIFY(memoryText != QStringLiteral("vini"));
+    }
+
+    void hoverHints()
+    {
+        auto* area = vini->findChild<QWidget*>(QStringLiteral("shpScheda"));
+        auto* titleBar = vini->findChild<QWidget*>(QStringLiteral("shpTitolo"));
+        QVERIFY(area && titleBar);
+        // Room around the panel; the test screen is smaller than it.
+        vini->setWindowState(Qt::WindowNoState);
+        vini->resize(1100, 780);
+        ProcessEvents();
+        hover(vini->cmdSalva);
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        // Fields, labels and the title bar have no hover action.
+        hover(vini->txtNome);
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        hover(vini->btnZoomFoto);
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
+        hover(titleBar);
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
+        hover(area, QPoint(3, 3));
+        QVERIFY(vini->panInfo->text().isEmpty());
+        hover(vini->cmdEsporta);
+        QCOMPARE(vini->panInfo->text(), QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel."));
+        hover(vini->imgFoto);
+        QVERIFY(vini->panInfo->text().isEmpty());
+        hover(vini->cmdGuida);
+        QVERIFY(!vini->panInfo->text().isEmpty());
+        hover(vini->centralWidget(), QPoint(2, 2));
+        QVERIFY(vini->panInfo->text().isEmpty());
+    }
+
+    void exitLeavesAndReturnsToEmptyCard()
+    {
+        writeCatalogue(2);
+        click("cmdUltimo");
+        QSignalSpy leave(vini.get(), &TfrmVini::leaveToStart);
+        click("cmdEsci");
+        QCOMPARE(leave.count(), 1);
+        QVERIFY(!vini->isVisible());
+        // The close box leaves the same way.
+        vini->show();
+        QVERIFY(QTest::qWaitForWindowActive(vini.get()));
+        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(vini->txtNome->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        vini->close();
+        QCOMPARE(leave.count(), 2);
+        QVERIFY(!vini->isVisible());
+        QVERIFY(context->messages.isEmpty());
+    }
+};
+
+ENOVAREX_TEST_MAIN(TestVini)
+#include "tst_gui_vini.moc"
