@@ -1,0 +1,438 @@
+#include "storage/ApriVini.h"
+#include "storage/CatalogueFiles.h"
+#include "storage/CreaVini.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalSpy>
+
+namespace
+{
+
+// Types `text` key by key, also letters beyond ASCII.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void makeFile(const QString& path, const QByteArray& content = {})
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(content);
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+} // namespace
+
+class TestCatalogues : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void createShowsEmptyFocusedField();
+    void createEmptyNames_data();
+    void createEmptyNames();
+    void createAndDuplicate();
+    void typedCharactersFiltered();
+    void pastedNameNotFiltered();
+    void refusedNames_data();
+    void refusedNames();
+    void fileSystemRefusals();
+    void longestName();
+    void listOrderAndCount();
+    void listWarnings();
+    void openHandsOver();
+    void deleteNoAndYes();
+    void deleteFailureKeepsCatalogue();
+    void unusableProgramFolder();
+
+private:
+    std::unique_ptr<TestFolder> folder_;
+    std::unique_ptr<TestContext> context_;
+    QString program_; // the program folder: a sub-folder, so a climb out of it can be seen
+};
+
+void TestCatalogues::init()
+{
+    folder_ = std::make_unique<TestFolder>();
+    program_ = folder_->file(QStringLiteral("Enovarex/"));
+    QVERIFY(QDir().mkpath(program_));
+    context_ = std::make_unique<TestContext>(program_);
+}
+
+void TestCatalogues::cleanup()
+{
+    QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
+    CatalogueFiles::removeFailureForTesting = nullptr;
+    context_.reset();
+    folder_.reset();
+}
+
+void TestCatalogues::createShowsEmptyFocusedField()
+{
+    TfrmCreaVini w(*context_);
+    w.txtFile->setText(QStringLiteral("rimasto"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.txtFile->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), w.txtFile);
+    QCOMPARE(w.txtFile->maxLength(), 250);
+    QCOMPARE(w.txtFile->font().family(), QStringLiteral("Verdana"));
+    QVERIFY(w.txtFile->font().bold());
+    QVERIFY(w.txtFile->styleSheet().contains(QStringLiteral("#F0F8FF")));
+    QVERIFY(w.lblFile->isHidden());
+    // Enter does not create anything.
+    typeText(w.txtFile, QStringLiteral("Rossi"));
+    QTest::keyClick(w.txtFile, Qt::Key_Return);
+    QVERIFY(context_->messages.isEmpty());
+    QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
+}
+
+void TestCatalogues::createEmptyNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("   ");
+    QTest::newRow("tab") << QStringLiteral("\t");
+}
+
+void TestCatalogues::createEmptyNames()
+{
+    QFETCH(QString, name);
+    TfrmCreaVini w(*context_);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.txtFile->setText(name);
+    QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->messages.size(), 1);
+    QCOMPARE(context_->messages[0].text, TfrmCreaVini::EmptyNameMessage);
+    QCOMPARE(context_->messages[0].kind, MsgKind::Warning);
+    QTRY_COMPARE(QApplication::focusWidget(), w.txtFile);
+    QCOMPARE(left.count(), 0);
+    QVERIFY(w.isVisible());
+    QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
+}
+
+void TestCatalogues::createAndDuplicate()
+{
+    TfrmCreaVini w(*context_);
+    QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
+    w.show();
+    typeText(w.txtFile, QStringLiteral("  Rossi "));
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    const QString path = program_ + QStringLiteral("Rossi.vin");
+    QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
+    QCOMPARE(context_->messages.last().kind, MsgKind::Information);
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QCOMPARE(w.lblFile->text(), path);
+    QCOMPARE(left.count(), 1);
+    QVERIFY(!w.isVisible());
+
+    // The same name again: refused, the window stays with the name, the file untouched.
+    makeFile(path, "scheda");
+    w.show();
+    QCOMPARE(w.txtFile->text(), QString());
+    typeText(w.txtFile, QStringLiteral("Rossi"));
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCreaVini::NameInUseMessage);
+    QCOMPARE(context_->messages.last().kind, MsgKind::Warning);
+    QCOMPARE(w.txtFile->text(), QStringLiteral("Rossi"));
+    QCOMPARE(QFileInfo(path).size(), 6);
+    QCOMPARE(left.count(), 1);
+    QVERIFY(w.isVisible());
+
+    // A catalogue made here is listed at the next showing of the list.
+    TfrmApriVini list(*context_);
+    list.show();
+    QCOMPARE(entries(list.lstFiles), QStringList { QStringLiteral("Rossi.vin") });
+}
+
+void TestCatalogues::typedCharactersFiltered()
+{
+    TfrmCreaVini w(*context_);
+    w.show();
+    typeText(w.txtFile, QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
+    QCOMPARE(w.txtFile->text(), QStringLiteral("abcdefghijklmn"));
+    w.txtFile->clear();
+    typeText(w.txtFile, QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    QCOMPARE(w.txtFile->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    // Typing stops at 250 characters.
+    w.txtFile->clear();
+    typeText(w.txtFile, QString(260, QLatin1Char('x')));
+    QCOMPARE(w.txtFile->text().size(), 250);
+}
+
+void TestCatalogues::pastedNameNotFiltered()
+{
+    TfrmCreaVini w(*context_);
+    w.show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
+    w.txtFile->paste();
+    QCOMPARE(w.txtFile->text(), QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
+    QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Vini: <rossi> e \"bianchi\"?.vin")));
+}
+
+void TestCatalogues::refusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("climbing out") << QStringLiteral("../fuori");
+    QTest::newRow("into a sub-folder") << QStringLiteral("Enovarex/dentro");
+    QTest::newRow("absolute") << QStringLiteral("<test folder>assoluto");
+    QTest::newRow("dot") << QStringLiteral(".");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("nul") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+}
+
+void TestCatalogues::refusedNames()
+{
+    QFETCH(QString, name);
+    name.replace(QStringLiteral("<test folder>"), folder_->path());
+    TfrmCreaVini w(*context_);
+    w.show();
+    QGuiApplication::clipboard()->setText(name);
+    w.txtFile->paste();
+    QCOMPARE(w.txtFile->text(), name);
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->messages.size(), 1);
+    QCOMPARE(context_->messages[0].text, TfrmCreaVini::InvalidNameMessage);
+    QCOMPARE(context_->messages[0].kind, MsgKind::Warning);
+    QVERIFY(w.isVisible());
+    // Nothing made, inside the program folder or beside it.
+    QCOMPARE(QDir(program_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList { QStringLiteral("Enovarex") });
+}
+
+void TestCatalogues::fileSystemRefusals()
+{
+    // 250 accented letters pass the field but make a name too long for the file system.
+    TfrmCreaVini w(*context_);
+    w.show();
+    const QString tooLong(250, QChar(0x00E8));
+    w.txtFile->setText(tooLong);
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->messages.size(), 1);
+    QCOMPARE(context_->messages[0].kind, MsgKind::Error);
+    const QString text = context_->messages[0].text;
+    QVERIFY2(text.contains(QStringLiteral("Impossibile creare il file")), qPrintable(text));
+    QVERIFY2(!text.endsWith(QStringLiteral("\r\n\r\n")), qPrintable(text)); // carries the system's description
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.txtFile->text(), tooLong);
+    QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
+}
+
+void TestCatalogues::longestName()
+{
+    TfrmCreaVini w(*context_);
+    w.show();
+    const QString name = QString(249, QLatin1Char('v')) + QLatin1Char('Z');
+    typeText(w.txtFile, name + QStringLiteral("overflow"));
+    QCOMPARE(w.txtFile->text(), name);
+    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
+    TfrmApriVini list(*context_);
+    list.show();
+    QCOMPARE(entries(list.lstFiles), QStringList { name + QStringLiteral(".vin") });
+}
+
+void TestCatalogues::listOrderAndCount()
+{
+    TfrmApriVini w(*context_);
+    w.show();
+    QCOMPARE(w.lstFiles->count(), 0);
+    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
+    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.lblFile->text(), program_);
+    w.hide();
+
+    makeFile(program_ + QStringLiteral("rossi.vin"));
+    w.show();
+    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 1 cataloghi vini."));
+    w.hide();
+
+    for (const char* name : { "Bianchi.VIN", "verdi.vin", "Azzurri.Vin", "note.txt", "vecchio.vin.bak" })
+        makeFile(program_ + QString::fromLatin1(name));
+    QVERIFY(QDir().mkpath(program_ + QStringLiteral("cartella.vin")));
+    QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
+    makeFile(program_ + QStringLiteral("Enovarex/Annidato.vin"));
+    w.show();
+    QCOMPARE(entries(w.lstFiles),
+             (QStringList { QStringLiteral("Azzurri.Vin"), QStringLiteral("Bianchi.VIN"), QStringLiteral("rossi.vin"),
+                            QStringLiteral("verdi.vin") }));
+    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 4 cataloghi vini."));
+    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    const QFont font = w.lstFiles->item(0)->font();
+    QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(font.pointSize(), 14);
+    QCOMPARE(w.lstFiles->item(0)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(w.lstFiles->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void TestCatalogues::listWarnings()
+{
+    TfrmApriVini w(*context_);
+    QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
+    w.show();
+    QTest::mouseClick(w.btnApri, Qt::LeftButton);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    w.RebuildList();
+    QTest::mouseClick(w.btnApri, Qt::LeftButton);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    const QStringList expected { TfrmApriVini::EmptyListMessage, TfrmApriVini::EmptyListMessage,
+                                 TfrmApriVini::SelectToOpenMessage, TfrmApriVini::SelectToDeleteMessage };
+    QCOMPARE(context_->messages.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(context_->messages[i].text, expected[i]);
+        QCOMPARE(context_->messages[i].kind, MsgKind::Warning);
+    }
+    QVERIFY(w.isVisible());
+    QCOMPARE(left.count(), 0);
+    QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
+    // A double-click does nothing.
+    const QRect rect = w.lstFiles->visualItemRect(w.lstFiles->item(0));
+    QTest::mouseDClick(w.lstFiles->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(w.isVisible());
+    QCOMPARE(context_->messages.size(), expected.size());
+}
+
+void TestCatalogues::openHandsOver()
+{
+    makeFile(program_ + QStringLiteral("Bianchi.vin"));
+    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    TfrmApriVini w(*context_);
+    QSignalSpy handed(&w, &TfrmApriVini::handOver);
+    QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
+    w.show();
+    const QRect rect = w.lstFiles->visualItemRect(w.lstFiles->item(1));
+    QTest::mouseClick(w.lstFiles->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(w.lstFiles->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    QTest::mouseClick(w.btnApri, Qt::LeftButton);
+    QCOMPARE(handed.count(), 1);
+    QCOMPARE(handed[0][0].toString(), program_ + QStringLiteral("Rossi.vin"));
+    QCOMPARE(handed[0][1].toString(), QStringLiteral("Rossi"));
+    QCOMPARE(left.count(), 0);
+    QCOMPARE(w.lblMemory->text(), QStringLiteral("vini"));
+    QVERIFY(!w.isVisible());
+    QVERIFY(context_->messages.isEmpty());
+
+    // Shown again it is back to "avvio": closing it now leads to the start window.
+    w.show();
+    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    QVERIFY(w.close());
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(handed.count(), 1);
+}
+
+void TestCatalogues::deleteNoAndYes()
+{
+    for (const char* name : { "Bianchi.vin", "Rossi.vin", "Verdi.vin" })
+        makeFile(program_ + QString::fromLatin1(name));
+    // Photos of the deleted catalogue's cards stay.
+    QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
+    makeFile(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg"), "jpeg");
+
+    TfrmApriVini w(*context_);
+    QSignalSpy handed(&w, &TfrmApriVini::handOver);
+    QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
+    w.show();
+    w.lstFiles->item(1)->setSelected(true);
+
+    context_->confirmations.enqueue(MsgAnswer::No);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QCOMPARE(context_->messages.size(), 1);
+    QCOMPARE(context_->messages[0].text, TfrmApriVini::ConfirmDeleteMessage);
+    QCOMPARE(context_->messages[0].kind, MsgKind::Confirmation);
+    QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
+    QCOMPARE(w.lstFiles->count(), 3);
+    QCOMPARE(w.lstFiles->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    QCOMPARE(w.lblFile->text(), program_);
+
+    context_->confirmations.enqueue(MsgAnswer::Yes);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QCOMPARE(context_->lastMessage(), TfrmApriVini::DeletedMessage);
+    QCOMPARE(context_->messages.last().kind, MsgKind::Information);
+    QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
+    QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg")));
+    QCOMPARE(entries(w.lstFiles), (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
+    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
+    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.lblFile->text(), QString());
+
+    QVERIFY(w.close());
+    QCOMPARE(left.count(), 1);
+    QCOMPARE(handed.count(), 0);
+}
+
+void TestCatalogues::deleteFailureKeepsCatalogue()
+{
+    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    CatalogueFiles::removeFailureForTesting
+        = [](const QString& path) { return path.endsWith(QLatin1String("Rossi.vin")); };
+    TfrmApriVini w(*context_);
+    w.show();
+    w.lstFiles->item(0)->setSelected(true);
+    context_->confirmations.enqueue(MsgAnswer::Yes);
+    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QCOMPARE(context_->messages.size(), 2);
+    QVERIFY(context_->messages[1].text.startsWith(TfrmApriVini::NotDeletedMessage));
+    QVERIFY(context_->messages[1].text.size() > TfrmApriVini::NotDeletedMessage.size());
+    QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
+    QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
+    QCOMPARE(entries(w.lstFiles), QStringList { QStringLiteral("Rossi.vin") });
+    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+}
+
+void TestCatalogues::unusableProgramFolder()
+{
+    // The program folder's parent is a regular file: nothing can be listed or made there.
+    makeFile(folder_->file(QStringLiteral("file")));
+    TestContext blocked(folder_->file(QStringLiteral("file/Enovarex/")));
+    TfrmApriVini list(blocked);
+    list.show();
+    QCOMPARE(list.lstFiles->count(), 0);
+    QCOMPARE(list.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
+
+    TfrmCreaVini create(blocked);
+    create.show();
+    typeText(create.txtFile, QStringLiteral("Rossi"));
+    QTest::mouseClick(create.btnApplica, Qt::LeftButton);
+    QCOMPARE(blocked.messages.size(), 1);
+    QCOMPARE(blocked.messages[0].kind, MsgKind::Error);
+    QVERIFY(create.isVisible());
+    QVERIFY(QFileInfo(folder_->file(QStringLiteral("file"))).isFile());
+    QVERIFY(blocked.failures.isEmpty());
+}
+
+ENOVAREX_TEST_MAIN(TestCatalogues)
+#include "tst_gui_catalogues.moc"
