@@ -33,8 +33,6 @@ PictureButton* commandButton(const QString& name, const QString& picture, const 
 {
     auto* b = new PictureButton(name, picture, accessibleName, hint, parent);
     b->setGeometry(geometry);
-    // Moving over a button must not reach the header behind it, which empties the status bar.
-    b->setAttribute(Qt::WA_NoMousePropagation);
     return b;
 }
 
@@ -111,10 +109,12 @@ TfrmExpVini::TfrmExpVini(AppContext& context, TfrmVini& vini)
     panInfo->setFont(infoFont);
     panInfo->setStyleSheet(QStringLiteral("color: white;"));
 
-    // Moving over anything but a command button empties the status bar.
-    for (QWidget* w :
-         std::initializer_list<QWidget*> { this, background, panContainer, shpIntestazione, shpStato,
-                                           grdRecords->viewport(), grdRecords->horizontalHeader()->viewport() }) {
+    // Moving over anything but a command button empties the status bar. Widgets without
+    // mouse tracking never see a plain move, so every area that empties it tracks.
+    const QList<QWidget*> emptying
+        = { this, background, panContainer, shpIntestazione,        title,
+            hand, shpStato,   panInfo,      grdRecords->viewport(), grdRecords->horizontalHeader()->viewport() };
+    for (QWidget* w : emptying) {
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }

@@ -1,0 +1,411 @@
+#include "editor/Vini.h"
+#include "help/Guida.h"
+#include "help/HelpTopics.h"
+#include "output/ExpVini.h"
+#include "output/ExportGridModel.h"
+#include "storage/CatalogueStore.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QEnterEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace
+{
+
+const QString kAskExport = QStringLiteral(
+    "L'esportazione dei dati in Excel può richiedere diversi minuti a seconda del numero di schede presenti in "
+    "archivio.\r\n\r\nSi vuole esportare i dati adesso?");
+const QString kAskOpen = QStringLiteral(
+    "Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file di Excel?");
+const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permette di esportare i "
+                                             "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
+
+const QByteArray kCell = "<td style=\"text-align: left;\">";
+const QByteArray kEnd = "</table></body></html>";
+
+WineRecord Card(const QString& name, const QString& producer, const QString& colour, const QString& note)
+{
+    WineRecord r;
+    r.setText(Field::Nome, name);
+    r.setText(Field::Produttore, producer);
+    r.setText(Field::Colore, colour);
+    r.setText(Field::Astringenza, QStringLiteral("ASTRINXQ"));
+    r.setText(Field::Note, note);
+    return r;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// A card window whose open catalogue holds the given cards.
+struct ExportFixture {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+    QString catalogue = folder.file(QStringLiteral("Rossi.vin"));
+    QString exportFile = folder.file(QStringLiteral("Enovarex.xls"));
+
+    explicit ExportFixture(const QList<WineRecord>& cards = {})
+    {
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue);
+        for (const WineRecord& card : cards)
+            store.AppendCard(card);
+        store.CloseCatalogue();
+        vini.lblNome->setText(QStringLiteral("Rossi"));
+        vini.lblFile->setText(QStringLiteral(" ") + catalogue + QStringLiteral(" "));
+    }
+};
+
+QList<WineRecord> ThreeCards()
+{
+    return { Card(QStringLiteral("Barolo"), QStringLiteral("Rossi & Figli"), QStringLiteral("Rosso granato"),
+                  QString()),
+             Card(QStringLiteral("Soave"), QStringLiteral("Cantina <b>Verdi</b>"), QStringLiteral("Giallo paglierino"),
+                  QStringLiteral("Fresco")),
+             Card(QStringLiteral("Amarone"), QStringLiteral("Bianchi"), QStringLiteral("Rosso rubino"),
+                  QStringLiteral("</td><td>più di 15°")) };
+}
+
+QString Cell(const TfrmExpVini& window, int row, int column)
+{
+    return window.grdRecords->model()->index(row, column).data().toString();
+}
+
+} // namespace
+
+class TestGuiOutputExport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { CatalogueStore::openFailureForTesting = nullptr; }
+
+    void windowLook()
+    {
+        ExportFixture f;
+        TfrmExpVini window(f.context, f.vini);
+        QCOMPARE(window.windowTitle(), QStringLiteral(" Esporta Enovarex in Microsoft Excel"));
+        QCOMPARE(window.size(), QSize(862, 560));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QVERIFY(!(window.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
+        QCOMPARE(window.panContainer->size(), QSize(837, 533));
+        QCOMPARE(window.panContainer->geometry().center(), window.rect().center());
+        QCOMPARE(window.shpIntestazione->geometry(), QRect(8, 8, 821, 65));
+        QCOMPARE(window.cmdEsporta->geometry(), QRect(566, 15, 49, 50));
+        QCOMPARE(window.cmdGuida->geometry(), QRect(670, 13, 50, 55));
+        QCOMPARE(window.cmdEsci->geometry(), QRect(766, 15, 40, 50));
+        QCOMPARE(window.grdRecords->geometry(), QRect(8, 80, 821, 409));
+        QCOMPARE(window.shpStato->geometry(), QRect(8, 493, 821, 32));
+        QCOMPARE(window.panInfo->text(), QStringLiteral("Esportazione archivio in Microsoft Excel."));
+        QCOMPARE(window.panInfo->font().family(), QStringLiteral("Tahoma"));
+        for (PictureButton* b : { window.cmdEsporta, window.cmdGuida, window.cmdEsci })
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+
+        QTableView* grid = window.grdRecords;
+        QCOMPARE(grid->objectName(), QStringLiteral("grdRecords"));
+        QCOMPARE(grid->model()->columnCount(), 26);
+        QVERIFY(grid->alternatingRowColors());
+        QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 21);
+        const char* headers[] = { "N.",
+                                  "Nome vino",
+                                  "Produttore",
+                                  "Designazione",
+                                  "Nazione",
+                                  "Regione",
+                                  "Zona",
+                                  "Cantina",
+                                  "Annata",
+                                  "Invecchiamento",
+                                  "Maturazione",
+                                  "Colore",
+                                  "Profumo",
+                                  "Gusto",
+                                  "Retrogusto",
+                                  "Grado alcolico",
+                                  "Acidità",
+                                  "Sapidità",
+                                  "Accostamenti gastronomici",
+                                  "Temperatura di servizio",
+                                  "Fornitore",
+                                  "Tel.",
+                                  "Prezzo",
+                                  "Contenitore per conservazione",
+                                  "Contenitore per consumo",
+                                  "Note" };
+        const int widths[] = { 60,  250, 250, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200,
+                               200, 200, 200, 200, 200, 280, 200, 250, 150, 150, 250, 250, 350 };
+        for (int c = 0; c < 26; ++c) {
+            QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(headers[c]));
+            QCOMPARE(grid->columnWidth(c), widths[c]);
+        }
+    }
+
+    void gridShowsTheStoredCards()
+    {
+        ExportFixture f(ThreeCards());
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(Cell(window, row, 0), QString::number(row + 1));
+        QCOMPARE(Cell(window, 0, 2), QStringLiteral("Rossi & Figli"));
+        QCOMPARE(Cell(window, 2, 25), QStringLiteral("</td><td>più di 15°"));
+        QCOMPARE(Cell(window, 1, 11), QStringLiteral("Giallo paglierino"));
+        for (int c = 0; c < 26; ++c) {
+            const Qt::ItemFlags flags = window.grdRecords->model()->index(0, c).flags();
+            QCOMPARE(bool(flags & Qt::ItemIsEditable), c >= 10);
+            QVERIFY(Cell(window, 0, c) != QStringLiteral("ASTRINXQ"));
+        }
+        // Unsaved changes on the card window are not part of the grid.
+        f.vini.txtNome->setText(QStringLiteral("Modificato"));
+        QCOMPARE(Cell(window, 0, 1), QStringLiteral("Barolo"));
+        QVERIFY(f.context.messages.isEmpty());
+    }
+
+    void unreadableOrEmptyCatalogueGivesAnEmptyGrid_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("empty") << false;
+        QTest::newRow("unreadable") << true;
+    }
+
+    void unreadableOrEmptyCatalogueGivesAnEmptyGrid()
+    {
+        QFETCH(bool, unreadable);
+        ExportFixture f(unreadable ? ThreeCards() : QList<WineRecord> {});
+        if (unreadable)
+            CatalogueStore::openFailureForTesting = [](const QString&) { return true; };
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        QCOMPARE(window.grdRecords->model()->rowCount(), 0);
+        QVERIFY(f.context.messages.isEmpty());
+
+        f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
+        window.cmdEsporta->click();
+        const QByteArray file = ReadAll(f.exportFile);
+        QVERIFY(file.startsWith("<html xmlns:o="));
+        QVERIFY(file.endsWith("Note</td></tr>" + kEnd));
+        QCOMPARE(file.count("<tr>"), 1);
+    }
+
+    void exportWritesTheGridAndOpensIt()
+    {
+        ExportFixture f(ThreeCards());
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
+        window.cmdEsporta->click();
+
+        QCOMPARE(f.context.messages.size(), 2);
+        QCOMPARE(f.context.messages[0].text, kAskExport);
+        QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
+        QCOMPARE(f.context.messages[1].text, kAskOpen);
+        QCOMPARE(f.context.messages[1].kind, MsgKind::Confirmation);
+        QCOMPARE(f.context.opened, QStringList { QLatin1Char('"') + f.exportFile + QLatin1Char('"') });
+        QVERIFY(f.context.failures.isEmpty());
+
+        const QByteArray file = ReadAll(f.exportFile);
+        QVERIFY(!file.contains('\r') && !file.contains('\n'));
+        QCOMPARE(file.count("<tr>"), 4);
+        QCOMPARE(file.count(kCell), 75);
+        QVERIFY(file.contains("<tr>" + kCell + "Barolo</td>" + kCell + "Rossi &amp; Figli</td>"));
+        QVERIFY(file.contains(kCell + "Cantina &lt;b&gt;Verdi&lt;/b&gt;</td>"));
+        QVERIFY(file.contains(kCell + "&lt;/td&gt;&lt;td&gt;pi\xF9 di 15\xB0</td></tr>" + kEnd));
+        QVERIFY(file.contains(kCell + "</td></tr><tr>" + kCell + "Soave</td>")); // card 1's empty note
+        QVERIFY(!file.contains("ASTRINXQ"));
+        QVERIFY(window.isVisible()); // the window stays open
+
+        // No to the second question: the file is written, nothing is opened.
+        f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
+        QFile::remove(f.exportFile);
+        window.cmdEsporta->click();
+        QCOMPARE(ReadAll(f.exportFile), file);
+        QCOMPARE(f.context.opened.size(), 1);
+    }
+
+    void noKeepsTheOldFile()
+    {
+        ExportFixture f(ThreeCards());
+        WriteFile(f.exportFile, "previous export");
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        f.context.confirmations << MsgAnswer::No;
+        window.cmdEsporta->click();
+        QCOMPARE(f.context.messages.size(), 1);
+        QCOMPARE(ReadAll(f.exportFile), QByteArray("previous export"));
+        QVERIFY(f.context.opened.isEmpty());
+    }
+
+    void failedExportKeepsTheOldFileAndSaysSo()
+    {
+        ExportFixture f(ThreeCards());
+        WriteFile(f.exportFile, "previous export");
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        f.context.confirmations << MsgAnswer::Yes;
+        ExportWorkbook::writeLimitForTesting = 1000; // the disk fills up half way
+        window.cmdEsporta->click();
+        ExportWorkbook::writeLimitForTesting = -1;
+        QCOMPARE(f.context.messages.size(), 2);
+        QCOMPARE(f.context.messages[1].text, kExportFailed);
+        QCOMPARE(f.context.messages[1].kind, MsgKind::Plain);
+        QCOMPARE(ReadAll(f.exportFile), QByteArray("previous export"));
+        QVERIFY(f.context.opened.isEmpty());
+        QVERIFY(f.context.failures.isEmpty());
+    }
+
+    void exportIntoAFolderThatCannotBeWritten()
+    {
+        ExportFixture f(ThreeCards());
+        WriteFile(f.folder.file(QStringLiteral("blocker")), "x");
+        // A program folder that is a regular file: the export file cannot be created.
+        TestContext context(f.folder.file(QStringLiteral("blocker")) + QLatin1Char('/'));
+        TfrmVini vini(context);
+        vini.lblFile->setText(f.catalogue);
+        TfrmExpVini window(context, vini);
+        window.show();
+        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        context.confirmations << MsgAnswer::Yes;
+        window.cmdEsporta->click();
+        QCOMPARE(context.messages.size(), 2);
+        QCOMPARE(context.messages[1].text, kExportFailed);
+        QVERIFY(context.opened.isEmpty());
+    }
+
+    void editedCellsAreExportedAndNotStored()
+    {
+        ExportFixture f(ThreeCards());
+        {
+            TfrmExpVini window(f.context, f.vini);
+            window.show();
+            QTableView* grid = window.grdRecords;
+            const QModelIndex colour = grid->model()->index(1, 11);
+            grid->setCurrentIndex(colour);
+            grid->edit(colour);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(colour));
+            QVERIFY(editor);
+            editor->selectAll();
+            editor->insert(QStringLiteral("Rosso ☃ nuovo"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(Cell(window, 1, 11), QStringLiteral("Rosso ☃ nuovo"));
+
+            // A read-only column takes no editor.
+            const QModelIndex name = grid->model()->index(1, 1);
+            grid->setCurrentIndex(name);
+            grid->edit(name);
+            QVERIFY(!grid->indexWidget(name));
+
+            // A cell still being typed into is exported as it shows.
+            const QModelIndex note = grid->model()->index(2, 25);
+            grid->setCurrentIndex(note);
+            grid->edit(note);
+            auto* noteEditor = qobject_cast<QLineEdit*>(grid->indexWidget(note));
+            QVERIFY(noteEditor);
+            noteEditor->setText(QStringLiteral("nota in corso"));
+
+            f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
+            window.cmdEsporta->click();
+            const QByteArray file = ReadAll(f.exportFile);
+            QVERIFY(file.contains(kCell + "Rosso ? nuovo</td>"));
+            QVERIFY(!file.contains("Giallo paglierino"));
+            QVERIFY(file.contains(kCell + "nota in corso</td></tr>" + kEnd));
+        }
+        CatalogueStore store;
+        store.OpenCatalogue(f.catalogue, CatalogueStore::Access::Read);
+        QCOMPARE(store.ReadCard(2).text(Field::Colore), QStringLiteral("Giallo paglierino"));
+        store.CloseCatalogue();
+        TfrmExpVini reopened(f.context, f.vini);
+        reopened.show();
+        QCOMPARE(Cell(reopened, 1, 11), QStringLiteral("Giallo paglierino"));
+    }
+
+    void statusBarHints_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("esporta") << QStringLiteral("cmdEsporta")
+                                 << QStringLiteral("Esporta l'archivio in formato Microsoft Excel.");
+        QTest::newRow("guida") << QStringLiteral("cmdGuida")
+                               << QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
+        QTest::newRow("esci") << QStringLiteral("cmdEsci") << QStringLiteral("Esci da questo ambiente di lavoro.");
+    }
+
+    void statusBarHints()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        ExportFixture f(ThreeCards());
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        auto* target = window.findChild<PictureButton*>(button);
+        QVERIFY(target);
+        const auto moveOver = [](QWidget* w) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &move);
+        };
+        const auto enter = [](QWidget* w) {
+            QEnterEvent event(QPointF(3, 3), QPointF(3, 3), w->mapToGlobal(QPointF(3, 3)));
+            QCoreApplication::sendEvent(w, &event);
+        };
+        const QList<QWidget*> emptyingAreas = { &window,
+                                                window.panContainer,
+                                                window.shpIntestazione,
+                                                window.grdRecords->viewport(),
+                                                window.shpStato,
+                                                window.panInfo,
+                                                window.findChild<QWidget*>(QStringLiteral("icoTitolo")) };
+        for (QWidget* area : emptyingAreas) {
+            enter(target);
+            QCOMPARE(window.panInfo->text(), hint);
+            moveOver(target); // moving on the button keeps its hint
+            QCOMPARE(window.panInfo->text(), hint);
+            moveOver(area);
+            QVERIFY2(window.panInfo->text().isEmpty(), qPrintable(area->objectName()));
+        }
+    }
+
+    void guidaOpensTheExportTopicAndEsciCloses()
+    {
+        ExportFixture f;
+        TfrmExpVini window(f.context, f.vini);
+        QWidget* helpOwner = nullptr;
+        QString helpTitle;
+        f.context.dialogHandlers.enqueue([](QDialog& d) {
+            auto& w = static_cast<TfrmExpVini&>(d);
+            w.cmdGuida->click();
+            QVERIFY(w.isVisible());
+            w.cmdEsci->click();
+        });
+        f.context.dialogHandlers.enqueue([&](QDialog& help) {
+            helpOwner = help.parentWidget();
+            helpTitle = static_cast<TfrmGuida&>(help).lblTitolo->text();
+            help.reject();
+        });
+        QCOMPARE(f.context.execDialog(window), int(QDialog::Rejected));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(f.context.dialogsShown, (QStringList { QStringLiteral("frmExpVini"), QStringLiteral("frmGuida") }));
+        QCOMPARE(helpOwner, &window);
+        QCOMPARE(helpTitle, HelpTopicContent(HelpTopic::Export).title);
+        QVERIFY(f.context.failures.isEmpty());
+    }
+};
+
+ENOVAREX_TEST_MAIN(TestGuiOutputExport)
+#include "tst_gui_output_export.moc"
