@@ -18,17 +18,32 @@ namespace
 
 constexpr int kRuns = 5;
 
-// Best of a few runs, in milliseconds.
-double timeBest(const std::function<void()>& work)
+double timeOnce(const std::function<void()>& work)
 {
-    std::vector<double> times;
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Best of a few runs of `work`, and of the baseline run between them, in milliseconds:
+// the machine is shared, so both are measured under the same load.
+struct Timing {
+    double work;
+    double baseline;
+    double ratio() const { return work / baseline; }
+};
+
+std::function<void()> baselineWork;
+
+Timing timeBest(const std::function<void()>& work)
+{
+    Timing best { 1e300, 1e300 };
     for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+        best.baseline = std::min(best.baseline, timeOnce(baselineWork));
+        best.work = std::min(best.work, timeOnce(work));
     }
-    return *std::min_element(times.begin(), times.end());
+    return best;
 }
 
 using Filters = std::array<QString, SearchFilterCount>;
@@ -58,7 +73,7 @@ int main(int argc, char** argv)
     GenerateCatalogue(path, cards, 7);
 
     volatile long sink = 0;
-    const double scan = timeBest([&] {
+    baselineWork = [&] {
         CatalogueStore store;
         store.OpenCatalogue(path, CatalogueStore::Access::Read);
         store.ScanCards([&](int, const WineRecord& r) {
@@ -66,8 +81,11 @@ int main(int argc, char** argv)
             return true;
         });
         store.CloseCatalogue();
-    });
-    std::printf("%d cards; ScanCards alone: %.1f ms (baseline 1.00)\n", cards, scan);
+    };
+    const auto report = [](const char* what, const Timing& t) {
+        std::printf("%-52s %8.1f ms  ScanCards %6.1f ms  ratio %6.2f\n", what, t.work, t.baseline, t.ratio());
+    };
+    std::printf("%d cards; every ratio is to ScanCards alone, timed alongside\n", cards);
 
     struct Case {
         const char* name;
@@ -90,28 +108,43 @@ int main(int argc, char** argv)
     QList<QString> all;
     for (const Case& c : cases) {
         qsizetype hits = 0;
-        const double t = timeBest([&] { hits = searchAndSort(path, c.filters, c.filters == none ? &all : nullptr); });
-        std::printf("search + sort, %-30s %7lld hits: %8.1f ms  ratio %.2f\n", c.name, static_cast<long long>(hits), t,
-                    t / scan);
+        const Timing t = timeBest([&] { hits = searchAndSort(path, c.filters, c.filters == none ? &all : nullptr); });
+        const QByteArray what = QStringLiteral("search, %1 (%2 hits)").arg(QLatin1String(c.name)).arg(hits).toUtf8();
+        report(what.constData(), t);
     }
 
+    // The two steps of a search where every card is a hit.
+    QList<QString> collected;
+    const Timing collect = timeBest([&] {
+        collected.clear();
+        CatalogueStore store;
+        store.OpenCatalogue(path, CatalogueStore::Access::Read);
+        CollectHits(store, CardFilter(none), collected);
+        store.CloseCatalogue();
+    });
+    const Timing sort = timeBest([&] {
+        QList<QString> lines = collected;
+        SortHitLines(lines);
+    });
+    report("  of which scan and hit lines", collect);
+    report("  of which sorting", sort);
+
     // Find in the list: a walk over the whole list for a text that is not there.
-    const double find = timeBest([&] { sink = sink + FindInHitList(all, 0, QStringLiteral("zzz"), QString()); });
-    std::printf("find in a list of %lld lines (no match):     %8.1f ms  ratio %.2f\n",
-                static_cast<long long>(all.size()), find, find / scan);
+    report("find in the whole list, no line matching",
+           timeBest([&] { sink = sink + FindInHitList(all, 0, QStringLiteral("zzz"), QString()); }));
 
     // Opening a hit: every card's line is built and compared.
-    const QString wanted = TrimBlanks(all.value(all.size() / 2));
-    const double open = timeBest([&] {
+    const QString wanted = all.value(all.size() / 2);
+    const Timing open = timeBest([&] {
         CatalogueStore store;
         store.OpenCatalogue(path, CatalogueStore::Access::Read);
         store.ScanCards([&](int position, const WineRecord& r) {
-            if (TrimBlanks(HitLine(r)) == wanted)
+            if (SameHitLine(HitLine(r), wanted))
                 sink = sink + position;
             return true;
         });
         store.CloseCatalogue();
     });
-    std::printf("opening a hit (scan comparing lines):            %8.1f ms  ratio %.2f\n", open, open / scan);
+    report("opening a hit (every card's line compared)", open);
     return 0;
 }

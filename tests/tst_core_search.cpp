@@ -100,56 +100,40 @@ void TestCoreSearch::matching_data()
     QTest::addColumn<int>("required");
     QTest::addColumn<bool>("hit");
 
-    QTest::newRow("all empty: every card") << ""
-                                           << ""
-                                           << "Barolo"
-                                           << "Rossi" << 0 << true;
-    QTest::newRow("blank filters do not count") << "   "
-                                                << "\t"
-                                                << "Barolo"
-                                                << "Rossi" << 0 << true;
-    QTest::newRow("two filters, any case") << "barolo"
-                                           << "ROSSI"
-                                           << "BaRoLo Riserva"
-                                           << "Cantina rossi" << 2 << true;
-    QTest::newRow("one of two is not enough") << "barolo"
-                                              << "rossi"
-                                              << "Barolo Riserva"
-                                              << "Bianchi" << 2 << false;
-    QTest::newRow("inside a word") << "rosso"
-                                   << ""
-                                   << "Grosso Rosso"
-                                   << "X" << 1 << true;
-    QTest::newRow("at the start") << "rosso"
-                                  << ""
-                                  << "Rosso di Montalcino"
-                                  << "X" << 1 << true;
-    QTest::newRow("capital E grave is not lowered")
-        << QStringLiteral("È") << "" << QStringLiteral("Caffè è") << "X" << 1 << false;
-    QTest::newRow("E grave as typed") << QStringLiteral("è") << "" << QStringLiteral("Caffè") << "X" << 1 << true;
-    QTest::newRow("field accent stays") << QStringLiteral("gewurz") << "" << QStringLiteral("Gewürztraminer") << "X"
-                                        << 1 << false;
-    QTest::newRow("trailing blank counts and must match") << "Barolo "
-                                                          << ""
-                                                          << "Barolo"
-                                                          << "X" << 1 << false;
-    QTest::newRow("trailing blank matches inner blank") << "Barolo "
-                                                        << ""
-                                                        << "Barolo Riserva"
-                                                        << "X" << 1 << true;
-    QTest::newRow("leading blank not trimmed") << " rosso"
-                                               << ""
-                                               << "Rosso"
-                                               << "X" << 1 << false;
-    // A blank filter does not raise R but is still tested, so it can make up for another.
-    QTest::newRow("blank filter still tested") << "barolo"
-                                               << " "
-                                               << "Chianti"
-                                               << "Rossi Bianchi" << 1 << true;
-    QTest::newRow("no match") << "amarone"
-                              << ""
-                              << "Barolo"
-                              << "Rossi" << 1 << false;
+    const struct {
+        const char* name;
+        const char* nome;
+        const char* produttore;
+        const char* cardNome;
+        const char* cardProduttore;
+        int required;
+        bool hit;
+    } cases[] = {
+        { "all empty: every card", "", "", "Barolo", "Rossi", 0, true },
+        { "blank filters do not count", "   ", "\t", "Barolo", "Rossi", 0, true },
+        { "two filters, any case", "barolo", "ROSSI", "BaRoLo Riserva", "Cantina rossi", 2, true },
+        { "one of two is not enough", "barolo", "rossi", "Barolo Riserva", "Bianchi", 2, false },
+        { "inside a word", "rosso", "", "Grosso Rosso", "X", 1, true },
+        { "at the start", "rosso", "", "Rosso di Montalcino", "X", 1, true },
+        { "capital E grave is not lowered", "È", "", "Caffè è", "X", 1, false },
+        { "E grave as typed", "è", "", "Caffè", "X", 1, true },
+        { "field accent stays", "gewurz", "", "Gewürztraminer", "X", 1, false },
+        { "trailing blank counts and must match", "Barolo ", "", "Barolo", "X", 1, false },
+        { "trailing blank matches inner blank", "Barolo ", "", "Barolo Riserva", "X", 1, true },
+        { "leading blank not trimmed", " rosso", "", "Rosso", "X", 1, false },
+        // A blank filter does not raise R but is still tested, so it can make up for another.
+        { "blank filter still tested", "barolo", " ", "Chianti", "Rossi Bianchi", 1, true },
+        { "no match", "amarone", "", "Barolo", "Rossi", 1, false },
+        { "euro sign", "€ 1", "", "Riserva € 12", "X", 1, true },
+        // A character outside the code page is stored as "?"; typed, it matches nothing.
+        { "outside the code page", "Ж", "", "Вино Ж", "X", 1, false },
+        { "question mark as typed", "?", "", "Вино", "X", 1, true },
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.nome) << QString::fromUtf8(c.produttore)
+                              << QString::fromUtf8(c.cardNome) << QString::fromUtf8(c.cardProduttore) << c.required
+                              << c.hit;
+    }
 }
 
 void TestCoreSearch::matching()
@@ -197,39 +181,46 @@ void TestCoreSearch::hitLine_data()
     QTest::addColumn<QString>("fornitore");
     QTest::addColumn<QString>("tel");
     QTest::addColumn<QString>("prezzo");
+    QTest::addColumn<bool>("leftovers");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("short texts padded, price as is")
-        << "Barolo"
-        << "Cantina Rossi"
-        << "Enoteca Verdi"
-        << "011 123456" << QStringLiteral("€ 25,50")
-        << QStringLiteral("Barolo                          Produttore: Cantina Rossi                   Fornitore: "
-                          "Enoteca Verdi                   Tel. 011 123456          € € 25,50");
-    QTest::newRow("long name and phone cut, empty price")
-        << "Amarone della Valpolicella Classico Riserva"
-        << "Tenuta Bianchi & Figli"
-        << ""
-        << "+39 045 1234567890123"
-        << ""
-        << QStringLiteral("Amarone della Valpolicella Cla  Produttore: Tenuta Bianchi & Figli          Fornitore: "
-                          "                                Tel. +39 045 1234567890  € ");
-    QTest::newRow("exactly 30 and 18")
-        << "123456789012345678901234567890"
-        << "P"
-        << "F"
-        << "123456789012345678"
-        << "9"
-        << QStringLiteral("123456789012345678901234567890  Produttore: P                               Fornitore: "
-                          "F                               Tel. 123456789012345678  € 9");
-    QTest::newRow("stored blanks trimmed first")
-        << "  Soave  "
-        << "B"
-        << "C"
-        << "D"
-        << " 7 "
-        << QStringLiteral("Soave                           Produttore: B                               Fornitore: "
-                          "C                               Tel. D                   € 7");
+    const struct {
+        const char* name;
+        const char* fields[5];
+        bool leftovers;
+        const char* line;
+    } cases[] = {
+        { "short texts padded, price as is",
+          { "Barolo", "Cantina Rossi", "Enoteca Verdi", "011 123456", "€ 25,50" },
+          false,
+          "Barolo                          Produttore: Cantina Rossi                   Fornitore: "
+          "Enoteca Verdi                   Tel. 011 123456          € € 25,50" },
+        { "bytes after the texts ignored",
+          { "Barolo", "Cantina Rossi", "Enoteca Verdi", "011 123456", "€ 25,50" },
+          true,
+          "Barolo                          Produttore: Cantina Rossi                   Fornitore: "
+          "Enoteca Verdi                   Tel. 011 123456          € € 25,50" },
+        { "long name and phone cut, empty price",
+          { "Amarone della Valpolicella Classico Riserva", "Tenuta Bianchi & Figli", "", "+39 045 1234567890123", "" },
+          false,
+          "Amarone della Valpolicella Cla  Produttore: Tenuta Bianchi & Figli          Fornitore: "
+          "                                Tel. +39 045 1234567890  € " },
+        { "exactly 30 and 18",
+          { "123456789012345678901234567890", "P", "F", "123456789012345678", "9" },
+          false,
+          "123456789012345678901234567890  Produttore: P                               Fornitore: "
+          "F                               Tel. 123456789012345678  € 9" },
+        { "stored blanks trimmed first",
+          { "  Soave  ", "B", "C", "D", " 7 " },
+          false,
+          "Soave                           Produttore: B                               Fornitore: "
+          "C                               Tel. D                   € 7" },
+    };
+    for (const auto& c : cases) {
+        QTest::newRow(c.name) << QString::fromUtf8(c.fields[0]) << QString::fromUtf8(c.fields[1])
+                              << QString::fromUtf8(c.fields[2]) << QString::fromUtf8(c.fields[3])
+                              << QString::fromUtf8(c.fields[4]) << c.leftovers << QString::fromUtf8(c.line);
+    }
 }
 
 void TestCoreSearch::hitLine()
@@ -239,9 +230,18 @@ void TestCoreSearch::hitLine()
     QFETCH(QString, fornitore);
     QFETCH(QString, tel);
     QFETCH(QString, prezzo);
+    QFETCH(bool, leftovers);
     QFETCH(QString, line);
 
-    const QString built = HitLine(card(nome, produttore, fornitore, tel, prezzo));
+    WineRecord record = card(nome, produttore, fornitore, tel, prezzo);
+    if (leftovers) {
+        for (int f = 0; f < FieldCount; ++f) {
+            const FieldInfo& info = fieldInfo(fieldAt(f));
+            for (int i = record.storedLength(fieldAt(f)) + 1; i <= info.width; ++i)
+                record.data()[info.offset + i] = 'X';
+        }
+    }
+    const QString built = HitLine(record);
     QCOMPARE(built, line);
     QCOMPARE(built.size(), 146 + TrimBlanks(prezzo).size());
 }

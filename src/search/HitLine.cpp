@@ -1,8 +1,12 @@
 #include "search/HitLine.h"
 
 #include "storage/CatalogueStore.h"
+#include "storage/Cp1252.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace
 {
@@ -16,26 +20,69 @@ constexpr char16_t upperAscii(char16_t c)
     return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
 }
 
-void lowerInPlace(QString& text)
+// Byte to character, taken once from the code page conversion itself.
+const std::array<char16_t, 256>& codePage()
 {
-    // Only touch the string (and detach it) when there is a capital to lower.
-    const QChar* begin = text.constData();
-    const QChar* end = begin + text.size();
-    const QChar* first = std::find_if(begin, end, [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; });
-    if (first == end)
-        return;
-    QChar* data = text.data();
-    for (qsizetype i = first - begin; i < text.size(); ++i)
-        data[i] = QChar(lowerAscii(data[i].unicode()));
+    static const std::array<char16_t, 256> table = [] {
+        char bytes[256];
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = static_cast<char>(i);
+        const QString text = Cp1252::toUnicode(bytes, 256);
+        std::array<char16_t, 256> out {};
+        for (int i = 0; i < 256; ++i)
+            out[static_cast<size_t>(i)] = text[i].unicode();
+        return out;
+    }();
+    return table;
 }
 
-bool containsLowered(const QString& haystack, const QString& loweredNeedle)
+// The text bytes of a stored field with the blanks that decoding trims already left out.
+std::string_view storedText(const WineRecord& record, Field field)
 {
-    if (loweredNeedle.isEmpty())
+    const FieldInfo& info = fieldInfo(field);
+    const char* at = record.data() + info.offset;
+    const int length = std::min<int>(static_cast<unsigned char>(at[0]), info.width);
+    const char* text = at + 1;
+    int begin = 0;
+    int end = length;
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
+        --end;
+    return std::string_view(text + begin, static_cast<size_t>(end - begin));
+}
+
+// Appends a stored field's text, fitted to `width` characters unless it is negative.
+void appendField(QString& line, const WineRecord& record, Field field, int width)
+{
+    const std::string_view text = storedText(record, field);
+    const auto& table = codePage();
+    const qsizetype length = width < 0 ? qsizetype(text.size()) : std::min<qsizetype>(text.size(), width);
+    const qsizetype start = line.size();
+    line.resize(start + (width < 0 ? length : width), QLatin1Char(' '));
+    QChar* out = line.data() + start;
+    for (qsizetype i = 0; i < length; ++i)
+        out[i] = QChar(table[static_cast<unsigned char>(text[static_cast<size_t>(i)])]);
+}
+
+// Whether the lowered `needle` occurs in `haystack` lowered, without copying either.
+bool containsLowered(QStringView haystack, QStringView needle)
+{
+    const qsizetype n = haystack.size();
+    const qsizetype m = needle.size();
+    if (m == 0 || m > n)
         return false;
-    QString lowered = haystack;
-    lowerInPlace(lowered);
-    return lowered.contains(loweredNeedle, Qt::CaseSensitive);
+    const char16_t first = needle[0].unicode();
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (lowerAscii(haystack[i].unicode()) != first)
+            continue;
+        qsizetype j = 1;
+        while (j < m && lowerAscii(haystack[i + j].unicode()) == needle[j].unicode())
+            ++j;
+        if (j == m)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -43,7 +90,8 @@ bool containsLowered(const QString& haystack, const QString& loweredNeedle)
 QString LowerAscii(QStringView text)
 {
     QString out = text.toString();
-    lowerInPlace(out);
+    for (QChar& c : out)
+        c = QChar(lowerAscii(c.unicode()));
     return out;
 }
 
@@ -58,18 +106,33 @@ QString FitText(QStringView text, int width)
 
 QString HitLine(const WineRecord& record)
 {
+    // Built straight from the stored bytes: this runs for every card of a catalogue.
     QString line;
     line.reserve(146 + 15);
-    line += FitText(record.text(Field::Nome), 30);
-    line += QStringLiteral("  Produttore: ");
-    line += FitText(record.text(Field::Produttore), 30);
-    line += QStringLiteral("  Fornitore: ");
-    line += FitText(record.text(Field::Fornitore), 30);
-    line += QStringLiteral("  Tel. ");
-    line += FitText(record.text(Field::Tel), 18);
-    line += QStringLiteral("  \u20AC ");
-    line += record.text(Field::Prezzo);
+    appendField(line, record, Field::Nome, 30);
+    line += u"  Produttore: ";
+    appendField(line, record, Field::Produttore, 30);
+    line += u"  Fornitore: ";
+    appendField(line, record, Field::Fornitore, 30);
+    line += u"  Tel. ";
+    appendField(line, record, Field::Tel, 18);
+    line += u"  \u20AC ";
+    appendField(line, record, Field::Prezzo, -1);
     return line;
+}
+
+bool SameHitLine(QStringView a, QStringView b)
+{
+    const auto trimmed = [](QStringView text) {
+        qsizetype begin = 0;
+        qsizetype end = text.size();
+        while (begin < end && text[begin].unicode() <= 32)
+            ++begin;
+        while (end > begin && text[end - 1].unicode() <= 32)
+            --end;
+        return text.mid(begin, end - begin);
+    };
+    return trimmed(a) == trimmed(b);
 }
 
 bool HitLineLess(QStringView a, QStringView b)
@@ -86,7 +149,38 @@ bool HitLineLess(QStringView a, QStringView b)
 
 void SortHitLines(QList<QString>& lines)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const QString& a, const QString& b) { return HitLineLess(a, b); });
+    // Sorted on folded copies, so a comparison is a plain comparison of codes; the first
+    // characters also sit in the entry itself, so most comparisons never leave it.
+    constexpr qsizetype kPrefix = 32;
+    struct Entry {
+        std::array<quint64, kPrefix / 4> prefix {};
+        QString key;
+        qsizetype index;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        Entry& e = entries[static_cast<size_t>(i)];
+        e.index = i;
+        e.key = lines.at(i);
+        for (QChar& c : e.key)
+            c = QChar(upperAscii(c.unicode()));
+        for (qsizetype k = 0; k < kPrefix; ++k) {
+            // A missing character packs as 0, below every other: a line's beginning sorts first.
+            const quint64 c = k < e.key.size() ? e.key[k].unicode() : 0;
+            quint64& word = e.prefix[static_cast<size_t>(k / 4)];
+            word = (word << 16) | c;
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return QStringView(a.key).compare(QStringView(b.key), Qt::CaseSensitive) < 0;
+    });
+    QList<QString> sorted;
+    sorted.reserve(lines.size());
+    for (const Entry& e : entries)
+        sorted.append(std::move(lines[e.index]));
+    lines = std::move(sorted);
 }
 
 CardFilter::CardFilter(const std::array<QString, SearchFilterCount>& texts)
@@ -96,16 +190,37 @@ CardFilter::CardFilter(const std::array<QString, SearchFilterCount>& texts)
         if (!TrimBlanks(text).isEmpty())
             ++required_;
         // An empty filter never succeeds, so it is not tested at all.
-        if (!text.isEmpty())
-            tests_.append({ SearchFields[static_cast<size_t>(i)], LowerAscii(text) });
+        if (text.isEmpty())
+            continue;
+        const QString lowered = LowerAscii(text);
+        QByteArray bytes = Cp1252::fromUnicode(lowered);
+        const bool possible = Cp1252::toUnicode(bytes) == lowered;
+        tests_.append({ SearchFields[static_cast<size_t>(i)], std::move(bytes), possible });
     }
+}
+
+bool CardFilter::passes(const Test& test, const WineRecord& record) const
+{
+    if (!test.possible)
+        return false;
+    const std::string_view text = storedText(record, test.field);
+    if (size_t(test.bytes.size()) > text.size())
+        return false;
+    // In the code page the bytes of A..Z are the ASCII ones, so lowering bytes is lowering text.
+    char lowered[256];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        lowered[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    }
+    return std::string_view(lowered, text.size()).find(std::string_view(test.bytes.constData(), test.bytes.size()))
+        != std::string_view::npos;
 }
 
 int CardFilter::matches(const WineRecord& record) const
 {
     int m = 0;
     for (const Test& test : tests_) {
-        if (containsLowered(record.text(test.field), test.lowered))
+        if (passes(test, record))
             ++m;
     }
     return m;
@@ -114,15 +229,15 @@ int CardFilter::matches(const WineRecord& record) const
 bool CardFilter::isHit(const WineRecord& record) const
 {
     // Same answer as matches() >= required(), without testing filters that cannot change it.
+    if (required_ == 0)
+        return true;
     int m = 0;
     qsizetype left = tests_.size();
-    if (m >= required_)
-        return true;
     for (const Test& test : tests_) {
         if (m + left < required_)
             return false;
         --left;
-        if (containsLowered(record.text(test.field), test.lowered) && ++m >= required_)
+        if (passes(test, record) && ++m >= required_)
             return true;
     }
     return false;

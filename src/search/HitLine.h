@@ -20,6 +20,9 @@ QString FitText(QStringView text, int width);
 // The text of one hit in the list and on the printed summary.
 QString HitLine(const WineRecord& record);
 
+// Whether two hit lines are the same once leading and trailing blanks are left out.
+bool SameHitLine(QStringView a, QStringView b);
+
 // Ascending order of hit lines, by code after turning a..z into A..Z.
 bool HitLineLess(QStringView a, QStringView b);
 // Sorts the lines in that order; lines that compare equal keep their order.
@@ -48,8 +51,12 @@ public:
 private:
     struct Test {
         Field field;
-        QString lowered;
+        // The lowered filter in the code page of the file, matched against the stored
+        // bytes; a filter with a character the code page cannot hold matches nothing.
+        QByteArray bytes;
+        bool possible;
     };
+    bool passes(const Test& test, const WineRecord& record) const;
     QList<Test> tests_; // only the filters that are not empty
     int required_ = 0;
 };

@@ -446,14 +446,14 @@ void TfrmTrovaVini::lstRecordsDblClick()
     const int row = selectedRow();
     bool shown = false;
     if (row >= 0) {
-        const QString wanted = TrimBlanks(hits_->lines()[row]);
+        const QString wanted = hits_->lines()[row];
         const bool deliver = TrimBlanks(lblMemory->text()) == kMemoryMark;
         try {
             CatalogueStore store;
             store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
             // Every card with this line is shown in turn; the last one (highest position) stays.
             store.ScanCards([&](int position, const WineRecord& record) {
-                if (deliver && TrimBlanks(HitLine(record)) == wanted) {
+                if (deliver && SameHitLine(HitLine(record), wanted)) {
                     vini_.ShowCard(record);
                     vini_.lblPosizione->setText(QString::number(position));
                     shown = true;
