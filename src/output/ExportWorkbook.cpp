@@ -4,6 +4,7 @@
 
 #include <QIODevice>
 #include <QSaveFile>
+#include <algorithm>
 
 qint64 ExportWorkbook::writeLimitForTesting = -1;
 
@@ -42,8 +43,9 @@ const char kHead[] = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" 
                      "<body>"
                      "<table x:str>";
 const char kEnd[] = "</table></body></html>";
-const char kHeaderCell[] = "<td style=\"text-align: left; font-weight: bold;\" width=";
-const char kDataCell[] = "<td style=\"text-align: left;\">";
+constexpr QByteArrayView kHeaderCell("<td style=\"text-align: left; font-weight: bold;\" width=");
+constexpr QByteArrayView kDataCell("<td style=\"text-align: left;\">");
+constexpr QByteArrayView kCellEnd("</td>");
 
 ExportColumn column(const char* header, int gridWidth, bool readOnly, int field, int fileWidth)
 {
@@ -59,6 +61,11 @@ bool isBlank(char c)
 // Entities for the three characters that would otherwise turn a cell's text into markup.
 void appendEscaped(QByteArray& out, QByteArrayView text)
 {
+    const auto special = [](char c) { return c == '&' || c == '<' || c == '>'; };
+    if (std::none_of(text.begin(), text.end(), special)) {
+        out.append(text);
+        return;
+    }
     qsizetype plainFrom = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char* entity = nullptr;
@@ -244,7 +251,7 @@ bool ExportWorkbook::writeTo(QIODevice& device, const ExportTable& table, qint64
         for (int c = 1; c < ExportTable::ColumnCount; ++c) {
             out.append(kDataCell);
             appendEscaped(out, table.cellView(row, c, scratch));
-            out.append("</td>");
+            out.append(kCellEnd);
         }
         out.append("</tr>");
         if (out.size() >= kChunk && !flush())
