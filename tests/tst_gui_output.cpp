@@ -153,6 +153,7 @@ private Q_SLOTS:
         QVERIFY(!(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
         QCOMPARE(window->btnAnnulla->text(), QStringLiteral("Annulla"));
         QCOMPARE(window->btnStampa->text(), action);
+        QVERIFY(window->accessibleDescription().contains(action)); // the instructions, for screen readers
         QCOMPARE(window->btnAnnulla->geometry(), QRect(18, 243, 145, 28));
         QCOMPARE(window->btnStampa->geometry(), QRect(200, 243, 145, 28));
         for (QPushButton* b : { window->btnAnnulla, window->btnStampa }) {

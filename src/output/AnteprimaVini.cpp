@@ -8,7 +8,9 @@ TfrmAnteprimaVini::TfrmAnteprimaVini(AppContext& context, TfrmVini& vini)
                         QStringLiteral("Mostra anteprima"), QStringLiteral(":/output/istruzioni_anteprima.svg"),
                         QStringLiteral(":/output/passi_anteprima.svg"), QStringLiteral(":/output/anteprima.svg"), true,
                         QStringLiteral("Attenzione: la visualizzazione dell'anteprima di stampa non è andata a buon "
-                                       "fine.\n\r\n\rSi consiglia di ridurre le dimensioni della foto.") })
+                                       "fine.\n\r\n\rSi consiglia di ridurre le dimensioni della foto."),
+                        QStringLiteral("L'operazione mostra a video i dati che appariranno nella stampa. Fare clic su "
+                                       "Mostra anteprima per vedere il documento prima di stamparlo su carta.") })
 {
 }
 

@@ -10,7 +10,7 @@ const QColor kRoyalBlue(0x41, 0x69, 0xE1);
 // The template's line width: one report unit of 1/96 inch.
 constexpr qreal kOneUnitMm = 25.4 / 96.0;
 
-struct CellSpec {
+struct CellLayout {
     const char* title;
     const char* value;
     bool tight; // title and value a little higher in their boxes
@@ -19,13 +19,13 @@ struct CellSpec {
     const char* box;
 };
 
-struct RowSpec {
+struct RowLayout {
     qreal top;
-    CellSpec left;
-    CellSpec right; // title null: the left cell spans the row
+    CellLayout left;
+    CellLayout right; // title null: the left cell spans the row
 };
 
-const RowSpec kRows[] = {
+const RowLayout kRows[] = {
     { 125,
       { "PRODUTTORE", "txtProduttore", true, "Shape39", "Memo28", "Shape40" },
       { "DESIGNAZIONE", "txtDesignazione", true, "Shape41", "Memo30", "Shape42" } },
@@ -85,7 +85,7 @@ PageObject rectangle(const char* name, QRectF rect, QColor fill, QColor outline)
     return o;
 }
 
-void addCell(QList<PageObject>& objects, const CellSpec& cell, qreal x, qreal y, qreal width, qreal titleWidth,
+void addCell(QList<PageObject>& objects, const CellLayout& cell, qreal x, qreal y, qreal width, qreal titleWidth,
              qreal valueWidth)
 {
     const qreal d1 = cell.tight ? 0.6 : 1.0;
@@ -133,7 +133,7 @@ CardPage CardPage::Template()
     picture.fill = Qt::white;
     o.append(picture);
 
-    for (const RowSpec& row : kRows) {
+    for (const RowLayout& row : kRows) {
         if (!row.right.title) {
             addCell(o, row.left, 1, row.top, 188, 185.8, 185.9);
             continue;

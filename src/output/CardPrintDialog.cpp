@@ -50,6 +50,8 @@ CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look
     ApplyItalianFormats();
     setObjectName(look.objectName);
     setWindowTitle(look.caption);
+    // The instructions are pictures; screen readers get their words here.
+    setAccessibleDescription(look.description);
     setFixedSize(364, 287);
 
     auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);

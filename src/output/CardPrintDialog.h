@@ -37,6 +37,7 @@ protected:
         QString icon;
         bool gradientBar;
         QString failureMessage;
+        QString description;
     };
     CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look);
 

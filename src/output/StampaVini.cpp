@@ -8,7 +8,10 @@ TfrmStampaVini::TfrmStampaVini(AppContext& context, TfrmVini& vini)
                         QStringLiteral(":/output/istruzioni_stampa.svg"), QStringLiteral(":/output/passi_stampa.svg"),
                         QStringLiteral(":/output/stampante.svg"), false,
                         QStringLiteral("Attenzione: la stampa non è andata a buon fine.\n\r\n\r"
-                                       "Si consiglia di ridurre le dimensioni della foto.") })
+                                       "Si consiglia di ridurre le dimensioni della foto."),
+                        QStringLiteral("L'operazione stampa su carta la scheda corrente con i dati inseriti "
+                                       "dall'utente. Premere Stampa per avviare la stampa della scheda, oppure Annulla "
+                                       "per annullare l'operazione.") })
 {
 }
 
