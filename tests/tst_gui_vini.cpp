@@ -91,7 +91,9 @@ private:
     {
         if (at.isNull())
             at = widget->rect().center();
+        // Entering, then moving on inside, as a real pointer does.
         QTest::mouseMove(vini->windowHandle(), widget->mapTo(vini.get(), at));
+        QTest::mouseMove(vini->windowHandle(), widget->mapTo(vini.get(), at + QPoint(1, 1)));
         ProcessEvents();
     }
     bool showsPlaceholder() const { return vini->imgFoto->image() == vini->placeholder(); }
