@@ -65,6 +65,31 @@ PrintedSummary printSummary(const QString& path, const QList<QString>& lines)
     return printed;
 }
 
+struct WordBox {
+    QString text;
+    double x;
+    double y; // top, in points from the top of the page
+};
+
+// Words of the first page with their places, as pdftotext -bbox reports them.
+QList<WordBox> wordBoxes(const QString& path)
+{
+    const QString html = run(QStringLiteral("pdftotext"),
+                             { QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                               QStringLiteral("1"), path, QStringLiteral("-") });
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    QList<WordBox> boxes;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        boxes.append({ m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return boxes;
+}
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kLineMm = 3.392; // 12.822 units of 1/96 inch
+
 // pdftotext may widen or narrow runs of blanks; the words and their order are what count.
 QString squeezed(const QString& text)
 {
@@ -367,6 +392,33 @@ void TestCoreSearch::summaryOfThreeHitsOnOnePage()
     QCOMPARE(text[2].indexOf(QLatin1Char('B')), column);
     QCOMPARE(text[3].indexOf(QLatin1Char('S')), column);
     QVERIFY(text[3].trimmed().endsWith(QStringLiteral("€ 123456789012345")));
+
+    // Places on the page: 10 mm margins, title text 1 mm into its 8 mm bar, lines 3 mm in
+    // and 3.392 mm apart, the footer text 10 units plus 2 mm below the last line.
+    const QList<WordBox> boxes = wordBoxes(dir.filePath(QStringLiteral("tre.pdf")));
+    QList<WordBox> starts;
+    double title = -1;
+    double footer = -1;
+    for (const WordBox& box : boxes) {
+        if (box.text == QStringLiteral("Barolo") || box.text == QStringLiteral("Brunello")
+            || box.text == QStringLiteral("Soave"))
+            starts.append(box);
+        if (box.text == QStringLiteral("Riepilogo"))
+            title = box.y;
+        if (box.text == QStringLiteral("Stampa"))
+            footer = box.y;
+    }
+    QCOMPARE(starts.size(), 3);
+    const double tolerance = 1.0; // glyph boxes sit a little inside the text's own box
+    QVERIFY2(qAbs(title - 11 * kPointsPerMm) < tolerance, qPrintable(QString::number(title)));
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(qAbs(starts[i].x - 13 * kPointsPerMm) < tolerance);
+        QVERIFY(qAbs(starts[i].y - (18 + i * kLineMm) * kPointsPerMm) < tolerance);
+        if (i > 0)
+            QVERIFY(qAbs(starts[i].y - starts[i - 1].y - kLineMm * kPointsPerMm) < 0.05);
+    }
+    const double footerGap = (kLineMm + 10 * 25.4 / 96 + 2) * kPointsPerMm;
+    QVERIFY2(qAbs(footer - starts[2].y - footerGap) < tolerance, qPrintable(QString::number(footer - starts[2].y)));
 }
 
 void TestCoreSearch::summaryContinuesOverPages()
