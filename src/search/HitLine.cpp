@@ -149,32 +149,46 @@ bool HitLineLess(QStringView a, QStringView b)
 
 void SortHitLines(QList<QString>& lines)
 {
-    // Sorted on folded copies, so a comparison is a plain comparison of codes; the first
-    // characters also sit in the entry itself, so most comparisons never leave it.
+    // Sorted on folded copies kept side by side in one buffer, so a comparison is a plain
+    // comparison of codes; the first characters also sit in the entry itself, so most
+    // comparisons never leave it.
     constexpr qsizetype kPrefix = 32;
     struct Entry {
         std::array<quint64, kPrefix / 4> prefix {};
-        QString key;
+        qsizetype offset;
+        qsizetype size;
         qsizetype index;
     };
+    qsizetype total = 0;
+    for (const QString& line : std::as_const(lines))
+        total += line.size();
+    std::vector<char16_t> folded(static_cast<size_t>(total));
     std::vector<Entry> entries(static_cast<size_t>(lines.size()));
+    qsizetype offset = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
         Entry& e = entries[static_cast<size_t>(i)];
         e.index = i;
-        e.key = lines.at(i);
-        for (QChar& c : e.key)
-            c = QChar(upperAscii(c.unicode()));
+        e.offset = offset;
+        e.size = line.size();
+        char16_t* key = folded.data() + offset;
+        for (qsizetype k = 0; k < line.size(); ++k)
+            key[k] = upperAscii(line[k].unicode());
+        offset += line.size();
         for (qsizetype k = 0; k < kPrefix; ++k) {
             // A missing character packs as 0, below every other: a line's beginning sorts first.
-            const quint64 c = k < e.key.size() ? e.key[k].unicode() : 0;
+            const quint64 c = k < e.size ? key[k] : 0;
             quint64& word = e.prefix[static_cast<size_t>(k / 4)];
             word = (word << 16) | c;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const char16_t* keys = folded.data();
+    // Equal keys keep their order: the original index decides last.
+    std::sort(entries.begin(), entries.end(), [keys](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        return QStringView(a.key).compare(QStringView(b.key), Qt::CaseSensitive) < 0;
+        const int order = QStringView(keys + a.offset, a.size).compare(QStringView(keys + b.offset, b.size));
+        return order != 0 ? order < 0 : a.index < b.index;
     });
     QList<QString> sorted;
     sorted.reserve(lines.size());
