@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 
@@ -37,7 +38,11 @@ QLineEdit* MakeField(QWidget* window, const QString& name, const QString& access
     QFont font(QStringLiteral("Verdana"), 14);
     font.setBold(true);
     field->setFont(font);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background-color: white; border: 1px solid #7A96B0; }"));
+    // A palette rather than a style sheet: this window is the first thing painted.
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
     BindFocusRectangle(field, eff);
     *rectangle = eff;
     return field;
