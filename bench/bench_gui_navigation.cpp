@@ -135,9 +135,22 @@ int main(int argc, char* argv[])
         if (counter.paints == before || vini.imgFoto->imageSize() != QSize(4000, 3000))
             painted = false;
     }
+    // For reference: what browsing would cost decoding the whole picture and scaling it down.
+    std::vector<double> fullDecode;
+    for (int i = 0; i < std::max(3, runs / 3); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage full(photoFile);
+        const QImage shown = full.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fullDecode.push_back(timer.nsecsElapsed() / 1e6);
+        if (shown.isNull())
+            painted = false;
+    }
     const double nav = median(navigation), base = median(decode);
     std::printf("(a) photo 4000x3000: navigation %.2f ms, scaled decode %.2f ms, ratio %.2f (goal <= 1.20)%s\n", nav,
                 base, nav / base, painted ? "" : "  [photo NOT painted]");
+    std::printf("    reference: full decode and smooth scaling %.2f ms, ratio %.2f\n", median(fullDecode),
+                median(fullDecode) / base);
 
     // (b) Next through many cards without photos.
     GenerateCatalogue(folder + QStringLiteral("Grande.vin"), cards, 5);
