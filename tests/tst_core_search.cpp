@@ -284,6 +284,26 @@ void TestCoreSearch::hitOrder()
             QStringLiteral("barolo 1"),  QStringLiteral("barolo 2"), QStringLiteral("Zibibbo"),
             QStringLiteral("[Riserva]"), QStringLiteral("_nota"),    QStringLiteral("Èrbaluce") };
     QCOMPARE(lines, expected);
+    // Many lines sharing long beginnings, of every length, against a plain stable sort.
+    const QString alphabet = QStringLiteral("aAbB [_€È\u0001z");
+    QList<QString> many;
+    quint32 seed = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        QString line = QString(static_cast<qsizetype>(seed % 3) * 15, QLatin1Char('a'));
+        const int extra = static_cast<int>((seed >> 8) % 40);
+        for (int k = 0; k < extra; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            line += alphabet[static_cast<qsizetype>((seed >> 16) % alphabet.size())];
+        }
+        many.append(line);
+    }
+    QList<QString> reference = many;
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const QString& a, const QString& b) { return HitLineLess(a, b); });
+    SortHitLines(many);
+    QCOMPARE(many, reference);
+
     QVERIFY(HitLineLess(u"Barolo", u"barolo x"));
     QVERIFY(!HitLineLess(u"BAROLO", u"barolo"));
     QVERIFY(!HitLineLess(u"barolo", u"BAROLO"));
