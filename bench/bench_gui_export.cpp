@@ -26,7 +26,7 @@
 namespace
 {
 
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // The best of a few rounds, in milliseconds.
 double best(const std::function<void()>& run)
@@ -67,6 +67,20 @@ int main(int argc, char** argv)
         store.CloseCatalogue();
     });
 
+    // The grid's own reading, without the window, to show where the time goes.
+    const double fill = best([&] {
+        ExportTable table;
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+        table.setRowCount(store.CardCount());
+        store.ScanCards([&table](int, const WineRecord& record) {
+            table.appendCard(record);
+            return true;
+        });
+        store.CloseCatalogue();
+        sink += table.rowCount();
+    });
+
     RealAppContext context(folder);
     TfrmVini vini(context);
     vini.lblFile->setText(catalogue);
@@ -103,6 +117,7 @@ int main(int argc, char** argv)
     }
     std::printf("cards: %d, export file: %.1f MB\n", cards, size / 1e6);
     std::printf("grid open   %9.1f ms   ScanCards + decode 26 fields %9.1f ms   ratio %.2f\n", grid, scan, grid / scan);
+    std::printf("  of which reading the rows %9.1f ms   ratio %.2f\n", fill, fill / scan);
     std::printf("export save %9.1f ms   plain write of same bytes     %9.1f ms   ratio %.2f\n", exportMs, plain,
                 exportMs / plain);
     return sink == 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstring>
 
 qint64 ExportWorkbook::writeLimitForTesting = -1;
 
@@ -137,14 +138,29 @@ void ExportTable::setRowCount(int rows)
 
 void ExportTable::appendCard(const WineRecord& record)
 {
-    const qint64 start = bytes_.size();
+    static const std::array<FieldInfo, Exported> fields = [] {
+        std::array<FieldInfo, Exported> f {};
+        for (int c = 1; c < ColumnCount; ++c)
+            f[static_cast<size_t>(c - 1)] = fieldInfo(fieldAt(Columns()[static_cast<size_t>(c)].field));
+        return f;
+    }();
+    static const qint64 widest = [] {
+        qint64 sum = 0;
+        for (const FieldInfo& f : fields)
+            sum += f.width;
+        return sum;
+    }();
+    if (blocks_.empty() || blockUsed_ + widest > BlockSize) {
+        blocks_.emplace_back(new char[BlockSize]);
+        blockUsed_ = 0;
+    }
+    char* block = blocks_.back().get();
+    const qint64 start = blockUsed_;
     std::array<quint16, Exported> ends {};
-    for (int c = 1; c < ColumnCount; ++c) {
-        const Field field = fieldAt(Columns()[static_cast<size_t>(c)].field);
-        const FieldInfo& info = fieldInfo(field);
+    for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
-        const char* stored = record.data() + info.offset;
-        const int length = std::min<int>(static_cast<unsigned char>(stored[0]), info.width);
+        const char* stored = record.data() + fields[c].offset;
+        const int length = std::min<int>(static_cast<unsigned char>(stored[0]), fields[c].width);
         const char* text = stored + 1;
         int begin = 0;
         int end = length;
@@ -152,10 +168,11 @@ void ExportTable::appendCard(const WineRecord& record)
             ++begin;
         while (end > begin && isBlank(text[end - 1]))
             --end;
-        bytes_.append(text + begin, end - begin);
-        ends[static_cast<size_t>(c - 1)] = static_cast<quint16>(bytes_.size() - start);
+        std::memcpy(block + blockUsed_, text + begin, static_cast<size_t>(end - begin));
+        blockUsed_ += end - begin;
+        ends[c] = static_cast<quint16>(blockUsed_ - start);
     }
-    rowStart_.push_back(start);
+    rowStart_.push_back(qint64(blocks_.size() - 1) * BlockSize + start);
     cellEnd_.push_back(ends);
     if (filledRows() > rowCount_)
         rowCount_ = filledRows();
@@ -168,7 +185,9 @@ QByteArrayView ExportTable::storedBytes(int row, int column) const
     const auto& ends = cellEnd_[static_cast<size_t>(row)];
     const qint64 from = column == 1 ? 0 : ends[static_cast<size_t>(column - 2)];
     const qint64 to = ends[static_cast<size_t>(column - 1)];
-    return QByteArrayView(bytes_.constData() + rowStart_[static_cast<size_t>(row)] + from, to - from);
+    const qint64 start = rowStart_[static_cast<size_t>(row)];
+    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
+    return QByteArrayView(block + start % BlockSize + from, to - from);
 }
 
 QString ExportTable::text(int row, int column) const

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -47,11 +48,14 @@ public:
 
 private:
     static constexpr int Exported = ColumnCount - 1;
+    static constexpr qint64 BlockSize = 1 << 20;
     QByteArrayView storedBytes(int row, int column) const;
 
     int rowCount_ = 0;
-    QByteArray bytes_;
-    std::vector<qint64> rowStart_;
+    // Rows are packed into blocks that are never reallocated, so filling costs no copies.
+    std::vector<std::shared_ptr<char[]>> blocks_;
+    qint64 blockUsed_ = 0;
+    std::vector<qint64> rowStart_; // block index * BlockSize + offset in the block
     std::vector<std::array<quint16, Exported>> cellEnd_; // relative to the row's start
     QHash<qint64, QString> edits_;
 };
