@@ -3,13 +3,11 @@
 #include "editor/Vini.h"
 #include "search/HitLine.h"
 #include "search/HitList.h"
-#include "search/SummaryPage.h"
 #include "search/SummaryPrinter.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +16,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 
 namespace
 {
