@@ -209,6 +209,30 @@ private Q_SLOTS:
         QCOMPARE(table.text(0, 0), QStringLiteral("1"));
     }
 
+    void manyFullRowsKeepTheirTexts()
+    {
+        // Full-width texts on every field, enough rows to fill several storage blocks.
+        ExportTable table;
+        const int rows = 3000;
+        table.setRowCount(rows);
+        for (int row = 0; row < rows; ++row) {
+            WineRecord r;
+            for (int f = 0; f < 26; ++f) {
+                const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
+                r.setText(fieldAt(f), mark.leftJustified(fieldWidth(fieldAt(f)), QLatin1Char('x')));
+            }
+            table.appendCard(r);
+        }
+        for (int row : { 0, 700, 701, 1499, 2999 }) {
+            for (int c : { 1, 18, 19, 25 }) {
+                const int f = ExportTable::Columns()[size_t(c)].field;
+                const QByteArray cell = table.cellBytes(row, c);
+                QCOMPARE(cell.size(), fieldWidth(fieldAt(f)));
+                QVERIFY(cell.startsWith(QStringLiteral("%1/%2:").arg(row).arg(f).toLatin1()));
+            }
+        }
+    }
+
     void editsChangeOnlyTheirCell()
     {
         ExportTable table = threeCards();
