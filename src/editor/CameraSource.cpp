@@ -1,108 +1,80 @@
 #include "editor/CameraSource.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include "editor/camera/CameraModuleApi.h"
 
-namespace
-{
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 
-// The default camera with its default settings. Qt Multimedia delivers frames to the
-// sink on a thread of the media backend; each is converted there and kept as the latest.
-class MultimediaCameraSource : public CameraSource
+namespace {
+
+// The camera module's interface, loaded on first use; null when the module is missing.
+const EnovarexCameraApi* cameraApi()
 {
+    static const EnovarexCameraApi* api = [] () -> const EnovarexCameraApi* {
+        QStringList folders{QCoreApplication::applicationDirPath()};
+#ifdef ENOVAREX_CAMERA_BUILD_DIR
+        folders << QStringLiteral(ENOVAREX_CAMERA_BUILD_DIR);
+#endif
+        for (const QString& folder : folders) {
+            QLibrary library(folder + QDir::separator() + QStringLiteral("enovarex_camera"));
+            if (!library.load())
+                continue;
+            auto function = reinterpret_cast<EnovarexCameraApiFunction>(library.resolve(EnovarexCameraApiSymbol));
+            const EnovarexCameraApi* found = function ? function() : nullptr;
+            if (found && found->version == EnovarexCameraApiVersion)
+                return found; // the library stays loaded for the rest of the run
+            library.unload();
+        }
+        return nullptr;
+    }();
+    return api;
+}
+
+class SystemCameraSource : public CameraSource {
 public:
-    explicit MultimediaCameraSource(const QCameraDevice& device)
-        : camera_(device)
+    SystemCameraSource(const EnovarexCameraApi* api, void* camera)
+        : api_(api)
+        , camera_(camera)
     {
-        session_.setCamera(&camera_);
-        session_.setVideoSink(&sink_);
-        connect(
-            &sink_, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) { onFrame(frame); },
-            Qt::DirectConnection);
+    }
+    ~SystemCameraSource() override
+    {
+        if (camera_)
+            api_->destroy(camera_);
     }
 
-    ~MultimediaCameraSource() override { MultimediaCameraSource::switchOff(); }
+    static void notify(void* user) { Q_EMIT static_cast<SystemCameraSource*>(user)->frameReady(); }
 
-    bool switchOn() override
-    {
-        if (isOn())
-            return true;
-        {
-            QMutexLocker lock(&deliveryMutex_);
-            delivering_ = true;
-        }
-        camera_.start();
-        if (!camera_.isActive() && camera_.error() != QCamera::NoError) {
-            switchOff();
-            return false;
-        }
-        return true;
-    }
-
-    void switchOff() override
-    {
-        {
-            // Waits for a frame being handed over right now; none follows once this is false.
-            QMutexLocker lock(&deliveryMutex_);
-            if (!delivering_)
-                return;
-            delivering_ = false;
-        }
-        camera_.stop();
-    }
-
-    bool isOn() const override
-    {
-        QMutexLocker lock(&deliveryMutex_);
-        return delivering_;
-    }
-
+    bool switchOn() override { return api_->switchOn(camera_) != 0; }
+    void switchOff() override { api_->switchOff(camera_); }
+    bool isOn() const override { return api_->isOn(camera_) != 0; }
     QImage latestFrame() const override
     {
-        QMutexLocker lock(&frameMutex_);
-        return latest_;
+        QImage frame;
+        api_->latestFrame(camera_, &frame);
+        return frame;
     }
+
+    void setCamera(void* camera) { camera_ = camera; }
 
 private:
-    void onFrame(const QVideoFrame& frame)
-    {
-        if (!frame.isValid())
-            return;
-        QImage image = frame.toImage();
-        if (image.isNull())
-            return;
-        // The receivers only post a queued call, so emitting under this lock cannot block
-        // on the user-interface thread.
-        QMutexLocker lock(&deliveryMutex_);
-        if (!delivering_)
-            return;
-        {
-            QMutexLocker frameLock(&frameMutex_);
-            latest_ = std::move(image);
-        }
-        Q_EMIT frameReady();
-    }
-
-    QCamera camera_;
-    QVideoSink sink_;
-    QMediaCaptureSession session_; // goes first, while the camera and sink it names still exist
-    mutable QMutex deliveryMutex_;
-    bool delivering_ = false;
-    mutable QMutex frameMutex_;
-    QImage latest_;
+    const EnovarexCameraApi* api_;
+    void* camera_;
 };
 
 } // namespace
 
 std::unique_ptr<CameraSource> CreateSystemCameraSource()
 {
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull())
+    const EnovarexCameraApi* api = cameraApi();
+    if (!api)
         return nullptr;
-    return std::make_unique<MultimediaCameraSource>(device);
+    // The module calls back with the source itself, so the source exists before the camera.
+    auto source = std::make_unique<SystemCameraSource>(api, nullptr);
+    void* camera = api->create(&SystemCameraSource::notify, source.get());
+    if (!camera)
+        return nullptr;
+    source->setCamera(camera);
+    return source;
 }

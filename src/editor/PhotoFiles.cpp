@@ -6,12 +6,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-QByteArray ReadCardPhotoBytes(const QString& programFolder, const QString& catalogueName, int position)
-{
-    QDir().mkpath(CatalogueStore::PhotoFolder(programFolder));
-    return ReadPictureBytes(CatalogueStore::PhotoPath(programFolder, catalogueName, position));
-}
-
 QByteArray ReadPictureBytes(const QString& path)
 {
     QFile file(path);

@@ -234,3 +234,15 @@ QImage CatalogueStore::LoadPhoto(const QString& programFolder, const QString& ca
         return {};
     return image;
 }
+
+QByteArray CatalogueStore::LoadPhotoBytes(const QString& programFolder, const QString& catalogueName, int position)
+{
+    QDir().mkpath(PhotoFolder(programFolder));
+    QFile file(PhotoPath(programFolder, catalogueName, position));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {};
+    return bytes;
+}

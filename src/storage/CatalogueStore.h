@@ -56,6 +56,9 @@ public:
                           int position);
     // A null image when the photo is missing or unreadable.
     static QImage LoadPhoto(const QString& programFolder, const QString& catalogueName, int position);
+    // The photo file's bytes, for callers that decode only the size they show; empty when
+    // the photo is missing or unreadable. Creates the folder as LoadPhoto does.
+    static QByteArray LoadPhotoBytes(const QString& programFolder, const QString& catalogueName, int position);
 
     // Test seam: a path for which this returns true cannot be opened, as a read-only file.
     static std::function<bool(const QString& path)> openFailureForTesting;

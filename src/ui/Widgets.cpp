@@ -56,18 +56,19 @@ QSize PictureButton::sizeHint() const { return size(); }
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
+    // The picture is rendered once per size, not on every paint.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (cache_.size() != pixels || cacheKey_ != picture_) {
+        cache_ = QPixmap::fromImage(RenderPicture(picture_, pixels));
+        cache_.setDevicePixelRatio(ratio);
+        cacheKey_ = picture_;
+    }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (picture_.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer renderer(picture_);
-        renderer.render(&painter, QRectF(rect()));
-    } else {
-        painter.drawImage(rect(), QImage(picture_));
-    }
-    if (isDown()) {
+    if (!cache_.isNull())
+        painter.drawPixmap(0, 0, cache_);
+    if (isDown())
         painter.fillRect(rect(), QColor(0, 0, 0, 40));
-    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
 class QLineEdit;
@@ -34,6 +35,8 @@ protected:
 private:
     QString picture_;
     QString hint_;
+    QPixmap cache_;
+    QString cacheKey_;
 };
 
 // Shows one image centred: at its own size when it fits, otherwise reduced with its
