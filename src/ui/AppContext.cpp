@@ -2,12 +2,11 @@
 
 #include "editor/CameraSource.h"
 #include "startup/OpenURL.h"
+#include "ui/PrintPreview.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 
 AppContext::AppContext(QString programFolder)
@@ -44,12 +43,7 @@ bool RealAppContext::printDialog(QWidget* parent, QPrinter& printer)
 
 void RealAppContext::printPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
 {
-    QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter* p) { paint(p); });
-    if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-        view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-        view->setZoomFactor(1.0);
-    }
+    PrintPreviewDialog dialog(printer, paint, parent);
     dialog.exec();
 }
 
