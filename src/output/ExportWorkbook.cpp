@@ -54,11 +54,6 @@ ExportColumn column(const char* header, int gridWidth, bool readOnly, int field,
     return { text, gridWidth, readOnly, field, text, fileWidth };
 }
 
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
 // Entities for the three characters that would otherwise turn a cell's text into markup.
 void appendEscaped(QByteArray& out, QByteArrayView text)
 {
@@ -159,17 +154,9 @@ void ExportTable::appendCard(const WineRecord& record)
     std::array<quint16, Exported> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
-        const char* stored = record.data() + fields[c].offset;
-        const int length = std::min<int>(static_cast<unsigned char>(stored[0]), fields[c].width);
-        const char* text = stored + 1;
-        int begin = 0;
-        int end = length;
-        while (begin < end && isBlank(text[begin]))
-            ++begin;
-        while (end > begin && isBlank(text[end - 1]))
-            --end;
-        std::memcpy(block + blockUsed_, text + begin, static_cast<size_t>(end - begin));
-        blockUsed_ += end - begin;
+        const std::string_view text = StoredCardText(record.data() + fields[c].offset, fields[c].width);
+        std::memcpy(block + blockUsed_, text.data(), text.size());
+        blockUsed_ += static_cast<qint64>(text.size());
         ends[c] = static_cast<quint16>(blockUsed_ - start);
     }
     rowStart_.push_back(qint64(blocks_.size() - 1) * BlockSize + start);

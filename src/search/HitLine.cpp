@@ -36,26 +36,10 @@ const std::array<char16_t, 256>& codePage()
     return table;
 }
 
-// The text bytes of a stored field with the blanks that decoding trims already left out.
-std::string_view storedText(const WineRecord& record, Field field)
-{
-    const FieldInfo& info = fieldInfo(field);
-    const char* at = record.data() + info.offset;
-    const int length = std::min<int>(static_cast<unsigned char>(at[0]), info.width);
-    const char* text = at + 1;
-    int begin = 0;
-    int end = length;
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return std::string_view(text + begin, static_cast<size_t>(end - begin));
-}
-
 // Appends a stored field's text, fitted to `width` characters unless it is negative.
 void appendField(QString& line, const WineRecord& record, Field field, int width)
 {
-    const std::string_view text = storedText(record, field);
+    const std::string_view text = record.storedText(field);
     const auto& table = codePage();
     const qsizetype length = width < 0 ? qsizetype(text.size()) : std::min<qsizetype>(text.size(), width);
     const qsizetype start = line.size();
@@ -123,16 +107,7 @@ QString HitLine(const WineRecord& record)
 
 bool SameHitLine(QStringView a, QStringView b)
 {
-    const auto trimmed = [](QStringView text) {
-        qsizetype begin = 0;
-        qsizetype end = text.size();
-        while (begin < end && text[begin].unicode() <= 32)
-            ++begin;
-        while (end > begin && text[end - 1].unicode() <= 32)
-            --end;
-        return text.mid(begin, end - begin);
-    };
-    return trimmed(a) == trimmed(b);
+    return TrimBlanksView(a) == TrimBlanksView(b);
 }
 
 bool HitLineLess(QStringView a, QStringView b)
@@ -217,7 +192,7 @@ bool CardFilter::passes(const Test& test, const WineRecord& record) const
 {
     if (!test.possible)
         return false;
-    const std::string_view text = storedText(record, test.field);
+    const std::string_view text = record.storedText(test.field);
     if (size_t(test.bytes.size()) > text.size())
         return false;
     // In the code page the bytes of A..Z are the ASCII ones, so lowering bytes is lowering text.

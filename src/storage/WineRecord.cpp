@@ -60,7 +60,7 @@ constexpr bool isBlank(char16_t c) { return c <= 32; }
 
 const FieldInfo& fieldInfo(Field field) { return kFields[static_cast<size_t>(field)]; }
 
-QString TrimBlanks(QStringView text)
+QStringView TrimBlanksView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -68,8 +68,10 @@ QString TrimBlanks(QStringView text)
         ++begin;
     while (end > begin && isBlank(text[end - 1].unicode()))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
 }
+
+QString TrimBlanks(QStringView text) { return TrimBlanksView(text).toString(); }
 
 QByteArray EncodeCardText(QStringView text, int width)
 {
@@ -82,7 +84,7 @@ QByteArray EncodeCardText(QStringView text, int width)
     return field;
 }
 
-QString DecodeCardText(const char* field, int width)
+std::string_view StoredCardText(const char* field, int width)
 {
     const int length = std::min<int>(static_cast<unsigned char>(field[0]), width);
     const char* text = field + 1;
@@ -93,13 +95,25 @@ QString DecodeCardText(const char* field, int width)
         ++begin;
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
-    return Cp1252::toUnicode(text + begin, end - begin);
+    return std::string_view(text + begin, static_cast<size_t>(end - begin));
+}
+
+QString DecodeCardText(const char* field, int width)
+{
+    const std::string_view text = StoredCardText(field, width);
+    return Cp1252::toUnicode(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString WineRecord::text(Field field) const
 {
     const FieldInfo& info = fieldInfo(field);
     return DecodeCardText(bytes_.data() + info.offset, info.width);
+}
+
+std::string_view WineRecord::storedText(Field field) const
+{
+    const FieldInfo& info = fieldInfo(field);
+    return StoredCardText(bytes_.data() + info.offset, info.width);
 }
 
 void WineRecord::setText(Field field, QStringView text)

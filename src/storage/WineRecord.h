@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // One wine card as stored in a catalogue file: 32 length-prefixed text fields,
 // 2997 bytes, no header. The bytes are kept as they are on disk, so reading a
@@ -60,17 +61,23 @@ inline Field fieldAt(int index) { return static_cast<Field>(index); }
 
 // Removes leading and trailing characters whose code is 32 or lower; inner ones stay.
 QString TrimBlanks(QStringView text);
+QStringView TrimBlanksView(QStringView text);
 
 // Text of a control to the N + 1 bytes of a field of width N (trailing bytes zero).
 QByteArray EncodeCardText(QStringView text, int width);
 // A stored field (length byte first) back to text; a length above N is read as N.
 QString DecodeCardText(const char* field, int width);
+// The bytes DecodeCardText converts: the stored text, clamped to N and trimmed, still in
+// the file's code page.
+std::string_view StoredCardText(const char* field, int width);
 
 class WineRecord {
 public:
     WineRecord() { bytes_.fill(0); }
 
     QString text(Field field) const;
+    // The trimmed text as stored, in the file's code page (see StoredCardText).
+    std::string_view storedText(Field field) const;
     void setText(Field field, QStringView text);
 
     // Length byte as stored, before clamping to the width.
