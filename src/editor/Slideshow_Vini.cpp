@@ -56,7 +56,7 @@ TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, TfrmVini& vini)
     Timer->setInterval(kIntervalMs);
     connect(Timer, &QTimer::timeout, this, &TfrmSlideshow_Vini::cmdAvantiClick);
 
-    setWindowState(Qt::WindowMaximized);
+    MakeMaximised(this);
 }
 
 void TfrmSlideshow_Vini::showEvent(QShowEvent* event)

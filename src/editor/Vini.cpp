@@ -151,7 +151,7 @@ TfrmVini::TfrmVini(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmVini"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - Enovarex"));
-    setWindowState(Qt::WindowMaximized);
+    MakeMaximised(this);
     ApplyItalianFormats();
     buildLayout();
 }

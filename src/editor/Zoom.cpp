@@ -16,7 +16,7 @@ TfrmZoom::TfrmZoom(AppContext& context, TfrmVini& vini)
 {
     setObjectName(QStringLiteral("frmZoom"));
     setWindowTitle(QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
-    setWindowState(Qt::WindowMaximized);
+    MakeMaximised(this);
     ApplyItalianFormats();
     lblMemory = new QLabel(this);
     lblMemory->setObjectName(QStringLiteral("lblMemory"));

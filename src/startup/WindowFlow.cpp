@@ -7,6 +7,8 @@
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
 
+#include "ui/Widgets.h"
+
 #include <QLabel>
 #include <QLineEdit>
 
@@ -49,8 +51,10 @@ void WindowFlow::handOver(QWidget* from, QWidget* to)
 {
     if (to->objectName() == QLatin1String("frmPassword") || to->objectName() == QLatin1String("frmCambiaPassword"))
         to->show();
-    else
-        to->showMaximized();
+    else {
+        MakeMaximised(to);
+        to->show();
+    }
     to->raise();
     to->activateWindow();
     from->hide();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSvgRenderer>
 
 QImage RenderPicture(const QString& resource, const QSize& size)
@@ -289,6 +290,13 @@ QWidget* MakeCentredPanel(QWidget* window, const QSize& panelSize, const QColor&
     panel->setMouseTracking(true);
     new CentreKeeper(window, background, panel);
     return panel;
+}
+
+void MakeMaximised(QWidget* window)
+{
+    if (QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
 void ApplyFieldHighlight(QLineEdit* field)

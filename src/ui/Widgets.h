@@ -98,6 +98,10 @@ private:
 // centred in it; returns the panel, on which the window places its controls.
 QWidget* MakeCentredPanel(QWidget* window, const QSize& panelSize, const QColor& top, const QColor& bottom);
 
+// Marks a window maximised and gives it the screen's available area beforehand, so it
+// fills the screen even on a desktop without a window manager to maximise it.
+void MakeMaximised(QWidget* window);
+
 // The alice-blue field that turns yellow while it has the focus, with a sky-blue border.
 void ApplyFieldHighlight(QLineEdit* field);
 
