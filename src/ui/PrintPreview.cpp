@@ -1,6 +1,7 @@
 #include "ui/PrintPreview.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -24,18 +25,20 @@ PrintPreviewDialog::PrintPreviewDialog(QPrinter& printer, std::function<void(QPr
     view_->setObjectName(QStringLiteral("vistaAnteprima"));
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { paint_(p); });
 
-    auto add = [&](const QString& name, const QString& text, QStyle::StandardPixmap icon, auto slot) {
-        QAction* action = toolbar->addAction(style()->standardIcon(icon), text);
+    auto add = [&](const QString& name, const QString& text, const QIcon& icon, auto slot) {
+        QAction* action = toolbar->addAction(icon, text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(QStringLiteral("actStampa"), QStringLiteral("Stampa"), QStyle::SP_DialogSaveButton, [this] { print(); });
-    add(QStringLiteral("actZoomPiu"), QStringLiteral("Ingrandisci"), QStyle::SP_ArrowUp, [this] { view_->zoomIn(); });
-    add(QStringLiteral("actZoomMeno"), QStringLiteral("Riduci"), QStyle::SP_ArrowDown, [this] { view_->zoomOut(); });
-    add(QStringLiteral("actSchermoIntero"), QStringLiteral("Schermo intero"), QStyle::SP_TitleBarMaxButton,
+    add(QStringLiteral("actStampa"), QStringLiteral("Stampa"),
+        QIcon::fromTheme(QStringLiteral("document-print"), QIcon(QStringLiteral(":/output/stampante.svg"))),
+        [this] { print(); });
+    add(QStringLiteral("actZoomPiu"), QStringLiteral("Ingrandisci"), style()->standardIcon(QStyle::SP_ArrowUp), [this] { view_->zoomIn(); });
+    add(QStringLiteral("actZoomMeno"), QStringLiteral("Riduci"), style()->standardIcon(QStyle::SP_ArrowDown), [this] { view_->zoomOut(); });
+    add(QStringLiteral("actSchermoIntero"), QStringLiteral("Schermo intero"), style()->standardIcon(QStyle::SP_TitleBarMaxButton),
         [this] { toggleFullScreen(); });
-    add(QStringLiteral("actChiudi"), QStringLiteral("Chiudi"), QStyle::SP_DialogCloseButton, [this] { reject(); });
+    add(QStringLiteral("actChiudi"), QStringLiteral("Chiudi"), style()->standardIcon(QStyle::SP_DialogCloseButton), [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
