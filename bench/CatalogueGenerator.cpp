@@ -3,30 +3,67 @@
 #include "storage/WineRecord.h"
 
 #include <QFile>
-
 #include <random>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-const char* const kNames[] = {"Barolo", "Barbaresco", "Brunello di Montalcino", "Chianti Classico", "Amarone della Valpolicella",
-                              "Nero d'Avola", "Primitivo di Manduria", "Vermentino di Gallura", "Soave Classico",
-                              "Franciacorta Brut", "Montepulciano d'Abruzzo", "Lagrein", "Sagrantino di Montefalco",
-                              "Greco di Tufo", "Fiano di Avellino", "Taurasi", "Aglianico del Vulture", "Cannonau",
-                              "Lambrusco di Sorbara", "Dolcetto d'Alba", "Gewürztraminer", "Passito di Pantelleria"};
-const char* const kProducers[] = {"Cantina Rossi", "Tenuta Bianchi & Figli", "Azienda Agricola Ferrari", "Fattoria Colombo",
-                                  "Poderi Ricci", "Cantine Marino", "Castello di Greco", "Villa Bruno", "Tenute Gallo",
-                                  "Società Agricola Conti", "Cantina Sociale di Santa Maria", "Marchesi De Luca"};
-const char* const kRegions[] = {"Piemonte", "Toscana", "Veneto", "Sicilia", "Puglia", "Sardegna", "Lombardia", "Campania",
-                                "Trentino-Alto Adige", "Umbria", "Friuli-Venezia Giulia", "Emilia-Romagna", "Abruzzo"};
-const char* const kColours[] = {"Rosso rubino", "Rosso granato", "Giallo paglierino", "Rosato tenue", "Giallo dorato",
-                                "Rosso porpora"};
-const char* const kWords[] = {"profumo", "intenso", "note", "di", "frutti", "rossi", "vaniglia", "spezie", "tannino",
-                              "morbido", "persistente", "elegante", "è", "più", "servire", "fresco", "con", "carni",
-                              "arrosto", "formaggi", "stagionati", "affinato", "in", "barrique", "perfetto", "città"};
+const char* const kNames[] = { "Barolo",
+                               "Barbaresco",
+                               "Brunello di Montalcino",
+                               "Chianti Classico",
+                               "Amarone della Valpolicella",
+                               "Nero d'Avola",
+                               "Primitivo di Manduria",
+                               "Vermentino di Gallura",
+                               "Soave Classico",
+                               "Franciacorta Brut",
+                               "Montepulciano d'Abruzzo",
+                               "Lagrein",
+                               "Sagrantino di Montefalco",
+                               "Greco di Tufo",
+                               "Fiano di Avellino",
+                               "Taurasi",
+                               "Aglianico del Vulture",
+                               "Cannonau",
+                               "Lambrusco di Sorbara",
+                               "Dolcetto d'Alba",
+                               "Gewürztraminer",
+                               "Passito di Pantelleria" };
+const char* const kProducers[] = { "Cantina Rossi",
+                                   "Tenuta Bianchi & Figli",
+                                   "Azienda Agricola Ferrari",
+                                   "Fattoria Colombo",
+                                   "Poderi Ricci",
+                                   "Cantine Marino",
+                                   "Castello di Greco",
+                                   "Villa Bruno",
+                                   "Tenute Gallo",
+                                   "Società Agricola Conti",
+                                   "Cantina Sociale di Santa Maria",
+                                   "Marchesi De Luca" };
+const char* const kRegions[] = { "Piemonte",
+                                 "Toscana",
+                                 "Veneto",
+                                 "Sicilia",
+                                 "Puglia",
+                                 "Sardegna",
+                                 "Lombardia",
+                                 "Campania",
+                                 "Trentino-Alto Adige",
+                                 "Umbria",
+                                 "Friuli-Venezia Giulia",
+                                 "Emilia-Romagna",
+                                 "Abruzzo" };
+const char* const kColours[]
+    = { "Rosso rubino", "Rosso granato", "Giallo paglierino", "Rosato tenue", "Giallo dorato", "Rosso porpora" };
+const char* const kWords[]
+    = { "profumo", "intenso",     "note",       "di",       "frutti", "rossi",    "vaniglia", "spezie", "tannino",
+        "morbido", "persistente", "elegante",   "è",        "più",    "servire",  "fresco",   "con",    "carni",
+        "arrosto", "formaggi",    "stagionati", "affinato", "in",     "barrique", "perfetto", "città" };
 
-template <typename T, size_t N>
-const char* pick(std::mt19937& rng, const T (&list)[N])
+template <typename T, size_t N> const char* pick(std::mt19937& rng, const T (&list)[N])
 {
     return list[std::uniform_int_distribution<size_t>(0, N - 1)(rng)];
 }
@@ -66,7 +103,8 @@ void GenerateCatalogue(const QString& path, int cards, unsigned seed)
         r.setText(Field::Designazione, often(rng) ? QStringLiteral("DOCG") : QStringLiteral("IGT"));
         r.setText(Field::Nazione, QStringLiteral("Italia"));
         r.setText(Field::Regione, QString::fromUtf8(pick(rng, kRegions)));
-        r.setText(Field::Zona, often(rng) ? QStringLiteral("Colline di ") + QString::fromUtf8(pick(rng, kRegions)) : QString());
+        r.setText(Field::Zona,
+                  often(rng) ? QStringLiteral("Colline di ") + QString::fromUtf8(pick(rng, kRegions)) : QString());
         r.setText(Field::Cantina, QString::fromUtf8(pick(rng, kProducers)));
         r.setText(Field::Annata, QString::number(1990 + card % 34));
         r.setText(Field::Invecchiamento, sometimes(rng) ? QStringLiteral("24 mesi in botte grande") : QString());
@@ -83,7 +121,8 @@ void GenerateCatalogue(const QString& path, int cards, unsigned seed)
         r.setText(Field::Temperatura, QStringLiteral("%1-%2 °C").arg(8 + card % 8).arg(10 + card % 8));
         r.setText(Field::Fornitore, often(rng) ? QString::fromUtf8(pick(rng, kProducers)) : QString());
         r.setText(Field::Tel, QStringLiteral("+39 0%1 %2").arg(10 + card % 89).arg(100000 + card));
-        r.setText(Field::Prezzo, QStringLiteral("€ %1,%2").arg(5 + card % 120).arg(card % 100, 2, 10, QLatin1Char('0')));
+        r.setText(Field::Prezzo,
+                  QStringLiteral("€ %1,%2").arg(5 + card % 120).arg(card % 100, 2, 10, QLatin1Char('0')));
         r.setText(Field::Conservazione, QStringLiteral("Bottiglia 0,75 l"));
         r.setText(Field::Consumo, often(rng) ? QStringLiteral("Calice ampio") : QString());
         r.setText(Field::Note, often(rng) ? sentence(rng, 250) : QString());

@@ -2,14 +2,12 @@
 // visiting every card, and ScanCards decoding the ten searchable fields.
 //   bench_core_store [cards=100000] [folder=/tmp]
 #include "CatalogueGenerator.h"
-
 #include "storage/CatalogueStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -17,7 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 double medianSeconds(int runs, const std::function<void()>& work)
 {
@@ -32,8 +31,8 @@ double medianSeconds(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-const Field kSearchable[] = {Field::Nome,   Field::Produttore, Field::Designazione, Field::Fornitore, Field::Nazione,
-                             Field::Regione, Field::Zona,      Field::Cantina,      Field::Annata,    Field::Note};
+const Field kSearchable[] = { Field::Nome,    Field::Produttore, Field::Designazione, Field::Fornitore, Field::Nazione,
+                              Field::Regione, Field::Zona,       Field::Cantina,      Field::Annata,    Field::Note };
 
 } // namespace
 

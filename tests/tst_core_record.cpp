@@ -3,7 +3,8 @@
 
 #include <QTest>
 
-class TestRecord : public QObject {
+class TestRecord : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void layout();
@@ -47,7 +48,8 @@ void TestRecord::encode_data()
     QTest::newRow("trimmed both ends") << QStringLiteral("  Barolo  ") << 50 << QByteArray("Barolo")
                                        << QStringLiteral("Barolo");
     QTest::newRow("control characters trimmed, inner kept")
-        << QStringLiteral("\x01\r\nVino  rosso\x1f") << 50 << QByteArray("Vino  rosso") << QStringLiteral("Vino  rosso");
+        << QStringLiteral("\x01\r\nVino  rosso\x1f") << 50 << QByteArray("Vino  rosso")
+        << QStringLiteral("Vino  rosso");
     const QString sixty = QStringLiteral("A").repeated(49) + QStringLiteral(" ") + QStringLiteral("B").repeated(10);
     QTest::newRow("cut at 50, trailing space trimmed on read")
         << sixty << 50 << sixty.left(50).toLatin1() << QStringLiteral("A").repeated(49);
@@ -55,8 +57,8 @@ void TestRecord::encode_data()
                                      << QStringLiteral("123456789012345");
     QTest::newRow("note takes 250") << QStringLiteral("n").repeated(300) << 250 << QByteArray(250, 'n')
                                     << QStringLiteral("n").repeated(250);
-    QTest::newRow("non-breaking space is not a blank") << QStringLiteral("\u00a0x\u00a0") << 50
-                                                       << QByteArray("\xa0x\xa0") << QStringLiteral("\u00a0x\u00a0");
+    QTest::newRow("non-breaking space is not a blank")
+        << QStringLiteral("\u00a0x\u00a0") << 50 << QByteArray("\xa0x\xa0") << QStringLiteral("\u00a0x\u00a0");
 }
 
 void TestRecord::encode()
@@ -78,7 +80,8 @@ void TestRecord::codePageRoundTrip_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("readBack");
-    QTest::newRow("euro and accents") << QStringLiteral("€ 12,50 Sapidità è più Perché À") << QStringLiteral("€ 12,50 Sapidità è più Perché À");
+    QTest::newRow("euro and accents") << QStringLiteral("€ 12,50 Sapidità è più Perché À")
+                                      << QStringLiteral("€ 12,50 Sapidità è più Perché À");
     QTest::newRow("typographic quotes and dashes")
         << QStringLiteral("“Riserva” – l’annata…") << QStringLiteral("“Riserva” – l’annata…");
     QTest::newRow("cyrillic") << QStringLiteral("Вино") << QStringLiteral("????");

@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 WineRecord card(const QString& name)
 {
@@ -43,7 +44,8 @@ QByteArray cards(int count)
 
 } // namespace
 
-class TestStore : public QObject {
+class TestStore : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -142,7 +144,7 @@ void TestStore::readAndScan()
         names << record.text(Field::Nome);
         return true;
     });
-    QCOMPARE(positions, (QList<int>{1, 2, 3, 4, 5}));
+    QCOMPARE(positions, (QList<int> { 1, 2, 3, 4, 5 }));
     QCOMPARE(names.last(), QStringLiteral("Vino 5"));
 
     int visited = 0;
@@ -258,8 +260,8 @@ void TestStore::twoProcessesAppendConcurrently()
     QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
     QProcess a;
     QProcess b;
-    a.start(helper, {path, QStringLiteral("A"), QStringLiteral("500")});
-    b.start(helper, {path, QStringLiteral("B"), QStringLiteral("500")});
+    a.start(helper, { path, QStringLiteral("A"), QStringLiteral("500") });
+    b.start(helper, { path, QStringLiteral("B"), QStringLiteral("500") });
     QVERIFY(a.waitForFinished(240000));
     QVERIFY(b.waitForFinished(240000));
     QCOMPARE(a.exitCode(), 0);

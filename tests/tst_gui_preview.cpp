@@ -7,7 +7,8 @@
 #include <QPrinter>
 #include <QToolBar>
 
-class TestPreview : public QObject {
+class TestPreview : public QObject
+{
     Q_OBJECT
 private Q_SLOTS:
     void showsThePageAtFullSizeWithItsOwnTools();
@@ -17,11 +18,14 @@ void TestPreview::showsThePageAtFullSizeWithItsOwnTools()
 {
     QPrinter printer;
     int paints = 0;
-    PrintPreviewDialog dialog(printer, [&](QPrinter* p) {
-        ++paints;
-        QPainter painter(p);
-        painter.drawText(100, 100, QStringLiteral("Barolo"));
-    }, nullptr);
+    PrintPreviewDialog dialog(
+        printer,
+        [&](QPrinter* p) {
+            ++paints;
+            QPainter painter(p);
+            painter.drawText(100, 100, QStringLiteral("Barolo"));
+        },
+        nullptr);
     dialog.show();
     QTRY_VERIFY(paints > 0);
     QCOMPARE(dialog.windowTitle(), QStringLiteral(" Anteprima di stampa"));
@@ -32,8 +36,9 @@ void TestPreview::showsThePageAtFullSizeWithItsOwnTools()
     QStringList tools;
     for (QAction* action : dialog.findChild<QToolBar*>()->actions())
         tools << action->text();
-    QCOMPARE(tools, (QStringList{QStringLiteral("Stampa"), QStringLiteral("Ingrandisci"), QStringLiteral("Riduci"),
-                                 QStringLiteral("Schermo intero"), QStringLiteral("Chiudi")}));
+    QCOMPARE(tools,
+             (QStringList { QStringLiteral("Stampa"), QStringLiteral("Ingrandisci"), QStringLiteral("Riduci"),
+                            QStringLiteral("Schermo intero"), QStringLiteral("Chiudi") }));
 
     dialog.findChild<QAction*>(QStringLiteral("actZoomPiu"))->trigger();
     QVERIFY(dialog.view()->zoomFactor() > 1.0);

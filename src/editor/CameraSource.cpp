@@ -6,13 +6,14 @@
 #include <QDir>
 #include <QLibrary>
 
-namespace {
+namespace
+{
 
 // The camera module's interface, loaded on first use; null when the module is missing.
 const EnovarexCameraApi* cameraApi()
 {
-    static const EnovarexCameraApi* api = [] () -> const EnovarexCameraApi* {
-        QStringList folders{QCoreApplication::applicationDirPath()};
+    static const EnovarexCameraApi* api = []() -> const EnovarexCameraApi* {
+        QStringList folders { QCoreApplication::applicationDirPath() };
 #ifdef ENOVAREX_CAMERA_BUILD_DIR
         folders << QStringLiteral(ENOVAREX_CAMERA_BUILD_DIR);
 #endif
@@ -31,7 +32,8 @@ const EnovarexCameraApi* cameraApi()
     return api;
 }
 
-class SystemCameraSource : public CameraSource {
+class SystemCameraSource : public CameraSource
+{
 public:
     SystemCameraSource(const EnovarexCameraApi* api, void* camera)
         : api_(api)

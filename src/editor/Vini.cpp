@@ -479,8 +479,8 @@ void TfrmVini::LoadCardPhoto()
     bool ok = false;
     const int position = TrimBlanks(lblPosizione->text()).toInt(&ok);
     if (ok) {
-        const QByteArray bytes =
-            CatalogueStore::LoadPhotoBytes(context_.programFolder(), TrimBlanks(lblNome->text()), position);
+        const QByteArray bytes
+            = CatalogueStore::LoadPhotoBytes(context_.programFolder(), TrimBlanks(lblNome->text()), position);
         if (!bytes.isEmpty() && imgFoto->setEncoded(bytes))
             return;
     }

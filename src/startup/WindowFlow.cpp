@@ -6,7 +6,6 @@
 #include "startup/Password.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
-
 #include "ui/Widgets.h"
 
 #include <QLabel>

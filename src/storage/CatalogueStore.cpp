@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QThread>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,9 +12,13 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
-QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 [[noreturn]] void fail(const QString& what, int error)
 {
@@ -63,7 +66,8 @@ void CatalogueStore::OpenCatalogue(const QString& path, Access access)
         if (fd < 0)
             fail(path, errno);
     }
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
@@ -85,7 +89,8 @@ void CatalogueStore::OpenCatalogue(const QString& path, Access access)
 
 void CatalogueStore::lock(Access access)
 {
-    struct flock fl {};
+    struct flock fl {
+    };
     fl.l_type = access == Access::Write ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0;
@@ -105,13 +110,17 @@ qint64 CatalogueStore::fileSize() const
 {
     if (fd_ < 0)
         fail(path_, EBADF);
-    struct stat st {};
+    struct stat st {
+    };
     if (::fstat(fd_, &st) != 0)
         fail(path_, errno);
     return st.st_size;
 }
 
-int CatalogueStore::CardCount() const { return static_cast<int>(fileSize() / RecordSize); }
+int CatalogueStore::CardCount() const
+{
+    return static_cast<int>(fileSize() / RecordSize);
+}
 
 void CatalogueStore::readAt(qint64 offset, char* buffer, qint64 size) const
 {
@@ -133,8 +142,8 @@ void CatalogueStore::writeAt(qint64 offset, const QByteArray& bytes)
 {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), offset + done);
+        const ssize_t n
+            = ::pwrite(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), offset + done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -204,8 +213,8 @@ QString CatalogueStore::PhotoFolder(const QString& programFolder)
 
 QString CatalogueStore::PhotoPath(const QString& programFolder, const QString& catalogueName, int position)
 {
-    return PhotoFolder(programFolder) + QDir::separator() + catalogueName + QStringLiteral("_Foto_") +
-           QString::number(position) + QStringLiteral(".jpg");
+    return PhotoFolder(programFolder) + QDir::separator() + catalogueName + QStringLiteral("_Foto_")
+        + QString::number(position) + QStringLiteral(".jpg");
 }
 
 QString CatalogueStore::CatalogueFile(const QString& programFolder, const QString& catalogueName)

@@ -4,28 +4,29 @@
 
 #include <QImage>
 #include <QString>
-
 #include <functional>
 #include <stdexcept>
 
 // The one failure of catalogue file operations; what() holds the system's description.
-class StoreError : public std::runtime_error {
+class StoreError : public std::runtime_error
+{
 public:
     explicit StoreError(const QString& description);
     QString description() const { return QString::fromUtf8(what()); }
 };
 
 // The two messages every caller that reads catalogues shows with the same words.
-inline const QString AccessErrorMessage =
-    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
-                   "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
+inline const QString AccessErrorMessage
+    = QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                     "Accertarsi di possedere i privilegi di scrittura nella cartella di installazione del programma.");
 inline const QString EmptyCatalogueMessage = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
 // Reads and writes the cards of one catalogue file and the photos of its cards.
 // One command: OpenCatalogue, CardCount and its reads or its one write, CloseCatalogue.
 // A writer holds an exclusive lock on the file until it closes it and readers a shared
 // one, so two running copies sharing a folder never write two cards at one position.
-class CatalogueStore {
+class CatalogueStore
+{
 public:
     enum class Access { Read, Write };
 

@@ -2,7 +2,8 @@
 
 #include <array>
 
-namespace {
+namespace
+{
 
 // Bytes 0x80..0x9F; the five holes of the code page map to themselves, as Windows does.
 constexpr std::array<char16_t, 32> kHigh = {
@@ -24,7 +25,8 @@ char encodeOne(char16_t c)
 
 } // namespace
 
-namespace Cp1252 {
+namespace Cp1252
+{
 
 QByteArray fromUnicode(QStringView text)
 {

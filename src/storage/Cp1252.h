@@ -5,11 +5,15 @@
 
 // Windows-1252, the code page of the catalogue files, in both directions and
 // independent of the machine's locale.
-namespace Cp1252 {
+namespace Cp1252
+{
 
 // A character the code page cannot hold becomes '?'.
 QByteArray fromUnicode(QStringView text);
 QString toUnicode(const char* bytes, qsizetype length);
-inline QString toUnicode(const QByteArray& bytes) { return toUnicode(bytes.constData(), bytes.size()); }
+inline QString toUnicode(const QByteArray& bytes)
+{
+    return toUnicode(bytes.constData(), bytes.size());
+}
 
 } // namespace Cp1252

@@ -5,42 +5,22 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
-constexpr std::array<FieldInfo, FieldCount> kFields = {{
-    {"Nome", 50, 0},
-    {"Produttore", 50, 51},
-    {"Designazione", 50, 102},
-    {"Nazione", 50, 153},
-    {"Regione", 50, 204},
-    {"Zona", 50, 255},
-    {"Cantina", 50, 306},
-    {"Annata", 50, 357},
-    {"Invecchiamento", 50, 408},
-    {"Maturazione", 50, 459},
-    {"Colore", 50, 510},
-    {"Profumo", 50, 561},
-    {"Gusto", 50, 612},
-    {"Retrogusto", 50, 663},
-    {"Grado", 50, 714},
-    {"Acidita", 50, 765},
-    {"Sapidita", 50, 816},
-    {"Accostamenti", 50, 867},
-    {"Astringenza", 50, 918},
-    {"Temperatura", 50, 969},
-    {"Fornitore", 50, 1020},
-    {"Tel", 50, 1071},
-    {"Prezzo", 15, 1122},
-    {"Conservazione", 50, 1138},
-    {"Consumo", 50, 1189},
-    {"Note", 250, 1240},
-    {"File01", 250, 1491},
-    {"File02", 250, 1742},
-    {"File03", 250, 1993},
-    {"Desc01", 250, 2244},
-    {"Desc02", 250, 2495},
-    {"Desc03", 250, 2746},
-}};
+constexpr std::array<FieldInfo, FieldCount> kFields = { {
+    { "Nome", 50, 0 },          { "Produttore", 50, 51 },   { "Designazione", 50, 102 },
+    { "Nazione", 50, 153 },     { "Regione", 50, 204 },     { "Zona", 50, 255 },
+    { "Cantina", 50, 306 },     { "Annata", 50, 357 },      { "Invecchiamento", 50, 408 },
+    { "Maturazione", 50, 459 }, { "Colore", 50, 510 },      { "Profumo", 50, 561 },
+    { "Gusto", 50, 612 },       { "Retrogusto", 50, 663 },  { "Grado", 50, 714 },
+    { "Acidita", 50, 765 },     { "Sapidita", 50, 816 },    { "Accostamenti", 50, 867 },
+    { "Astringenza", 50, 918 }, { "Temperatura", 50, 969 }, { "Fornitore", 50, 1020 },
+    { "Tel", 50, 1071 },        { "Prezzo", 15, 1122 },     { "Conservazione", 50, 1138 },
+    { "Consumo", 50, 1189 },    { "Note", 250, 1240 },      { "File01", 250, 1491 },
+    { "File02", 250, 1742 },    { "File03", 250, 1993 },    { "Desc01", 250, 2244 },
+    { "Desc02", 250, 2495 },    { "Desc03", 250, 2746 },
+} };
 
 constexpr bool tableIsPacked()
 {
@@ -54,11 +34,17 @@ constexpr bool tableIsPacked()
 }
 static_assert(tableIsPacked(), "fields must lie back to back and fill the record");
 
-constexpr bool isBlank(char16_t c) { return c <= 32; }
+constexpr bool isBlank(char16_t c)
+{
+    return c <= 32;
+}
 
 } // namespace
 
-const FieldInfo& fieldInfo(Field field) { return kFields[static_cast<size_t>(field)]; }
+const FieldInfo& fieldInfo(Field field)
+{
+    return kFields[static_cast<size_t>(field)];
+}
 
 QStringView TrimBlanksView(QStringView text)
 {
@@ -71,13 +57,16 @@ QStringView TrimBlanksView(QStringView text)
     return text.mid(begin, end - begin);
 }
 
-QString TrimBlanks(QStringView text) { return TrimBlanksView(text).toString(); }
+QString TrimBlanks(QStringView text)
+{
+    return TrimBlanksView(text).toString();
+}
 
 QByteArray EncodeCardText(QStringView text, int width)
 {
     const QString trimmed = TrimBlanks(text);
     QByteArray bytes = Cp1252::fromUnicode(QStringView(trimmed).left(255));
-    const int length = static_cast<int>(std::min<qsizetype>({bytes.size(), 255, width}));
+    const int length = static_cast<int>(std::min<qsizetype>({ bytes.size(), 255, width }));
     QByteArray field(width + 1, '\0');
     field[0] = static_cast<char>(length);
     std::memcpy(field.data() + 1, bytes.constData(), static_cast<size_t>(length));

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -51,13 +50,19 @@ inline constexpr int RecordSize = 2997;
 
 struct FieldInfo {
     const char* name;
-    int width;  // N: the most bytes of text
+    int width; // N: the most bytes of text
     int offset; // of the length byte, from the start of the record
 };
 
 const FieldInfo& fieldInfo(Field field);
-inline int fieldWidth(Field field) { return fieldInfo(field).width; }
-inline Field fieldAt(int index) { return static_cast<Field>(index); }
+inline int fieldWidth(Field field)
+{
+    return fieldInfo(field).width;
+}
+inline Field fieldAt(int index)
+{
+    return static_cast<Field>(index);
+}
 
 // Removes leading and trailing characters whose code is 32 or lower; inner ones stay.
 QString TrimBlanks(QStringView text);
@@ -71,7 +76,8 @@ QString DecodeCardText(const char* field, int width);
 // the file's code page.
 std::string_view StoredCardText(const char* field, int width);
 
-class WineRecord {
+class WineRecord
+{
 public:
     WineRecord() { bytes_.fill(0); }
 

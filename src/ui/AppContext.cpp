@@ -47,9 +47,15 @@ void RealAppContext::printPreview(QWidget* parent, QPrinter& printer, const std:
     dialog.exec();
 }
 
-int RealAppContext::execDialog(QDialog& dialog) { return dialog.exec(); }
+int RealAppContext::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
 
-void RealAppContext::shellOpen(const QString& target) { TMisc::OpenWithDesktop(target); }
+void RealAppContext::shellOpen(const QString& target)
+{
+    TMisc::OpenWithDesktop(target);
+}
 
 std::unique_ptr<CameraSource> RealAppContext::createCamera()
 {
@@ -58,4 +64,7 @@ std::unique_ptr<CameraSource> RealAppContext::createCamera()
     return CreateSystemCameraSource();
 }
 
-QDate RealAppContext::today() const { return QDate::currentDate(); }
+QDate RealAppContext::today() const
+{
+    return QDate::currentDate();
+}

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -15,7 +14,8 @@ class CameraSource;
 
 // Everything a window needs from the outside world. The program builds the real one;
 // tests build one with scripted answers, so no test ever waits on a modal window.
-class AppContext {
+class AppContext
+{
 public:
     explicit AppContext(QString programFolder);
     virtual ~AppContext();
@@ -27,10 +27,11 @@ public:
     virtual MsgAnswer message(QWidget* parent, const QString& text, MsgKind kind) = 0;
 
     // File dialogs; an empty string means the user cancelled.
-    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder,
-                                 const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
+        = 0;
     virtual QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                                 const QString& filter) = 0;
+                                 const QString& filter)
+        = 0;
 
     // The printer dialog; false when the user cancelled.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
@@ -53,7 +54,8 @@ private:
 };
 
 // The program's own context: real boxes, dialogs, printer dialogs and shell.
-class RealAppContext : public AppContext {
+class RealAppContext : public AppContext
+{
 public:
     using AppContext::AppContext;
 

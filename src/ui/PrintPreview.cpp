@@ -34,11 +34,14 @@ PrintPreviewDialog::PrintPreviewDialog(QPrinter& printer, std::function<void(QPr
     add(QStringLiteral("actStampa"), QStringLiteral("Stampa"),
         QIcon::fromTheme(QStringLiteral("document-print"), QIcon(QStringLiteral(":/output/stampante.svg"))),
         [this] { print(); });
-    add(QStringLiteral("actZoomPiu"), QStringLiteral("Ingrandisci"), style()->standardIcon(QStyle::SP_ArrowUp), [this] { view_->zoomIn(); });
-    add(QStringLiteral("actZoomMeno"), QStringLiteral("Riduci"), style()->standardIcon(QStyle::SP_ArrowDown), [this] { view_->zoomOut(); });
-    add(QStringLiteral("actSchermoIntero"), QStringLiteral("Schermo intero"), style()->standardIcon(QStyle::SP_TitleBarMaxButton),
-        [this] { toggleFullScreen(); });
-    add(QStringLiteral("actChiudi"), QStringLiteral("Chiudi"), style()->standardIcon(QStyle::SP_DialogCloseButton), [this] { reject(); });
+    add(QStringLiteral("actZoomPiu"), QStringLiteral("Ingrandisci"), style()->standardIcon(QStyle::SP_ArrowUp),
+        [this] { view_->zoomIn(); });
+    add(QStringLiteral("actZoomMeno"), QStringLiteral("Riduci"), style()->standardIcon(QStyle::SP_ArrowDown),
+        [this] { view_->zoomOut(); });
+    add(QStringLiteral("actSchermoIntero"), QStringLiteral("Schermo intero"),
+        style()->standardIcon(QStyle::SP_TitleBarMaxButton), [this] { toggleFullScreen(); });
+    add(QStringLiteral("actChiudi"), QStringLiteral("Chiudi"), style()->standardIcon(QStyle::SP_DialogCloseButton),
+        [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

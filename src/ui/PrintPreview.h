@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QDialog>
-
 #include <functional>
 
 class QPrinter;
 class QPrintPreviewWidget;
 
 // The print preview: the page at 100 %, with only print, zoom, full screen and close.
-class PrintPreviewDialog : public QDialog {
+class PrintPreviewDialog : public QDialog
+{
     Q_OBJECT
 public:
     PrintPreviewDialog(QPrinter& printer, std::function<void(QPrinter*)> paint, QWidget* parent);

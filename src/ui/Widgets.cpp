@@ -53,7 +53,10 @@ void PictureButton::setPicture(const QString& picture)
     update();
 }
 
-QSize PictureButton::sizeHint() const { return size(); }
+QSize PictureButton::sizeHint() const
+{
+    return size();
+}
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
@@ -190,9 +193,11 @@ void GradientWidget::mouseReleaseEvent(QMouseEvent* event)
 
 // --- Centred panel
 
-namespace {
+namespace
+{
 
-class CentreKeeper : public QObject {
+class CentreKeeper : public QObject
+{
 public:
     CentreKeeper(QWidget* window, QWidget* background, QWidget* panel)
         : QObject(window)
@@ -221,7 +226,8 @@ private:
     QWidget* panel_;
 };
 
-class FocusRectangleBinder : public QObject {
+class FocusRectangleBinder : public QObject
+{
 public:
     FocusRectangleBinder(QWidget* field, QWidget* rectangle)
         : QObject(field)
@@ -244,7 +250,8 @@ private:
     QPointer<QWidget> rectangle_;
 };
 
-class EnterChain : public QObject {
+class EnterChain : public QObject
+{
 public:
     explicit EnterChain(const QList<QWidget*>& chain)
         : QObject(chain.isEmpty() ? nullptr : chain.first())
@@ -305,7 +312,10 @@ void ApplyFieldHighlight(QLineEdit* field)
                                         "QLineEdit:focus { background-color: #FFFF00; }"));
 }
 
-void BindFocusRectangle(QWidget* field, QWidget* rectangle) { new FocusRectangleBinder(field, rectangle); }
+void BindFocusRectangle(QWidget* field, QWidget* rectangle)
+{
+    new FocusRectangleBinder(field, rectangle);
+}
 
 void InstallEnterChain(const QList<QWidget*>& chain)
 {
@@ -313,4 +323,7 @@ void InstallEnterChain(const QList<QWidget*>& chain)
         new EnterChain(chain);
 }
 
-void ApplyItalianFormats() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+void ApplyItalianFormats()
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}

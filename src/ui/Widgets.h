@@ -14,11 +14,12 @@ class QLineEdit;
 // A flat button that draws a picture (an SVG or bitmap resource) scaled to its size,
 // with the hand cursor. Its hint is its accessible description and is announced with
 // hintShown() when the mouse enters it, for the window's status bar.
-class PictureButton : public QAbstractButton {
+class PictureButton : public QAbstractButton
+{
     Q_OBJECT
 public:
-    PictureButton(const QString& objectName, const QString& picture, const QString& accessibleName,
-                  const QString& hint, QWidget* parent);
+    PictureButton(const QString& objectName, const QString& picture, const QString& accessibleName, const QString& hint,
+                  QWidget* parent);
 
     void setPicture(const QString& picture);
     QString picture() const { return picture_; }
@@ -41,7 +42,8 @@ private:
 
 // Shows one image centred: at its own size when it fits, otherwise reduced with its
 // proportions kept; never enlarged. Emits clicked() on a mouse click.
-class PictureBox : public QWidget {
+class PictureBox : public QWidget
+{
     Q_OBJECT
 public:
     PictureBox(const QString& objectName, QWidget* parent);
@@ -67,7 +69,8 @@ private:
 
 // A filled rectangle: a vertical gradient (or a plain colour when both are equal),
 // with an optional border. Used for backgrounds, panels and boxes.
-class GradientWidget : public QWidget {
+class GradientWidget : public QWidget
+{
     Q_OBJECT
 public:
     GradientWidget(const QString& objectName, const QColor& top, const QColor& bottom, QWidget* parent);

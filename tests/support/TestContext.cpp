@@ -12,7 +12,7 @@ TestContext::TestContext(const QString& programFolder)
 
 MsgAnswer TestContext::message(QWidget*, const QString& text, MsgKind kind)
 {
-    messages.append({text, kind});
+    messages.append({ text, kind });
     if (kind != MsgKind::Confirmation)
         return MsgAnswer::Ok;
     if (confirmations.isEmpty()) {
@@ -24,7 +24,7 @@ MsgAnswer TestContext::message(QWidget*, const QString& text, MsgKind kind)
 
 QString TestContext::openFileName(QWidget*, const QString& title, const QString& folder, const QString& filter)
 {
-    openCalls.append({title, folder, filter});
+    openCalls.append({ title, folder, filter });
     if (openAnswers.isEmpty()) {
         failures.append(QStringLiteral("unscripted open dialog: ") + title);
         return {};
@@ -34,7 +34,7 @@ QString TestContext::openFileName(QWidget*, const QString& title, const QString&
 
 QString TestContext::saveFileName(QWidget*, const QString& title, const QString& proposedPath, const QString& filter)
 {
-    saveCalls.append({title, proposedPath, filter});
+    saveCalls.append({ title, proposedPath, filter });
     if (saveAnswers.isEmpty()) {
         failures.append(QStringLiteral("unscripted save dialog: ") + title);
         return {};
@@ -84,7 +84,10 @@ int TestContext::execDialog(QDialog& dialog)
     return dialog.result();
 }
 
-void TestContext::shellOpen(const QString& target) { opened.append(target); }
+void TestContext::shellOpen(const QString& target)
+{
+    opened.append(target);
+}
 
 std::unique_ptr<CameraSource> TestContext::createCamera()
 {

@@ -7,12 +7,12 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <functional>
 
 // A context with scripted answers. Nothing blocks: a question nobody scripted is written
 // into `failures` and answered as a cancel, so the test can fail on it.
-class TestContext : public AppContext {
+class TestContext : public AppContext
+{
 public:
     explicit TestContext(const QString& programFolder);
 
@@ -52,7 +52,7 @@ public:
 
     QStringList opened; // targets handed to the shell
     std::function<std::unique_ptr<CameraSource>()> cameraFactory;
-    QDate fixedToday{2026, 12, 14};
+    QDate fixedToday { 2026, 12, 14 };
 
     QStringList failures;
 
@@ -78,5 +78,5 @@ struct TestFolder {
     QString file(const QString& name) const { return path() + name; }
 };
 
-// Waits for `widget` to be closed or hidden after an event loop turn.
+// Lets queued events run: a few turns of the event loop.
 void ProcessEvents();

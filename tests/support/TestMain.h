@@ -7,7 +7,7 @@
 #define ENOVAREX_TEST_MAIN(TestClass)                                                                                  \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                                      \
+        QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);                                                       \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestClass tc;                                                                                                  \

@@ -10,11 +10,13 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-namespace {
+namespace
+{
 
 // Frames reach the sink on a thread of the media backend; each is converted there and
 // kept as the latest.
-class MultimediaCamera {
+class MultimediaCamera
+{
 public:
     MultimediaCamera(const QCameraDevice& device, void (*notify)(void*), void* user)
         : camera_(device)
@@ -101,7 +103,10 @@ private:
     QImage latest_;
 };
 
-MultimediaCamera* cast(void* camera) { return static_cast<MultimediaCamera*>(camera); }
+MultimediaCamera* cast(void* camera)
+{
+    return static_cast<MultimediaCamera*>(camera);
+}
 
 const EnovarexCameraApi kApi = {
     EnovarexCameraApiVersion,
@@ -120,4 +125,7 @@ const EnovarexCameraApi kApi = {
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT const EnovarexCameraApi* enovarex_camera_api() { return &kApi; }
+extern "C" Q_DECL_EXPORT const EnovarexCameraApi* enovarex_camera_api()
+{
+    return &kApi;
+}
