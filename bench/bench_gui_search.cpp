@@ -24,22 +24,6 @@
 namespace
 {
 
-// Answers every question at once; the benchmark asks none.
-class QuietContext : public AppContext
-{
-public:
-    using AppContext::AppContext;
-    MsgAnswer message(QWidget*, const QString&, MsgKind) override { return MsgAnswer::Ok; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool printDialog(QWidget*, QPrinter&) override { return false; }
-    void printPreview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override { }
-    int execDialog(QDialog&) override { return 0; }
-    void shellOpen(const QString&) override { }
-    std::unique_ptr<CameraSource> createCamera() override { return nullptr; }
-    QDate today() const override { return QDate::currentDate(); }
-};
-
 double timeOnce(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -59,7 +43,7 @@ int main(int argc, char** argv)
     const QString path = dir.filePath(QStringLiteral("Bench.vin"));
     GenerateCatalogue(path, cards, 7);
 
-    QuietContext context(dir.path() + QLatin1Char('/'));
+    QuietAppContext context(dir.path() + QLatin1Char('/'));
     TfrmVini vini(context);
     vini.lblFile->setText(path);
     vini.lblNome->setText(QStringLiteral("Bench"));

@@ -27,22 +27,6 @@
 namespace
 {
 
-// The dialogs are only looked at, never used: nothing here asks or opens anything.
-class SilentContext : public AppContext
-{
-public:
-    using AppContext::AppContext;
-    MsgAnswer message(QWidget*, const QString&, MsgKind) override { return MsgAnswer::Ok; }
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    bool printDialog(QWidget*, QPrinter&) override { return false; }
-    void printPreview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override { }
-    int execDialog(QDialog&) override { return 0; }
-    void shellOpen(const QString&) override { }
-    std::unique_ptr<CameraSource> createCamera() override { return nullptr; }
-    QDate today() const override { return QDate::currentDate(); }
-};
-
 QImage Grab(QDialog& dialog)
 {
     dialog.show();
@@ -158,7 +142,7 @@ int main(int argc, char** argv)
     html.replace(QStringLiteral("{{SITO}}"), Escape(QString::fromUtf8(BuildSettings::WebSite)));
     html.replace(QStringLiteral("{{EMAIL}}"), Escape(QString::fromUtf8(BuildSettings::SupportMail)));
 
-    SilentContext context(QDir::tempPath() + QLatin1Char('/'));
+    QuietAppContext context(QDir::tempPath() + QLatin1Char('/'));
     ManualDocument document(args.mid(3), GrabDialogs(context));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);

@@ -68,3 +68,8 @@ QDate RealAppContext::today() const
 {
     return QDate::currentDate();
 }
+
+std::unique_ptr<CameraSource> QuietAppContext::createCamera()
+{
+    return nullptr;
+}

@@ -73,3 +73,21 @@ public:
     // Test seam for the camera factory; by default the system's first camera.
     std::function<std::unique_ptr<CameraSource>()> cameraFactory;
 };
+
+// Asks nothing and opens nothing: every question is cancelled. For tools and benchmarks
+// that build windows without a user in front of them.
+class QuietAppContext : public AppContext
+{
+public:
+    using AppContext::AppContext;
+
+    MsgAnswer message(QWidget*, const QString&, MsgKind) override { return MsgAnswer::Ok; }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    bool printDialog(QWidget*, QPrinter&) override { return false; }
+    void printPreview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override { }
+    int execDialog(QDialog&) override { return 0; }
+    void shellOpen(const QString&) override { }
+    std::unique_ptr<CameraSource> createCamera() override;
+    QDate today() const override { return QDate::currentDate(); }
+};
