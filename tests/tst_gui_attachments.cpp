@@ -76,6 +76,7 @@ private Q_SLOTS:
     void deleteApplySaveKeepsTheDescription();
     void annullaChangesNothing();
     void openHandsTheQuotedPathToTheShell();
+    void enterInAFieldPressesNoButton();
     void storedPathsOpenOnlyInsideTheFolder_data();
     void storedPathsOpenOnlyInsideTheFolder();
 };
@@ -358,6 +359,27 @@ void TestAttachments::storedPathsOpenOnlyInsideTheFolder()
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files), QStringList { u"x"_s });
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList());
     QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::enterInAFieldPressesNoButton()
+{
+    Fixture f;
+    f.setSlots({ QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf") }, {});
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (int slot = 0; slot < 3; ++slot) {
+        dialog.txtDesc[slot]->setFocus();
+        QTest::keyClick(dialog.txtDesc[slot], Qt::Key_Return);
+    }
+    QVERIFY(f.context.openCalls.isEmpty());
+    QVERIFY(f.context.opened.isEmpty());
+    QVERIFY(f.context.failures.isEmpty());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.labels(),
+             (QStringList { QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf"), QString(),
+                            QString(), QString() }));
 }
 
 ENOVAREX_TEST_MAIN(TestAttachments)

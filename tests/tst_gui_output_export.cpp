@@ -214,9 +214,9 @@ private Q_SLOTS:
 
         QCOMPARE(f.context.messages.size(), 2);
         QCOMPARE(f.context.messages[0].text, kAskExport);
-        QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
+        QCOMPARE(f.context.messages[0].kind, MsgKind::ConfirmationDefaultYes);
         QCOMPARE(f.context.messages[1].text, kAskOpen);
-        QCOMPARE(f.context.messages[1].kind, MsgKind::Confirmation);
+        QCOMPARE(f.context.messages[1].kind, MsgKind::ConfirmationDefaultYes);
         QCOMPARE(f.context.opened, QStringList { QLatin1Char('"') + f.exportFile + QLatin1Char('"') });
         QVERIFY(f.context.failures.isEmpty());
 

@@ -232,6 +232,8 @@ void TestStartup::storedPasswordProblems_data()
     QTest::newRow("missing file") << QStringLiteral("<none>") << TfrmPassword::WrongPasswordMessage;
     QTest::newRow("missing key") << QStringLiteral("[Altro]\nValore=41\n") << TfrmPassword::WrongPasswordMessage;
     QTest::newRow("not hex") << QStringLiteral("[Accesso]\nValore=ZZ41\n") << TfrmPassword::ReadErrorMessage;
+    QTest::newRow("not hex, with a comma")
+        << QStringLiteral("[Accesso]\nValore=4A,4B\n") << TfrmPassword::ReadErrorMessage;
     QTest::newRow("hex but no hash") << QStringLiteral("[Accesso]\nValore=") + EncodeToHex("BENVENUTOACASA")
                                      << TfrmPassword::ReadErrorMessage;
     QTest::newRow("a folder") << QStringLiteral("<dir>") << TfrmPassword::ReadErrorMessage;
@@ -641,6 +643,15 @@ void TestStartup::realMessageBox_data()
                                      << int(QMessageBox::Question) << QStringLiteral("No") << int(MsgAnswer::No);
     QTest::newRow("plain") << int(MsgKind::Plain) << QStringList { QStringLiteral("OK") } << int(QMessageBox::NoIcon)
                            << QStringLiteral("OK") << int(MsgAnswer::Ok);
+    // An empty button name presses Enter: the default button answers.
+    QTest::newRow("confirmation, Enter") << int(MsgKind::Confirmation)
+                                         << QStringList { QStringLiteral("No"), QStringLiteral("Sì") }
+                                         << int(QMessageBox::Question) << QString() << int(MsgAnswer::No);
+    QTest::newRow("confirmation defaulting to yes, Enter")
+        << int(MsgKind::ConfirmationDefaultYes) << QStringList { QStringLiteral("No"), QStringLiteral("Sì") }
+        << int(QMessageBox::Question) << QString() << int(MsgAnswer::Yes);
+    QTest::newRow("information, Enter") << int(MsgKind::Information) << okCancel << int(QMessageBox::Information)
+                                        << QString() << int(MsgAnswer::Ok);
 }
 
 void TestStartup::realMessageBox()
@@ -674,7 +685,9 @@ void TestStartup::realMessageBox()
                 target = b;
         }
         seenButtons.sort();
-        if (target)
+        if (press.isEmpty())
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (target)
             target->click();
         else
             box->reject();

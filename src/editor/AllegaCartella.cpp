@@ -102,6 +102,8 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         browse->setObjectName(SlotName("btnSfoglia", slot));
         browse->setGeometry(390, 28, 92, 28);
         browse->setCursor(Qt::PointingHandCursor);
+        // No button of this window is pressed by Enter in a field.
+        browse->setAutoDefault(false);
         browse->setAccessibleName(QStringLiteral("Sfoglia %1\u00b0 file allegato").arg(slot + 1));
         btnSfoglia[slot] = browse;
 
@@ -109,6 +111,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         open->setObjectName(SlotName("btnApri", slot));
         open->setGeometry(488, 28, 80, 28);
         open->setCursor(Qt::PointingHandCursor);
+        open->setAutoDefault(false);
         open->setEnabled(false);
         open->setAccessibleName(QStringLiteral("Apri %1\u00b0 file allegato").arg(slot + 1));
         btnApri[slot] = open;

@@ -172,7 +172,7 @@ void TfrmExpVini::CommitOpenEditor()
 
 void TfrmExpVini::cmdEsportaClick()
 {
-    if (context_.message(this, kAskExport, MsgKind::Confirmation) == MsgAnswer::No)
+    if (context_.message(this, kAskExport, MsgKind::ConfirmationDefaultYes) == MsgAnswer::No)
         return;
     CommitOpenEditor();
     const QString path = ExportWorkbook::Path(context_.programFolder());
@@ -184,7 +184,7 @@ void TfrmExpVini::cmdEsportaClick()
         context_.message(this, kExportFailed, MsgKind::Plain);
         return;
     }
-    if (context_.message(this, kAskOpen, MsgKind::Confirmation) != MsgAnswer::No)
+    if (context_.message(this, kAskOpen, MsgKind::ConfirmationDefaultYes) != MsgAnswer::No)
         TMisc::Open(context_, QLatin1Char('"') + path + QLatin1Char('"'));
 }
 

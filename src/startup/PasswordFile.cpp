@@ -30,9 +30,13 @@ QString ReadPasswordValue(const QString& programFolder)
     if (!info.isFile() || !info.isReadable())
         throw PasswordFileError("the password file cannot be read");
     QSettings settings(path, QSettings::IniFormat);
-    const QString value = settings.value(kKey).toString();
+    const QVariant stored = settings.value(kKey);
     if (settings.status() != QSettings::NoError)
         throw PasswordFileError("the password file cannot be read");
+    // A value with a comma reads back as a list: it is not hexadecimal pairs, so it is damaged.
+    if (stored.isValid() && stored.typeId() != QMetaType::QString)
+        throw PasswordFileError("the stored password is not a single value");
+    const QString value = stored.toString();
     return value;
 }
 

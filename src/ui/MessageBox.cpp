@@ -31,6 +31,7 @@ MsgAnswer ShowRealMessageBox(QWidget* parent, const QString& text, MsgKind kind)
         title = QStringLiteral("Informazione");
         break;
     case MsgKind::Confirmation:
+    case MsgKind::ConfirmationDefaultYes:
         box.setIcon(QMessageBox::Question);
         title = QStringLiteral("Conferma");
         break;
@@ -40,10 +41,10 @@ MsgAnswer ShowRealMessageBox(QWidget* parent, const QString& text, MsgKind kind)
         break;
     }
     box.setWindowTitle(QLatin1Char(' ') + title);
-    if (kind == MsgKind::Confirmation) {
-        box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
+    if (IsConfirmation(kind)) {
+        QPushButton* yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
+        box.setDefaultButton(kind == MsgKind::ConfirmationDefaultYes ? yes : no);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == no ? MsgAnswer::No : MsgAnswer::Yes;

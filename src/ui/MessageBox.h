@@ -6,8 +6,15 @@ class QWidget;
 
 // The kinds of the one message box. Warning, error and information boxes carry OK and
 // Cancel, confirmations Yes and No, the plain box OK alone.
-enum class MsgKind { Warning, Error, Information, Confirmation, Plain };
+// A confirmation's default button is No, so Enter never confirms by accident; the few
+// questions meant to be answered Yes with Enter use ConfirmationDefaultYes.
+enum class MsgKind { Warning, Error, Information, Confirmation, ConfirmationDefaultYes, Plain };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+inline bool IsConfirmation(MsgKind kind)
+{
+    return kind == MsgKind::Confirmation || kind == MsgKind::ConfirmationDefaultYes;
+}
 
 // Texts keep CR LF and LF CR as written; the box shows either pair as one line break.
 QString MessageDisplayText(const QString& text);

@@ -13,7 +13,7 @@ TestContext::TestContext(const QString& programFolder)
 MsgAnswer TestContext::message(QWidget*, const QString& text, MsgKind kind)
 {
     messages.append({ text, kind });
-    if (kind != MsgKind::Confirmation)
+    if (!IsConfirmation(kind))
         return MsgAnswer::Ok;
     if (confirmations.isEmpty()) {
         failures.append(QStringLiteral("unscripted confirmation: ") + text);
