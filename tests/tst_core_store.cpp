@@ -54,6 +54,7 @@ private Q_SLOTS:
     void appendOverTrailingFragment();
     void writeTouchesOnlyItsOwnRecord();
     void readAndScan();
+    void scanFailingMidwayVisitsTheCardsBefore();
     void positionOutsideRange_data();
     void positionOutsideRange();
     void unopenableCatalogueLeavesFileIntact();
@@ -151,6 +152,34 @@ void TestStore::readAndScan()
     store.ScanCards([&](int, const WineRecord&) { return ++visited < 2; });
     QCOMPARE(visited, 2);
     store.CloseCatalogue();
+}
+
+void TestStore::scanFailingMidwayVisitsTheCardsBefore()
+{
+    // The file shrinks while it is scanned: every whole card before the end is still visited.
+    const QString path = folder_ + QStringLiteral("Grande.vin");
+    QByteArray bytes;
+    for (int i = 1; i <= 2000; ++i)
+        bytes += card(QStringLiteral("Vino %1").arg(i)).serialise();
+    writeAll(path, bytes);
+    CatalogueStore store;
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    QList<int> positions;
+    bool failed = false;
+    try {
+        store.ScanCards([&](int position, const WineRecord& record) {
+            if (position == 1)
+                QFile::resize(path, qint64(1500) * RecordSize + 100);
+            if (record.text(Field::Nome) == QStringLiteral("Vino %1").arg(position))
+                positions << position;
+            return true;
+        });
+    } catch (const StoreError&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QCOMPARE(positions.size(), 1500);
+    QCOMPARE(positions.last(), 1500);
 }
 
 void TestStore::positionOutsideRange_data()

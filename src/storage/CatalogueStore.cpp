@@ -188,7 +188,17 @@ void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>
     std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kScanBlockCards, count)));
     for (int first = 1; first <= count; first += kScanBlockCards) {
         const int inBlock = static_cast<int>(std::min<qint64>(kScanBlockCards, count - first + 1));
-        readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
+        try {
+            readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
+        } catch (const StoreError&) {
+            // The block failed somewhere: visit every whole card before the failing one, then fail.
+            for (int i = 0; i < inBlock; ++i) {
+                readAt(qint64(RecordSize) * (first - 1 + i), block.front().data(), RecordSize);
+                if (!visit(first + i, block.front()))
+                    return;
+            }
+            throw;
+        }
         for (int i = 0; i < inBlock; ++i) {
             if (!visit(first + i, block[static_cast<size_t>(i)]))
                 return;
