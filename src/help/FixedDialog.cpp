@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -30,4 +31,19 @@ void CentreDialog(QDialog& dialog, const QWidget* over)
     QRect frame = dialog.frameGeometry();
     frame.moveCenter(area.center());
     dialog.move(frame.topLeft());
+}
+
+FixedDialog::FixedDialog(QWidget* owner)
+    : QDialog(owner)
+{
+    MakeFixedDialog(*this);
+}
+
+void FixedDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

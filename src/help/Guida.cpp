@@ -14,12 +14,11 @@
 #include <QVBoxLayout>
 
 TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
-    : QDialog(owner)
+    : FixedDialog(owner)
     , context_(context)
 {
     setObjectName(QStringLiteral("frmGuida"));
     setWindowTitle(QStringLiteral(" Guida all'utilizzo del software"));
-    MakeFixedDialog(*this);
     setFixedSize(OuterSize);
 
     auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
@@ -96,16 +95,6 @@ void TfrmGuida::showEvent(QShowEvent* event)
     if (auto* background = findChild<GradientWidget*>(QStringLiteral("shpSfondo")))
         background->setGeometry(rect());
     CentreDialog(*this, nullptr);
-}
-
-void TfrmGuida::keyPressEvent(QKeyEvent* event)
-{
-    // No title-bar buttons: the dialog is left through "Chiudi" only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmGuida::lnkWebClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "help/FixedDialog.h"
 #include "help/HelpTopics.h"
 
 #include <QDialog>
@@ -14,7 +15,7 @@ class QPushButton;
 
 // The help dialog: a topic's title and text, and the link to the PDF manual.
 // Openers use OpenHelp.
-class TfrmGuida : public QDialog
+class TfrmGuida : public FixedDialog
 {
     Q_OBJECT
 public:
@@ -35,7 +36,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void lnkWebClick();

@@ -15,12 +15,11 @@
 #include <QVBoxLayout>
 
 TfrmInfo::TfrmInfo(AppContext& context, QWidget* owner)
-    : QDialog(owner)
+    : FixedDialog(owner)
     , context_(context)
 {
     setObjectName(QStringLiteral("frmInfo"));
     setWindowTitle(QStringLiteral(" Informazioni su Enovarex 3.0"));
-    MakeFixedDialog(*this);
     setFixedSize(560, 430);
 
     auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
@@ -85,16 +84,6 @@ void TfrmInfo::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CentreDialog(*this, nullptr);
-}
-
-void TfrmInfo::keyPressEvent(QKeyEvent* event)
-{
-    // No title-bar buttons: the dialog is left through "Chiudi" only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmInfo::lnkWebClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "help/FixedDialog.h"
 #include "help/Splash.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class QPushButton;
 class QWidget;
 
 // The information dialog: the maker's note and the link for writing to the support address.
-class TfrmInfo : public QDialog
+class TfrmInfo : public FixedDialog
 {
     Q_OBJECT
 public:
@@ -27,7 +28,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void lnkWebClick();

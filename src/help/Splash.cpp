@@ -18,12 +18,11 @@ QString TfrmSplash::MakerNotice()
 }
 
 TfrmSplash::TfrmSplash(AppContext& context, QWidget* owner)
-    : QDialog(owner)
+    : FixedDialog(owner)
     , context_(context)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - ") + MakerNotice());
-    MakeFixedDialog(*this);
     setFixedSize(649, 472);
 
     auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, QColor(0xFFE6ECF2), this);
@@ -61,16 +60,6 @@ void TfrmSplash::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     CentreDialog(*this, parentWidget());
-}
-
-void TfrmSplash::keyPressEvent(QKeyEvent* event)
-{
-    // No title-bar buttons: the dialog is left through "Chiudi" only.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TfrmSplash::lnkWebClick()

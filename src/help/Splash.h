@@ -1,5 +1,7 @@
 #pragma once
 
+#include "help/FixedDialog.h"
+
 #include <QDialog>
 
 class AppContext;
@@ -10,7 +12,7 @@ class QPushButton;
 class QWidget;
 
 // The splash dialog: the maker's picture and the link to the maker's web site.
-class TfrmSplash : public QDialog
+class TfrmSplash : public FixedDialog
 {
     Q_OBJECT
 public:
@@ -25,7 +27,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void lnkWebClick();
