@@ -519,104 +519,67 @@ void TfrmVini::showStoredCard(const WineRecord& record, int position)
 // Navigation: every read happens, and the file is closed, before any control changes,
 // so a failing command leaves the card on screen as it was.
 
-void TfrmVini::cmdPrimoClick()
+int TfrmVini::moveTo(const std::function<int(int count)>& choose)
 {
     CatalogueStore store;
     WineRecord record;
+    int target = 0;
     try {
         store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
-        if (store.CardCount() == 0) {
-            store.CloseCatalogue();
-            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
-            return;
-        }
-        record = store.ReadCard(1);
+        target = choose(store.CardCount());
+        // Any other position, even one outside the catalogue, is read: the store refuses it.
+        if (target != StayHere && target != NoCards)
+            record = store.ReadCard(target);
         store.CloseCatalogue();
     } catch (const std::exception&) {
         accessFailed();
-        return;
+        return MoveFailed;
     }
-    showStoredCard(record, 1);
+    if (target != StayHere && target != NoCards)
+        showStoredCard(record, target);
+    return target;
+}
+
+void TfrmVini::cmdPrimoClick()
+{
+    if (moveTo([](int count) { return count == 0 ? NoCards : 1; }) == NoCards)
+        context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdUltimoClick()
 {
-    CatalogueStore store;
-    WineRecord record;
-    int count = 0;
-    try {
-        store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
-        count = store.CardCount();
-        if (count == 0) {
-            store.CloseCatalogue();
-            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
-            return;
-        }
-        record = store.ReadCard(count);
-        store.CloseCatalogue();
-    } catch (const std::exception&) {
-        accessFailed();
-        return;
-    }
-    showStoredCard(record, count);
+    if (moveTo([](int count) { return count == 0 ? NoCards : count; }) == NoCards)
+        context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdAvantiClick()
 {
-    CatalogueStore store;
-    WineRecord record;
-    int target = 0;
-    try {
-        store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
+    const int moved = moveTo([this](int count) {
         const QString label = TrimBlanks(lblPosizione->text());
         // A new card stands before card 1.
         const int position = label.isEmpty() ? 0 : parsePosition(label);
-        const int count = store.CardCount();
-        if (count == 0) {
-            store.CloseCatalogue();
-            lblPosizione->clear();
-            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
-            return;
-        }
-        if (position >= count) {
-            store.CloseCatalogue();
-            return;
-        }
-        target = position + 1;
-        record = store.ReadCard(target);
-        store.CloseCatalogue();
-    } catch (const std::exception&) {
-        accessFailed();
-        return;
+        if (count == 0)
+            return NoCards;
+        return position >= count ? StayHere : position + 1;
+    });
+    if (moved == NoCards) {
+        lblPosizione->clear();
+        context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
     }
-    showStoredCard(record, target);
 }
 
 void TfrmVini::cmdIndietroClick()
 {
-    CatalogueStore store;
-    WineRecord record;
-    int target = 0;
-    try {
-        store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
+    const int moved = moveTo([this](int count) {
         const QString label = TrimBlanks(lblPosizione->text());
-        if (label == QLatin1String("1")) {
-            store.CloseCatalogue();
-            return;
-        }
-        if (store.CardCount() == 0) {
-            store.CloseCatalogue();
-            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
-            return;
-        }
-        target = label.isEmpty() ? 1 : parsePosition(label) - 1;
-        record = store.ReadCard(target);
-        store.CloseCatalogue();
-    } catch (const std::exception&) {
-        accessFailed();
-        return;
-    }
-    showStoredCard(record, target);
+        if (label == QLatin1String("1"))
+            return StayHere;
+        if (count == 0)
+            return NoCards;
+        return label.isEmpty() ? 1 : parsePosition(label) - 1;
+    });
+    if (moved == NoCards)
+        context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdNuovoClick()

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 #include <array>
+#include <climits>
+#include <functional>
 
 class AppContext;
 class CardPhoto;
@@ -106,6 +108,13 @@ private:
     GradientWidget* addBackground(const char* name, const QColor& top, const QColor& bottom, const QRect& geometry);
     QString cataloguePath() const;
     void showStoredCard(const WineRecord& record, int position);
+    // What a navigation command's chooser answers besides a position, and what failed.
+    static constexpr int StayHere = 0;
+    static constexpr int NoCards = INT_MIN;
+    static constexpr int MoveFailed = INT_MIN + 1;
+    // Opens the catalogue, lets `choose` pick a position from the card count, reads that
+    // card and closes the file, then shows the card; returns what `choose` picked.
+    int moveTo(const std::function<int(int count)>& choose);
     void accessFailed();
     void clearHint();
     template <typename Dialog> void openDialog(bool setMemory);
