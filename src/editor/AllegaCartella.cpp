@@ -207,7 +207,8 @@ void TfrmAllegaCartella::btnSfogliaClick(int slot)
         return;
     if (QFileInfo::exists(target) && context_.message(this, kOverwriteQuestion, MsgKind::Confirmation) == MsgAnswer::No)
         return;
-    Attachments::CopyReplacing(chosen, target);
+    // A failed copy says nothing and leaves any file of that name as it was.
+    Attachments::CopyReplacing(chosen, target).ok();
 }
 
 void TfrmAllegaCartella::btnApriClick(int slot)

@@ -1,8 +1,8 @@
 #include "editor/Attachments.h"
 
+#include "base/FileIo.h"
+
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace Attachments
 {
@@ -36,29 +36,9 @@ bool MakeFolder(const QString& programFolder)
     return QDir().mkpath(Folder(programFolder));
 }
 
-bool CopyReplacing(const QString& source, const QString& target)
+Status CopyReplacing(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer(64 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 got = in.read(buffer.data(), buffer.size());
-        if (got < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (got == 0)
-            break;
-        if (out.write(buffer.constData(), got) != got) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
+    return FileIo::CopyWholeFile(source, target);
 }
 
 } // namespace Attachments

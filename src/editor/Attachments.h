@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
 
 // Where a card's attached files live and how they get there. All attachments of all
@@ -22,8 +24,7 @@ QString PathFor(const QString& programFolder, const QString& storedName);
 // Creates the attachments folder with any missing parents; false when it cannot be made.
 bool MakeFolder(const QString& programFolder);
 
-// Copies `source` over `target`: the copy is written to a temporary file beside the
-// target and renamed over it, so a failed copy leaves any old target whole.
-bool CopyReplacing(const QString& source, const QString& target);
+// Copies `source` over `target`, replacing it whole; a failed copy leaves any old target as it was.
+Status CopyReplacing(const QString& source, const QString& target);
 
 } // namespace Attachments

@@ -118,7 +118,7 @@ void TfrmSlideshow_Vini::cmdAvantiClick()
 
 void TfrmSlideshow_Vini::subApriFoto()
 {
-    const QImage photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(lblNome->text()),
-                                                   TrimBlanks(lblPosizione->text()).toInt());
-    imgFoto->setImage(photo.isNull() ? imgBianco->image() : photo);
+    const Result<QImage> photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(lblNome->text()),
+                                                           TrimBlanks(lblPosizione->text()).toInt());
+    imgFoto->setImage(photo ? photo.value() : imgBianco->image());
 }

@@ -2,7 +2,6 @@
 
 #include "editor/AllegaCartella.h"
 #include "editor/CardPhoto.h"
-#include "editor/PhotoFiles.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/WebCam.h"
 #include "editor/Zoom.h"
@@ -12,6 +11,7 @@
 #include "output/StampaVini.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
+#include "storage/PictureFiles.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -479,9 +479,9 @@ void TfrmVini::LoadCardPhoto()
     bool ok = false;
     const int position = TrimBlanks(lblPosizione->text()).toInt(&ok);
     if (ok) {
-        const QByteArray bytes
+        const Result<QByteArray> bytes
             = CatalogueStore::LoadPhotoBytes(context_.programFolder(), TrimBlanks(lblNome->text()), position);
-        if (!bytes.isEmpty() && imgFoto->setEncoded(bytes))
+        if (bytes && imgFoto->setEncoded(bytes.value()))
             return;
     }
     setPhoto(placeholder());
@@ -521,17 +521,18 @@ void TfrmVini::showStoredCard(const WineRecord& record, int position)
 
 int TfrmVini::moveTo(const std::function<int(int count)>& choose)
 {
-    CatalogueStore store;
     WineRecord record;
     int target = 0;
     try {
+        CatalogueStore store;
         store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
         target = choose(store.CardCount());
         // Any other position, even one outside the catalogue, is read: the store refuses it.
         if (target != StayHere && target != NoCards)
             record = store.ReadCard(target);
         store.CloseCatalogue();
-    } catch (const std::exception&) {
+    } catch (const StoreError&) {
+        // The store was closed on the way out of the try block, before this message.
         accessFailed();
         return MoveFailed;
     }
@@ -600,10 +601,10 @@ void TfrmVini::cmdSalvaClick()
         txtProduttore->setFocus();
         return;
     }
-    CatalogueStore store;
     int position = 0;
     bool stored = false;
     try {
+        CatalogueStore store;
         store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Write);
         const QString label = TrimBlanks(lblPosizione->text());
         stored = !label.isEmpty();
@@ -613,12 +614,13 @@ void TfrmVini::cmdSalvaClick()
         } else {
             position = store.AppendCard(CollectCard());
         }
-        lblPosizione->setText(QString::number(position));
         store.CloseCatalogue();
-    } catch (const std::exception&) {
+    } catch (const StoreError&) {
+        // The store was closed on the way out of the try block, before this message.
         accessFailed();
         return;
     }
+    lblPosizione->setText(QString::number(position));
     // The record is written; a photo that cannot be stored only gives way to the placeholder.
     if (!CatalogueStore::SavePhoto(photo(), context_.programFolder(), TrimBlanks(lblNome->text()), position))
         setPhoto(placeholder());
@@ -646,8 +648,8 @@ void TfrmVini::btnCaricaFotoClick()
                                 QString(), QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
     if (path.isEmpty())
         return;
-    const QByteArray bytes = ReadPictureBytes(path);
-    if (bytes.isEmpty() || !imgFoto->setEncoded(bytes))
+    const Result<QByteArray> bytes = ReadPictureBytes(path);
+    if (!bytes || !imgFoto->setEncoded(bytes.value()))
         setPhoto(placeholder());
 }
 
@@ -669,7 +671,7 @@ void TfrmVini::btnSalvaFotoClick()
         if (context_.message(this, question, MsgKind::Confirmation) == MsgAnswer::No)
             return;
     }
-    if (!WritePhotoCopy(photo(), path))
+    if (!WriteJpegFile(photo(), path))
         setPhoto(placeholder());
 }
 

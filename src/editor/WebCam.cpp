@@ -2,15 +2,14 @@
 
 #include "editor/CameraSource.h"
 #include "editor/Vini.h"
+#include "storage/PictureFiles.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace
 {
@@ -18,27 +17,12 @@ namespace
 const QString kSaveTitle = QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg.");
 const QString kSaveFilter = QStringLiteral("File Jpeg (*.jpg)");
 const QSize kPictureSize(366, 274);
-constexpr int kJpegQuality = 90;
 
 QFont Verdana()
 {
     QFont font(QStringLiteral("Verdana"));
     font.setPixelSize(13);
     return font;
-}
-
-bool WriteJpeg(const QImage& image, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(kJpegQuality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -174,7 +158,7 @@ void TfrmWebCam::btnSalvaFotogrammaClick()
         if (context_.message(this, question, MsgKind::Confirmation) == MsgAnswer::No)
             return;
     }
-    if (!WriteJpeg(imgTarget->image(), path))
+    if (!WriteJpegFile(imgTarget->image(), path))
         imgTarget->setImage(imgBianco->image());
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/AppContext.h"
 
+#include <QPrinter>
+
 TfrmAnteprimaVini::TfrmAnteprimaVini(AppContext& context, TfrmVini& vini)
     : CardPrintDialog(context, vini,
                       { QStringLiteral("frmAnteprimaVini"), QStringLiteral(" Anteprima di stampa"),

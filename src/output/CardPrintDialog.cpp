@@ -119,11 +119,11 @@ void CardPrintDialog::btnStampaClick()
     accept();
 }
 
-bool CardPrintDialog::paintPage(QPrinter& printer, const CardPage& page)
+bool CardPrintDialog::paintPage(QPagedPaintDevice& device, const CardPage& page)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&device))
         return false;
-    PaintCardPage(painter, page, printer.resolution() / 25.4);
+    PaintCardPage(painter, page, device.logicalDpiX() / 25.4);
     return painter.end();
 }

@@ -7,6 +7,7 @@ class CardPage;
 class GradientWidget;
 class PictureBox;
 class QLabel;
+class QPagedPaintDevice;
 class QPrinter;
 class QPushButton;
 class TfrmVini;
@@ -43,8 +44,8 @@ protected:
 
     // Prints or previews the filled page; false when it failed.
     virtual bool deliver(QPrinter& printer, const CardPage& page) = 0;
-    // Draws the page on `printer`; false when the printer cannot be painted on.
-    static bool paintPage(QPrinter& printer, const CardPage& page);
+    // Draws the page on `device`; false when it cannot be painted on.
+    static bool paintPage(QPagedPaintDevice& device, const CardPage& page);
 
     void showEvent(QShowEvent* event) override;
 

@@ -176,9 +176,8 @@ void TfrmExpVini::cmdEsportaClick()
         return;
     CommitOpenEditor();
     const QString path = ExportWorkbook::Path(context_.programFolder());
-    ExportWorkbook workbook;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = workbook.save(path, model_->table());
+    const Status saved = ExportWorkbook::Save(path, model_->table());
     QGuiApplication::restoreOverrideCursor();
     if (!saved) {
         context_.message(this, kExportFailed, MsgKind::Plain);

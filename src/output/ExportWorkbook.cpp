@@ -1,13 +1,11 @@
 #include "output/ExportWorkbook.h"
 
+#include "base/FileIo.h"
 #include "storage/Cp1252.h"
 
 #include <QIODevice>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
-
-qint64 ExportWorkbook::writeLimitForTesting = -1;
 
 namespace
 {
@@ -213,30 +211,15 @@ QByteArray ExportTable::cellBytes(int row, int column) const
     return cellView(row, column, scratch).toByteArray();
 }
 
-bool ExportWorkbook::write(QIODevice& device, const ExportTable& table)
+Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
 {
-    return writeTo(device, table, -1);
-}
-
-bool ExportWorkbook::writeTo(QIODevice& device, const ExportTable& table, qint64 limit)
-{
-    error_.clear();
-    qint64 written = 0;
     QByteArray out;
     out.reserve(kChunk + 8192);
-    const auto flush = [&]() {
-        if (limit >= 0 && written + out.size() > limit) {
-            device.write(out.constData(), limit - written);
-            error_ = QStringLiteral("No space left on device");
-            return false;
-        }
-        if (device.write(out) != out.size()) {
-            error_ = device.errorString();
-            return false;
-        }
-        written += out.size();
-        out.clear();
-        return true;
+    const auto flush = [&]() -> Status {
+        if (device.write(out) != out.size())
+            return Failure { device.errorString() };
+        out.resize(0); // keeps the reserve for the next chunk
+        return {};
     };
 
     out.append(kHead);
@@ -260,27 +243,16 @@ bool ExportWorkbook::writeTo(QIODevice& device, const ExportTable& table, qint64
             out.append(kCellEnd);
         }
         out.append("</tr>");
-        if (out.size() >= kChunk && !flush())
-            return false;
+        if (out.size() >= kChunk) {
+            if (Status flushed = flush(); !flushed)
+                return flushed;
+        }
     }
     out.append(kEnd);
     return flush();
 }
 
-bool ExportWorkbook::save(const QString& path, const ExportTable& table)
+Status ExportWorkbook::Save(const QString& path, const ExportTable& table)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error_ = file.errorString();
-        return false;
-    }
-    if (!writeTo(file, table, writeLimitForTesting)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error_ = file.errorString();
-        return false;
-    }
-    return true;
+    return FileIo::WriteWholeFile(path, [&table](QIODevice& device) { return Write(device, table); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "storage/WineRecord.h"
 
 #include <QByteArray>
@@ -68,18 +69,8 @@ public:
     static QString FileName() { return QStringLiteral("Enovarex.xls"); }
     static QString Path(const QString& programFolder) { return programFolder + FileName(); }
 
-    // Writes the whole workbook; false with errorString() on a failed write.
-    bool write(QIODevice& device, const ExportTable& table);
-    // Replaces the file at `path` only when everything was written.
-    bool save(const QString& path, const ExportTable& table);
-    QString errorString() const { return error_; }
-
-    // Test seam: when not negative, a save fails (as on a full disk) once it has written
-    // this many bytes.
-    static qint64 writeLimitForTesting;
-
-private:
-    bool writeTo(QIODevice& device, const ExportTable& table, qint64 limit);
-
-    QString error_;
+    // Writes the whole workbook to `device`.
+    static Status Write(QIODevice& device, const ExportTable& table);
+    // Replaces the file at `path`, only once everything is written and on the disk.
+    static Status Save(const QString& path, const ExportTable& table);
 };

@@ -1,6 +1,9 @@
 #include "output/StampaVini.h"
 
 #include "ui/AppContext.h"
+#include "ui/Printing.h"
+
+#include <QPagedPaintDevice>
 
 TfrmStampaVini::TfrmStampaVini(AppContext& context, TfrmVini& vini)
     : CardPrintDialog(context, vini,
@@ -20,5 +23,5 @@ bool TfrmStampaVini::deliver(QPrinter& printer, const CardPage& page)
     // A cancelled printer dialog prints nothing and is no failure.
     if (!context_.printDialog(this, printer))
         return true;
-    return paintPage(printer, page);
+    return PrintPages(printer, [&page](QPagedPaintDevice& device) { return paintPage(device, page); }).ok();
 }

@@ -465,9 +465,9 @@ void TfrmTrovaVini::lstRecordsDblClick()
         }
     }
     if (shown) {
-        const QImage photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(vini_.lblNome->text()),
-                                                       TrimBlanks(vini_.lblPosizione->text()).toInt());
-        vini_.setPhoto(photo.isNull() ? vini_.placeholder() : photo);
+        const Result<QImage> photo = CatalogueStore::LoadPhoto(
+            context_.programFolder(), TrimBlanks(vini_.lblNome->text()), TrimBlanks(vini_.lblPosizione->text()).toInt());
+        vini_.setPhoto(photo ? photo.value() : vini_.placeholder());
     }
     done(shown ? QDialog::Accepted : QDialog::Rejected);
 }
@@ -480,7 +480,7 @@ void TfrmTrovaVini::btnStampaClick()
                                       QPageLayout::Millimeter));
     if (!context_.printDialog(this, printer))
         return;
-    const QString failure = PrintSummary(printer, hits_->lines(), context_.today());
-    if (!failure.isEmpty())
-        context_.message(this, failure, MsgKind::Error);
+    const Status printed = PrintSummary(printer, hits_->lines(), context_.today());
+    if (!printed)
+        context_.message(this, printed.error(), MsgKind::Error);
 }

@@ -110,11 +110,12 @@ void TfrmCambiaPassword::cmdOKClick()
         txtPasswordNew->setFocus();
         return;
     }
-    try {
-        const QString value = StoredValueFor(txtPasswordNew->text());
-        lblMemory->setText(value);
-        WritePasswordValue(context_.programFolder(), TrimBlanks(lblMemory->text()));
-    } catch (const std::exception&) {
+    const Result<QString> value = StoredValueFor(txtPasswordNew->text());
+    if (value)
+        lblMemory->setText(value.value());
+    if (!value || !WritePasswordValue(context_.programFolder(), TrimBlanks(lblMemory->text()))) {
+        // Nothing changed: the file keeps the old value, and so does the scratch label.
+        lblMemory->setText(valueRead);
         context_.message(this, ChangeErrorMessage, MsgKind::Plain);
         return;
     }

@@ -11,10 +11,11 @@ namespace
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
-void initSodium()
+Status initSodium()
 {
     if (sodium_init() < 0)
-        throw CryptError("libsodium could not be initialised");
+        return Failure { QStringLiteral("libsodium could not be initialised") };
+    return {};
 }
 
 int hexValue(QChar c)
@@ -36,7 +37,7 @@ QString EncodeToHex(const QByteArray& bytes)
     return QString::fromLatin1(bytes.toHex()).toUpper();
 }
 
-QByteArray DecodeFromHex(const QString& hex)
+Result<QByteArray> DecodeFromHex(const QString& hex)
 {
     QByteArray out;
     out.reserve(hex.size() / 2);
@@ -44,7 +45,7 @@ QByteArray DecodeFromHex(const QString& hex)
         const int high = hexValue(hex[i]);
         const int low = hexValue(hex[i + 1]);
         if (high < 0 || low < 0)
-            throw CryptError("not a hexadecimal pair");
+            return Failure { QStringLiteral("not a hexadecimal pair at %1").arg(i) };
         out.append(static_cast<char>(high * 16 + low));
     }
     return out;
@@ -60,27 +61,34 @@ QString NormalisePassword(const QString& typed)
     return TrimBlanks(upper);
 }
 
-QByteArray HashPassword(const QString& normalised)
+Result<QByteArray> HashPassword(const QString& normalised)
 {
-    initSodium();
+    if (Status ready = initSodium(); !ready)
+        return Failure { ready.error() };
     const QByteArray utf8 = normalised.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOpsLimit, kMemLimit)
         != 0)
-        throw CryptError("out of memory while hashing the password");
+        return Failure { QStringLiteral("out of memory while hashing the password") };
     return QByteArray(hash);
 }
 
-bool VerifyPassword(const QByteArray& hash, const QString& normalised)
+Result<bool> VerifyPassword(const QByteArray& hash, const QString& normalised)
 {
-    initSodium();
+    if (Status ready = initSodium(); !ready)
+        return Failure { ready.error() };
     // libsodium wants a NUL-terminated string that fits its buffer.
     if (hash.isEmpty() || hash.size() >= crypto_pwhash_STRBYTES || hash.contains('\0'))
-        throw CryptError("not a password hash");
+        return Failure { QStringLiteral("not a password hash") };
     const QByteArray text = hash + '\0';
-    if (!text.startsWith(crypto_pwhash_argon2id_STRPREFIX)
-        || crypto_pwhash_str_needs_rehash(text.constData(), kOpsLimit, kMemLimit) < 0)
-        throw CryptError("not a password hash");
+    if (!text.startsWith(crypto_pwhash_argon2id_STRPREFIX))
+        return Failure { QStringLiteral("not an Argon2id hash") };
+    // Only the cost this program writes is accepted: 0 means exactly these limits.
+    const int other = crypto_pwhash_str_needs_rehash(text.constData(), kOpsLimit, kMemLimit);
+    if (other < 0)
+        return Failure { QStringLiteral("not a password hash") };
+    if (other > 0)
+        return Failure { QStringLiteral("password hash with a cost this program does not write") };
     const QByteArray utf8 = normalised.toUtf8();
     return crypto_pwhash_str_verify(text.constData(), utf8.constData(), static_cast<unsigned long long>(utf8.size()))
         == 0;

@@ -1,34 +1,28 @@
 #pragma once
 
+#include "base/Result.h"
+
 #include <QString>
-#include <functional>
-#include <stdexcept>
 
-// The access password file: INI section "Accesso", key "Valore", read afresh every time.
+// The access password file: a plain INI file in the program folder, section "Accesso",
+// key "Valore", read afresh every time and held nowhere in memory. Section and key are
+// found regardless of letter case, as the platform's profile files are; every other line
+// of the file (other sections, keys, comments) is kept byte for byte by a change.
 inline const QString PasswordFileName = QStringLiteral("unins000.dll");
-
-class PasswordFileError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
 
 QString PasswordFilePath(const QString& programFolder);
 
-// The stored value; a missing file, section or key reads as the empty text.
-// Throws PasswordFileError when the file exists but cannot be read.
-QString ReadPasswordValue(const QString& programFolder);
-// Replaces the stored value, creating file, section and key when missing.
-// Throws PasswordFileError when the file cannot be written.
-void WritePasswordValue(const QString& programFolder, const QString& value);
-
-// Test seam: when set and true for the file's path, writing fails as on a read-only file.
-extern std::function<bool(const QString& path)> passwordWriteFailureForTesting;
+// The stored value; a missing file, section or key reads as the empty text. A failure
+// when the file exists but cannot be read.
+Result<QString> ReadPasswordValue(const QString& programFolder);
+// Replaces the stored value, creating file, section and key when missing. The change
+// counts only once its bytes are on the disk; a failure leaves the file as it was.
+Status WritePasswordValue(const QString& programFolder, const QString& value);
 
 // The value stored for a password (normalised first): hex of its Argon2id hash.
-QString StoredValueFor(const QString& password);
+Result<QString> StoredValueFor(const QString& password);
 
 enum class PasswordCheck { Match, Mismatch, Unreadable };
 // Compares a typed password with the stored one. A missing value matches nothing; a
-// value that cannot be read, is not hex or not a hash gives Unreadable.
+// value that cannot be read, is not hex or not a hash of ours gives Unreadable.
 PasswordCheck CheckPassword(const QString& programFolder, const QString& typed, QString* valueRead = nullptr);

@@ -129,11 +129,11 @@ void TfrmApriVini::btnEliminaClick()
     if (context_.message(this, ConfirmDeleteMessage, MsgKind::Confirmation) == MsgAnswer::No)
         return;
     lblFile->setText(context_.programFolder() + entry);
-    const QString failure = CatalogueFiles::Remove(TrimBlanks(lblFile->text()));
-    if (failure.isEmpty())
+    const Status removed = CatalogueFiles::Remove(TrimBlanks(lblFile->text()));
+    if (removed)
         context_.message(this, DeletedMessage, MsgKind::Information);
     else
-        context_.message(this, NotDeletedMessage + failure, MsgKind::Warning);
+        context_.message(this, NotDeletedMessage + removed.error(), MsgKind::Warning);
     lblMemory->setText(QStringLiteral("avvio"));
     lblFile->clear();
     RebuildList();

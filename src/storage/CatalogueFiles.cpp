@@ -1,14 +1,13 @@
 #include "storage/CatalogueFiles.h"
 
+#include "base/PlatformFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace CatalogueFiles
 {
-
-std::function<bool(const QString& path)> removeFailureForTesting;
 
 namespace
 {
@@ -39,13 +38,12 @@ bool IsPlainName(const QString& name)
     return !name.contains(QLatin1Char('/')) && !name.contains(QDir::separator()) && !name.contains(QChar(0));
 }
 
-QString CreateEmpty(const QString& path)
+Status CreateEmpty(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return file.errorString();
-    file.close();
-    return {};
+    NativeFile file;
+    if (Status created = file.createNew(path); !created)
+        return created;
+    return file.close();
 }
 
 bool LessIgnoringCase(const QString& a, const QString& b)
@@ -65,14 +63,9 @@ QStringList List(const QString& folder)
     return names;
 }
 
-QString Remove(const QString& path)
+Status Remove(const QString& path)
 {
-    if (removeFailureForTesting && removeFailureForTesting(path))
-        return QStringLiteral("Permission denied");
-    QFile file(path);
-    if (!file.remove())
-        return file.errorString();
-    return {};
+    return NativeFile::Remove(path);
 }
 
 } // namespace CatalogueFiles

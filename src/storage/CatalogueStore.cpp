@@ -1,35 +1,26 @@
 #include "storage/CatalogueStore.h"
 
+#include "base/FileIo.h"
+#include "storage/PictureFiles.h"
+
+#include <QBuffer>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QThread>
+#include <QFileInfo>
+#include <QImageReader>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
+// Cards read or written per block: about 3 MB.
+constexpr qint64 kBlockCards = 1024;
 
-[[noreturn]] void fail(const QString& what, int error)
+CatalogueStore::LockWaitObserver& lockWaitObserver()
 {
-    throw StoreError(what + QStringLiteral(": ") + systemError(error));
+    static CatalogueStore::LockWaitObserver observer;
+    return observer;
 }
-
-// Cards read per block by ScanCards: about 3 MB.
-constexpr qint64 kScanBlockCards = 1024;
-// How long a command waits for another copy of the program to release the file.
-constexpr int kLockAttempts = 200;
-constexpr int kLockPauseMs = 25;
 
 } // namespace
 
@@ -38,83 +29,51 @@ StoreError::StoreError(const QString& description)
 {
 }
 
-std::function<bool(const QString&)> CatalogueStore::openFailureForTesting;
-
-CatalogueStore::~CatalogueStore()
+void CatalogueStore::SetLockWaitObserver(LockWaitObserver observer)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    lockWaitObserver() = std::move(observer);
+}
+
+CatalogueStore::~CatalogueStore() = default;
+
+void CatalogueStore::check(const Status& status) const
+{
+    if (!status)
+        throw StoreError(status.error());
 }
 
 void CatalogueStore::OpenCatalogue(const QString& path, Access access)
 {
-    if (fd_ >= 0)
-        CloseCatalogue();
+    file_.close().ok();
     path_ = path;
-    const QByteArray native = QFile::encodeName(path);
-    if (openFailureForTesting && openFailureForTesting(path))
-        fail(path, EACCES);
-    int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        const int openError = errno;
-        // Only a missing file is created, and creating never replaces one.
-        if (openError != ENOENT)
-            fail(path, openError);
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) // made by another copy a moment ago
-            fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            fail(path, errno);
+    Status opened = file_.openReadWrite(path);
+    // Only a missing file is created, and creating never replaces one.
+    if (!opened && !QFileInfo::exists(path)) {
+        opened = file_.createNew(path);
+        if (!opened && QFileInfo::exists(path)) // made by another copy a moment ago
+            opened = file_.openReadWrite(path);
     }
-    struct stat st {
-    };
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        fail(path, error);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        fail(path, EISDIR);
-    }
-    fd_ = fd;
+    check(opened);
     try {
-        lock(access);
+        const Result<bool> regular = file_.isRegularFile();
+        check(regular.status());
+        if (!regular.value())
+            throw StoreError(path + QStringLiteral(": Is a directory"));
+        check(file_.lock(access == Access::Write ? NativeFile::Lock::Exclusive : NativeFile::Lock::Shared,
+                         LockTimeout, LockMoment, lockWaitObserver()));
     } catch (...) {
-        ::close(fd_);
-        fd_ = -1;
+        file_.close().ok();
         throw;
     }
 }
 
-void CatalogueStore::lock(Access access)
-{
-    struct flock fl {
-    };
-    fl.l_type = access == Access::Write ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0; // the whole file, however it grows
-    // Open file description locks: held by this open only, released by its close.
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
-            return;
-        if (errno != EAGAIN && errno != EACCES && errno != EINTR)
-            fail(path_, errno);
-        QThread::msleep(kLockPauseMs);
-    }
-    fail(path_, EAGAIN);
-}
-
 qint64 CatalogueStore::fileSize() const
 {
-    if (fd_ < 0)
-        fail(path_, EBADF);
-    struct stat st {
-    };
-    if (::fstat(fd_, &st) != 0)
-        fail(path_, errno);
-    return st.st_size;
+    if (!file_.isOpen())
+        throw StoreError(path_ + QStringLiteral(": archivio non aperto"));
+    const Result<qint64> size = file_.size();
+    check(size.status());
+    return size.value();
 }
 
 int CatalogueStore::CardCount() const
@@ -122,47 +81,12 @@ int CatalogueStore::CardCount() const
     return static_cast<int>(fileSize() / RecordSize);
 }
 
-void CatalogueStore::readAt(qint64 offset, char* buffer, qint64 size) const
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd_, buffer + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(path_, errno);
-        }
-        if (n == 0)
-            throw StoreError(path_ + QStringLiteral(": lettura incompleta"));
-        done += n;
-    }
-}
-
-void CatalogueStore::writeAt(qint64 offset, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n
-            = ::pwrite(fd_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(path_, errno);
-        }
-        done += n;
-    }
-    if (::fdatasync(fd_) != 0)
-        fail(path_, errno);
-}
-
 WineRecord CatalogueStore::ReadCard(int position) const
 {
-    if (fd_ < 0)
-        fail(path_, EBADF);
     if (position < 1 || position > CardCount())
         throw StoreError(path_ + QStringLiteral(": scheda %1 inesistente").arg(position));
     WineRecord record;
-    readAt(qint64(RecordSize) * (position - 1), record.data(), RecordSize);
+    check(file_.readAt(qint64(RecordSize) * (position - 1), record.data(), RecordSize));
     return record;
 }
 
@@ -170,14 +94,46 @@ void CatalogueStore::WriteCard(int position, const WineRecord& record)
 {
     if (position < 1 || position > CardCount())
         throw StoreError(path_ + QStringLiteral(": scheda %1 inesistente").arg(position));
-    writeAt(qint64(RecordSize) * (position - 1), record.serialise());
+    check(file_.writeAt(qint64(RecordSize) * (position - 1), record.data(), RecordSize));
+    check(file_.sync());
 }
 
 int CatalogueStore::AppendCard(const WineRecord& record)
 {
     const int count = CardCount();
-    writeAt(qint64(RecordSize) * count, record.serialise());
+    check(file_.writeAt(qint64(RecordSize) * count, record.data(), RecordSize));
+    check(file_.sync());
     return count + 1;
+}
+
+int CatalogueStore::AppendCards(const std::function<bool(WineRecord& record)>& next)
+{
+    const qint64 before = fileSize();
+    const qint64 start = (before / RecordSize) * RecordSize;
+    std::vector<WineRecord> block(static_cast<size_t>(kBlockCards));
+    qint64 written = 0;
+    try {
+        for (bool more = true; more;) {
+            size_t filled = 0;
+            while (filled < block.size()) {
+                block[filled] = WineRecord();
+                if (!(more = next(block[filled])))
+                    break;
+                ++filled;
+            }
+            if (filled == 0)
+                break;
+            check(file_.writeAt(start + written * RecordSize, block.front().data(), qint64(filled) * RecordSize));
+            written += static_cast<qint64>(filled);
+        }
+        check(file_.sync());
+    } catch (...) {
+        // Nothing of a failed import stays: the file gets its old length back.
+        if (file_.truncate(before))
+            file_.sync().ok();
+        throw;
+    }
+    return static_cast<int>(written);
 }
 
 void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>& visit) const
@@ -185,19 +141,19 @@ void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>
     static_assert(sizeof(WineRecord) == RecordSize, "records are read straight into WineRecord values");
     const int count = CardCount();
     // Blocks are read straight into the records the visitor sees: no copy per card.
-    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kScanBlockCards, count)));
-    for (int first = 1; first <= count; first += kScanBlockCards) {
-        const int inBlock = static_cast<int>(std::min<qint64>(kScanBlockCards, count - first + 1));
-        try {
-            readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
-        } catch (const StoreError&) {
+    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kBlockCards, count)));
+    for (int first = 1; first <= count; first += kBlockCards) {
+        const int inBlock = static_cast<int>(std::min<qint64>(kBlockCards, count - first + 1));
+        const Status read
+            = file_.readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
+        if (!read) {
             // The block failed somewhere: visit every whole card before the failing one, then fail.
             for (int i = 0; i < inBlock; ++i) {
-                readAt(qint64(RecordSize) * (first - 1 + i), block.front().data(), RecordSize);
+                check(file_.readAt(qint64(RecordSize) * (first - 1 + i), block.front().data(), RecordSize));
                 if (!visit(first + i, block.front()))
                     return;
             }
-            throw;
+            check(read);
         }
         for (int i = 0; i < inBlock; ++i) {
             if (!visit(first + i, block[static_cast<size_t>(i)]))
@@ -208,12 +164,7 @@ void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>
 
 void CatalogueStore::CloseCatalogue()
 {
-    if (fd_ < 0)
-        return;
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        fail(path_, errno);
+    check(file_.close());
 }
 
 QString CatalogueStore::PhotoFolder(const QString& programFolder)
@@ -232,36 +183,32 @@ QString CatalogueStore::CatalogueFile(const QString& programFolder, const QStrin
     return programFolder + catalogueName + QStringLiteral(".vin");
 }
 
-bool CatalogueStore::SavePhoto(const QImage& picture, const QString& programFolder, const QString& catalogueName,
-                               int position)
+Status CatalogueStore::SavePhoto(const QImage& picture, const QString& programFolder, const QString& catalogueName,
+                                 int position)
 {
-    if (picture.isNull() || !QDir().mkpath(PhotoFolder(programFolder)))
-        return false;
-    QSaveFile file(PhotoPath(programFolder, catalogueName, position));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!picture.save(&file, "JPG", 90))
-        return false;
-    return file.commit();
+    const QString folder = PhotoFolder(programFolder);
+    if (!QDir().mkpath(folder))
+        return Failure { folder + QStringLiteral(": impossibile creare la cartella") };
+    return WriteJpegFile(picture, PhotoPath(programFolder, catalogueName, position));
 }
 
-QImage CatalogueStore::LoadPhoto(const QString& programFolder, const QString& catalogueName, int position)
+Result<QByteArray> CatalogueStore::LoadPhotoBytes(const QString& programFolder, const QString& catalogueName,
+                                                  int position)
 {
     QDir().mkpath(PhotoFolder(programFolder));
-    QImage image;
-    if (!image.load(PhotoPath(programFolder, catalogueName, position)))
-        return {};
+    return FileIo::ReadWholeFile(PhotoPath(programFolder, catalogueName, position));
+}
+
+Result<QImage> CatalogueStore::LoadPhoto(const QString& programFolder, const QString& catalogueName, int position)
+{
+    const Result<QByteArray> bytes = LoadPhotoBytes(programFolder, catalogueName, position);
+    if (!bytes)
+        return Failure { bytes.error() };
+    QBuffer buffer;
+    buffer.setData(bytes.value());
+    QImageReader reader(&buffer);
+    QImage image = reader.read();
+    if (image.isNull())
+        return Failure { reader.errorString() };
     return image;
-}
-
-QByteArray CatalogueStore::LoadPhotoBytes(const QString& programFolder, const QString& catalogueName, int position)
-{
-    QDir().mkpath(PhotoFolder(programFolder));
-    QFile file(PhotoPath(programFolder, catalogueName, position));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return bytes;
 }

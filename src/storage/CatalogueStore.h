@@ -1,9 +1,12 @@
 #pragma once
 
+#include "base/PlatformFile.h"
+#include "base/Result.h"
 #include "storage/WineRecord.h"
 
 #include <QImage>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -25,10 +28,21 @@ inline const QString EmptyCatalogueMessage = QStringLiteral("L'archivio non cont
 // One command: OpenCatalogue, CardCount and its reads or its one write, CloseCatalogue.
 // A writer holds an exclusive lock on the file until it closes it and readers a shared
 // one, so two running copies sharing a folder never write two cards at one position.
+//
+// The catalogue operations throw StoreError, the one exception in the core: a command
+// puts its open, reads or write and close in one handler and shows its one message.
+// The photo operations return a Status or Result like the rest of the core.
 class CatalogueStore
 {
 public:
     enum class Access { Read, Write };
+
+    // How long a command waits for another copy of the program to release the file.
+    static constexpr std::chrono::milliseconds LockTimeout { 30'000 };
+    // After this long a waiting command tells the observer, which shows a wait cursor.
+    static constexpr std::chrono::milliseconds LockMoment { 300 };
+    using LockWaitObserver = std::function<void(bool waiting)>;
+    static void SetLockWaitObserver(LockWaitObserver observer);
 
     CatalogueStore() = default;
     ~CatalogueStore(); // closes quietly when a command ended with a failure
@@ -43,33 +57,34 @@ public:
     void WriteCard(int position, const WineRecord& record);
     // Writes at CardCount + 1 (over any trailing fragment), flushes, returns the position.
     int AppendCard(const WineRecord& record);
+    // Appends, in one command, the cards `next` fills in until it returns false, from
+    // CardCount + 1 on, and flushes them. All or nothing: on a failure the file is cut
+    // back to its length before the command. Returns how many cards were appended.
+    int AppendCards(const std::function<bool(WineRecord& record)>& next);
     // Visits every card in position order; the visitor returns false to stop early.
     void ScanCards(const std::function<bool(int position, const WineRecord& record)>& visit) const;
     void CloseCatalogue();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return file_.isOpen(); }
 
     // Photos. `programFolder` ends with a separator.
     static QString PhotoFolder(const QString& programFolder);
     static QString PhotoPath(const QString& programFolder, const QString& catalogueName, int position);
     static QString CatalogueFile(const QString& programFolder, const QString& catalogueName);
-    // False when the folder cannot be made or the file cannot be written; an old photo stays whole.
-    static bool SavePhoto(const QImage& picture, const QString& programFolder, const QString& catalogueName,
-                          int position);
-    // A null image when the photo is missing or unreadable.
-    static QImage LoadPhoto(const QString& programFolder, const QString& catalogueName, int position);
-    // The photo file's bytes, for callers that decode only the size they show; empty when
-    // the photo is missing or unreadable. Creates the folder as LoadPhoto does.
-    static QByteArray LoadPhotoBytes(const QString& programFolder, const QString& catalogueName, int position);
-
-    // Test seam: a path for which this returns true cannot be opened, as a read-only file.
-    static std::function<bool(const QString& path)> openFailureForTesting;
+    // Creates the photo folder when missing, then replaces the photo as a JPEG file; a
+    // failure leaves any old photo whole.
+    static Status SavePhoto(const QImage& picture, const QString& programFolder, const QString& catalogueName,
+                            int position);
+    // The photo; a failure when it is missing or unreadable. Creates the folder when missing.
+    static Result<QImage> LoadPhoto(const QString& programFolder, const QString& catalogueName, int position);
+    // The photo file's bytes, for callers that decode only the size they show. Creates the
+    // folder as LoadPhoto does.
+    static Result<QByteArray> LoadPhotoBytes(const QString& programFolder, const QString& catalogueName,
+                                             int position);
 
 private:
-    void lock(Access access);
     qint64 fileSize() const;
-    void readAt(qint64 offset, char* buffer, qint64 size) const;
-    void writeAt(qint64 offset, const QByteArray& bytes);
+    void check(const Status& status) const;
 
-    int fd_ = -1;
+    NativeFile file_;
     QString path_;
 };

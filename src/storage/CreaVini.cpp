@@ -114,11 +114,12 @@ void TfrmCreaVini::btnApplicaClick()
         context_.message(this, NameInUseMessage, MsgKind::Warning);
         return;
     }
-    const QString failure = CatalogueFiles::CreateEmpty(path);
-    if (!failure.isEmpty()) {
-        context_.message(
-            this, QStringLiteral("Impossibile creare il file \"") + path + QStringLiteral("\".\r\n\r\n") + failure,
-            MsgKind::Error);
+    const Status created = CatalogueFiles::CreateEmpty(path);
+    if (!created) {
+        context_.message(this,
+                         QStringLiteral("Impossibile creare il file \"") + path + QStringLiteral("\".\r\n\r\n")
+                             + created.error(),
+                         MsgKind::Error);
         return;
     }
     context_.message(this, CreatedMessage, MsgKind::Information);

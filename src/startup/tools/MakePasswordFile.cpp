@@ -21,12 +21,12 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the output file must be named %s\n", qPrintable(PasswordFileName));
         return 2;
     }
-    try {
-        QDir().mkpath(folder);
-        QFile::remove(output.absoluteFilePath()); // a fresh file, not a merge with an old one
-        WritePasswordValue(folder, StoredValueFor(args[2]));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "make_password_file: %s\n", e.what());
+    QDir().mkpath(folder);
+    QFile::remove(output.absoluteFilePath()); // a fresh file, not a merge with an old one
+    const Result<QString> value = StoredValueFor(args[2]);
+    const Status written = value ? WritePasswordValue(folder, value.value()) : value.status();
+    if (!written) {
+        std::fprintf(stderr, "make_password_file: %s\n", qPrintable(written.error()));
         return 1;
     }
     return 0;

@@ -1,0 +1,178 @@
+#include "base/FileIo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+// A write-only device over the temporary file: every write goes straight to the system.
+class FileReplacement::Device : public QIODevice
+{
+public:
+    Device(NativeFile& file, Status& failure)
+        : file_(file)
+        , failure_(failure)
+    {
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (!failure_.ok())
+            return -1;
+        const Status written = file_.writeAt(pos(), data, size);
+        if (!written) {
+            failure_ = written;
+            setErrorString(written.error());
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    NativeFile& file_;
+    Status& failure_;
+};
+
+FileReplacement::FileReplacement(const QString& path)
+    : target_(path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        target_ = info.canonicalFilePath();
+}
+
+FileReplacement::~FileReplacement()
+{
+    device_.reset();
+    if (!committed_ && !temporary_.isEmpty()) {
+        file_.close().ok();
+        NativeFile::Remove(temporary_).ok();
+    }
+}
+
+Status FileReplacement::open()
+{
+    const QFileInfo info(target_);
+    if (info.exists() && info.isDir())
+        return Failure { target_ + QStringLiteral(": Is a directory") };
+    if (info.exists() && !info.isFile())
+        return Failure { target_ + QStringLiteral(": not a regular file") };
+    const QString folder = info.absolutePath();
+    // A name no catalogue, photo or export pattern matches, fresh for every attempt.
+    for (int attempt = 0;; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        const Status created = file_.createNew(candidate);
+        if (created) {
+            temporary_ = candidate;
+            break;
+        }
+        if (attempt == 8 || !QFileInfo::exists(candidate)) // not a clash of names: a real failure
+            return created;
+    }
+    file_.copyPermissionsFrom(target_);
+    device_ = std::make_unique<Device>(file_, failure_);
+    return {};
+}
+
+QIODevice& FileReplacement::device()
+{
+    return *device_;
+}
+
+QString FileReplacement::temporaryPath() const
+{
+    return temporary_;
+}
+
+Status FileReplacement::commit()
+{
+    if (temporary_.isEmpty())
+        return Failure { target_ + QStringLiteral(": not opened") };
+    if (!failure_.ok())
+        return failure_;
+    if (Status synced = file_.sync(); !synced)
+        return synced;
+    if (Status closed = file_.close(); !closed)
+        return closed;
+    if (Status renamed = NativeFile::Rename(temporary_, target_); !renamed)
+        return renamed;
+    committed_ = true;
+    NativeFile::SyncFolder(QFileInfo(target_).absolutePath());
+    return {};
+}
+
+namespace FileIo
+{
+
+Status WriteWholeFile(const QString& path, const std::function<Status(QIODevice&)>& write)
+{
+    FileReplacement file(path);
+    if (Status opened = file.open(); !opened)
+        return opened;
+    if (Status written = write(file.device()); !written)
+        return written;
+    return file.commit();
+}
+
+Status WriteWholeFile(const QString& path, QByteArrayView bytes)
+{
+    return WriteWholeFile(path, [bytes](QIODevice& device) -> Status {
+        if (device.write(bytes.data(), bytes.size()) != bytes.size())
+            return Failure { device.errorString() };
+        return {};
+    });
+}
+
+Status CopyWholeFile(const QString& source, const QString& target)
+{
+    NativeFile in;
+    if (Status opened = in.openReadOnly(source); !opened)
+        return opened;
+    return WriteWholeFile(target, [&in](QIODevice& device) -> Status {
+        QByteArray buffer(256 * 1024, Qt::Uninitialized);
+        for (qint64 offset = 0;;) {
+            const Result<qint64> got = in.readSomeAt(offset, buffer.data(), buffer.size());
+            if (!got)
+                return got.status();
+            if (got.value() == 0)
+                return {};
+            if (device.write(buffer.constData(), got.value()) != got.value())
+                return Failure { device.errorString() };
+            offset += got.value();
+        }
+    });
+}
+
+Result<QByteArray> ReadWholeFile(const QString& path)
+{
+    NativeFile file;
+    if (Status opened = file.openReadOnly(path); !opened)
+        return Failure { opened.error() };
+    const Result<bool> regular = file.isRegularFile();
+    if (!regular)
+        return Failure { regular.error() };
+    if (!regular.value())
+        return Failure { path + QStringLiteral(": not a regular file") };
+    const Result<qint64> size = file.size();
+    if (!size)
+        return Failure { size.error() };
+    QByteArray bytes(size.value(), Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(bytes.size() + 64 * 1024); // the file grew meanwhile
+        const Result<qint64> got = file.readSomeAt(done, bytes.data() + done, bytes.size() - done);
+        if (!got)
+            return Failure { got.error() };
+        if (got.value() == 0)
+            break;
+        done += got.value();
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+} // namespace FileIo

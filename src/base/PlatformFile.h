@@ -1,0 +1,77 @@
+#pragma once
+
+#include "base/Result.h"
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+// The operating system's file calls, in one place. PlatformFile_posix.cpp holds them for
+// Linux and the other POSIX systems, PlatformFile_win.cpp the same for Windows; the build
+// picks one. Every failure carries the system's description, prefixed with the path.
+class NativeFile
+{
+public:
+    enum class Lock { Shared, Exclusive };
+
+    NativeFile() = default;
+    ~NativeFile(); // closes quietly: the failure that got us here is the one that counts
+    NativeFile(NativeFile&& other) noexcept;
+    NativeFile& operator=(NativeFile&& other) noexcept;
+    NativeFile(const NativeFile&) = delete;
+    NativeFile& operator=(const NativeFile&) = delete;
+
+    // Opens an existing file for reading and writing, shared with other openers.
+    Status openReadWrite(const QString& path);
+    Status openReadOnly(const QString& path);
+    // Creates `path` for reading and writing; fails when anything exists there, so it
+    // never replaces a file.
+    Status createNew(const QString& path);
+    // True when the open file is a plain file (not a folder, device or pipe).
+    Result<bool> isRegularFile() const;
+
+    bool isOpen() const { return handle_ != Closed; }
+    const QString& path() const { return path_; }
+
+    Result<qint64> size() const;
+    // Reads exactly `size` bytes at `offset`; a file that ends first is a failure.
+    Status readAt(qint64 offset, char* buffer, qint64 size) const;
+    // Reads up to `size` bytes at `offset`; 0 at the end of the file.
+    Result<qint64> readSomeAt(qint64 offset, char* buffer, qint64 size) const;
+    // Writes every byte at `offset`.
+    Status writeAt(qint64 offset, const char* data, qint64 size);
+    Status truncate(qint64 size);
+    // Returns once the file's data is on the disk.
+    Status sync();
+    Status close();
+
+    // Locks the catalogue range of the file, for this open only (another open of the same
+    // file, in this process or another, is kept out). A lock held elsewhere is waited for,
+    // in turn with the other waiters, up to `timeout`; `longWait(true)` is called once the
+    // wait has lasted `moment`, and `longWait(false)` when it ends. Closing releases it.
+    Status lock(Lock kind, std::chrono::milliseconds timeout, std::chrono::milliseconds moment,
+                const std::function<void(bool waiting)>& longWait);
+
+    // Gives this (new) file the permissions of the existing file at `model`, if there is one.
+    void copyPermissionsFrom(const QString& model);
+
+    // Renames `from` to `to`, replacing `to` in one step.
+    static Status Rename(const QString& from, const QString& to);
+    static Status Remove(const QString& path);
+    // Makes a rename in `folder` last through a power cut, where the system can.
+    static void SyncFolder(const QString& folder);
+
+private:
+#ifdef Q_OS_WIN
+    using Handle = void*;
+    static inline const Handle Closed = reinterpret_cast<Handle>(-1);
+#else
+    using Handle = int;
+    static constexpr Handle Closed = -1;
+#endif
+    enum class How { ReadWrite, ReadOnly, CreateNew };
+    Status open(const QString& path, How how);
+
+    Handle handle_ = Closed;
+    QString path_;
+};

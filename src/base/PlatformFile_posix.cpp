@@ -1,0 +1,341 @@
+#include "base/PlatformFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace
+{
+
+Failure systemFailure(const QString& path, int error)
+{
+    return Failure { path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)) };
+}
+
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Catalogue data lies in [0, kTurnstile); the byte at kTurnstile is the turnstile that
+// waiters pass one at a time, so a copy that has just released the file cannot take it
+// straight back while another copy is waiting for it.
+constexpr off_t kTurnstile = off_t(1) << 62;
+
+// Wakes a thread blocked on a lock from time to time, so it can look at the clock.
+int wakeSignal()
+{
+    static const int signal = SIGRTMIN + 3;
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {
+        };
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0; // no SA_RESTART: the blocked fcntl must return with EINTR
+        sigaction(signal, &action, nullptr);
+    });
+    return signal;
+}
+
+class LockWait
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    LockWait(int fd, const QString& path, std::chrono::milliseconds timeout, std::chrono::milliseconds moment,
+             const std::function<void(bool)>& longWait)
+        : fd_(fd)
+        , path_(path)
+        , start_(Clock::now())
+        , timeout_(timeout)
+        , moment_(moment)
+        , longWait_(longWait)
+    {
+    }
+
+    ~LockWait()
+    {
+        if (armed_)
+            timer_delete(timer_);
+        if (announced_ && longWait_)
+            longWait_(false);
+    }
+
+    Status acquire(short type, off_t start, off_t length)
+    {
+        struct flock fl {
+        };
+        fl.l_type = type;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = start;
+        fl.l_len = length;
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
+            return {};
+        if (errno != EAGAIN && errno != EACCES)
+            return systemFailure(path_, errno);
+        if (Status armed = arm(); !armed)
+            return armed;
+        for (;;) {
+            // Blocked here, the kernel queues this open with the other waiters.
+            if (::fcntl(fd_, F_OFD_SETLKW, &fl) == 0)
+                return {};
+            if (errno != EINTR)
+                return systemFailure(path_, errno);
+            const auto waited = Clock::now() - start_;
+            if (!announced_ && waited >= moment_) {
+                announced_ = true;
+                if (longWait_)
+                    longWait_(true);
+            }
+            if (waited >= timeout_)
+                return systemFailure(path_, EAGAIN);
+        }
+    }
+
+private:
+    Status arm()
+    {
+        if (armed_)
+            return {};
+        struct sigevent event {
+        };
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = wakeSignal();
+        event._sigev_un._tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0)
+            return systemFailure(path_, errno);
+        armed_ = true;
+        struct itimerspec period {
+        };
+        period.it_value.tv_nsec = 50'000'000;
+        period.it_interval.tv_nsec = 50'000'000;
+        if (timer_settime(timer_, 0, &period, nullptr) != 0)
+            return systemFailure(path_, errno);
+        return {};
+    }
+
+    int fd_;
+    const QString& path_;
+    Clock::time_point start_;
+    std::chrono::milliseconds timeout_;
+    std::chrono::milliseconds moment_;
+    const std::function<void(bool)>& longWait_;
+    timer_t timer_ {};
+    bool armed_ = false;
+    bool announced_ = false;
+};
+
+} // namespace
+
+NativeFile::~NativeFile()
+{
+    if (handle_ != Closed)
+        ::close(handle_);
+}
+
+NativeFile::NativeFile(NativeFile&& other) noexcept
+    : handle_(other.handle_)
+    , path_(std::move(other.path_))
+{
+    other.handle_ = Closed;
+}
+
+NativeFile& NativeFile::operator=(NativeFile&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_ != Closed)
+            ::close(handle_);
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = Closed;
+    }
+    return *this;
+}
+
+Status NativeFile::open(const QString& path, How how)
+{
+    if (handle_ != Closed)
+        ::close(handle_);
+    handle_ = Closed;
+    path_ = path;
+    int flags = O_CLOEXEC;
+    switch (how) {
+    case How::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case How::ReadOnly:
+        flags |= O_RDONLY;
+        break;
+    case How::CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
+    }
+    int fd;
+    do
+        fd = ::open(nativePath(path).constData(), flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return systemFailure(path, errno);
+    handle_ = fd;
+    return {};
+}
+
+Status NativeFile::openReadWrite(const QString& path)
+{
+    return open(path, How::ReadWrite);
+}
+
+Status NativeFile::openReadOnly(const QString& path)
+{
+    return open(path, How::ReadOnly);
+}
+
+Status NativeFile::createNew(const QString& path)
+{
+    return open(path, How::CreateNew);
+}
+
+Result<bool> NativeFile::isRegularFile() const
+{
+    struct stat st {
+    };
+    if (::fstat(handle_, &st) != 0)
+        return systemFailure(path_, errno);
+    return S_ISREG(st.st_mode);
+}
+
+Result<qint64> NativeFile::size() const
+{
+    struct stat st {
+    };
+    if (::fstat(handle_, &st) != 0)
+        return systemFailure(path_, errno);
+    return qint64(st.st_size);
+}
+
+Result<qint64> NativeFile::readSomeAt(qint64 offset, char* buffer, qint64 size) const
+{
+    for (;;) {
+        const ssize_t n = ::pread(handle_, buffer, static_cast<size_t>(size), offset);
+        if (n >= 0)
+            return qint64(n);
+        if (errno != EINTR)
+            return systemFailure(path_, errno);
+    }
+}
+
+Status NativeFile::readAt(qint64 offset, char* buffer, qint64 size) const
+{
+    qint64 done = 0;
+    while (done < size) {
+        const Result<qint64> n = readSomeAt(offset + done, buffer + done, size - done);
+        if (!n)
+            return n.status();
+        if (n.value() == 0)
+            return Failure { path_ + QStringLiteral(": lettura incompleta") };
+        done += n.value();
+    }
+    return {};
+}
+
+Status NativeFile::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(handle_, data + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemFailure(path_, errno);
+        }
+        done += n;
+    }
+    return {};
+}
+
+Status NativeFile::truncate(qint64 size)
+{
+    while (::ftruncate(handle_, size) != 0) {
+        if (errno != EINTR)
+            return systemFailure(path_, errno);
+    }
+    return {};
+}
+
+Status NativeFile::sync()
+{
+    if (::fdatasync(handle_) != 0)
+        return systemFailure(path_, errno);
+    return {};
+}
+
+Status NativeFile::close()
+{
+    if (handle_ == Closed)
+        return {};
+    const int fd = handle_;
+    handle_ = Closed;
+    // The descriptor is gone whatever close says; an error here is a lost write.
+    if (::close(fd) != 0 && errno != EINTR)
+        return systemFailure(path_, errno);
+    return {};
+}
+
+Status NativeFile::lock(Lock kind, std::chrono::milliseconds timeout, std::chrono::milliseconds moment,
+                        const std::function<void(bool)>& longWait)
+{
+    const short type = kind == Lock::Exclusive ? F_WRLCK : F_RDLCK;
+    LockWait wait(handle_, path_, timeout, moment, longWait);
+    // Readers pass the turnstile together, a writer alone.
+    if (Status turn = wait.acquire(type, kTurnstile, 1); !turn)
+        return turn;
+    const Status locked = wait.acquire(type, 0, kTurnstile);
+    struct flock release {
+    };
+    release.l_type = F_UNLCK;
+    release.l_whence = SEEK_SET;
+    release.l_start = kTurnstile;
+    release.l_len = 1;
+    ::fcntl(handle_, F_OFD_SETLK, &release);
+    return locked;
+}
+
+void NativeFile::copyPermissionsFrom(const QString& model)
+{
+    struct stat st {
+    };
+    if (::stat(nativePath(model).constData(), &st) == 0)
+        ::fchmod(handle_, st.st_mode & 07777);
+}
+
+Status NativeFile::Rename(const QString& from, const QString& to)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0)
+        return systemFailure(to, errno);
+    return {};
+}
+
+Status NativeFile::Remove(const QString& path)
+{
+    if (::unlink(nativePath(path).constData()) != 0)
+        return systemFailure(path, errno);
+    return {};
+}
+
+void NativeFile::SyncFolder(const QString& folder)
+{
+    const int fd = ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
