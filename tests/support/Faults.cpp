@@ -1,0 +1,140 @@
+#include "Faults.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace
+{
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+const QString kFiller = QStringLiteral(".riempimento");
+
+} // namespace
+
+SmallDisk::SmallDisk(qint64 bytes)
+{
+    if (!dir_.isValid()) {
+        why_ = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0, options.constData()) != 0) {
+        why_ = QStringLiteral("mount -t tmpfs on %1: %2 (the tests must run as root)").arg(dir_.path(), systemError());
+        return;
+    }
+    mounted_ = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_ && ::umount2(QFile::encodeName(dir_.path()).constData(), 0) != 0)
+        ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+qint64 SmallDisk::freeBytes() const
+{
+    struct statvfs st {
+    };
+    if (::statvfs(QFile::encodeName(dir_.path()).constData(), &st) != 0)
+        return -1;
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
+}
+
+bool SmallDisk::leaveFree(qint64 bytes)
+{
+    unfill();
+    const int fd = ::open(QFile::encodeName(path() + kFiller).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        why_ = QStringLiteral("filler: ") + systemError();
+        return false;
+    }
+    // Page by page, so the disk ends up exactly where it should, whatever its accounting.
+    const QByteArray page(4096, 'x');
+    while (freeBytes() > bytes) {
+        const qint64 step = std::min<qint64>(page.size(), freeBytes() - bytes);
+        if (::write(fd, page.constData(), static_cast<size_t>(step)) != step)
+            break;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (freeBytes() != bytes) {
+        why_ = QStringLiteral("could not leave %1 bytes free (%2 are)").arg(bytes).arg(freeBytes());
+        return false;
+    }
+    return true;
+}
+
+void SmallDisk::unfill()
+{
+    QFile::remove(path() + kFiller);
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
+    : folder_(QDir(folder).absolutePath())
+{
+    const QByteArray native = QFile::encodeName(folder_);
+    if (::mount(native.constData(), native.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        why_ = QStringLiteral("bind mount of %1: %2 (the tests must run as root)").arg(folder_, systemError());
+        return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, native.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        why_ = QStringLiteral("read-only remount of %1: %2").arg(folder_, systemError());
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (mounted_ && ::umount2(QFile::encodeName(folder_).constData(), 0) != 0)
+        ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+ImmutableFile::ImmutableFile(const QString& path)
+    : path_(path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        why_ = QStringLiteral("open %1: %2").arg(path, systemError());
+        return;
+    }
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
+            set_ = true;
+    }
+    if (!set_)
+        why_ = QStringLiteral("chattr +i %1: %2").arg(path, systemError());
+    ::close(fd);
+}
+
+ImmutableFile::~ImmutableFile()
+{
+    if (!set_)
+        return;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+}
+
+QStringList LeftoverTemporaryFiles(const QString& folder)
+{
+    return QDir(folder).entryList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden | QDir::System);
+}

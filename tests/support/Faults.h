@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Faults provoked in the file system itself, the way users meet them: a small disk that
+// fills up, a read-only medium, a protected file. The tests run as root (so do CI runs),
+// where permission bits stop nothing. Every fault is undone when its object goes, even
+// when the test fails half-way. A fault that cannot be set up says why: the test fails
+// with that reason (REQUIRE_FAULT), it never passes silently.
+
+// A tmpfs of a given size, mounted on a fresh temporary folder.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(qint64 bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool ok() const { return why_.isEmpty(); }
+    QString why() const { return why_; }
+    // The mount point, with a trailing separator: use it as a program folder.
+    QString path() const { return dir_.path() + QLatin1Char('/'); }
+
+    // Fills the disk with a filler file until exactly `bytes` stay free (0, 4 KiB, 64 KiB...).
+    bool leaveFree(qint64 bytes);
+    // Removes the filler file.
+    void unfill();
+    qint64 freeBytes() const;
+
+private:
+    QTemporaryDir dir_;
+    QString why_;
+    bool mounted_ = false;
+};
+
+// A folder made read-only by a read-only bind mount of itself.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool ok() const { return why_.isEmpty(); }
+    QString why() const { return why_; }
+
+private:
+    QString folder_;
+    QString why_;
+    bool mounted_ = false;
+};
+
+// A file (or folder) made immutable, as `chattr +i` does; not even root may change it.
+class ImmutableFile
+{
+public:
+    explicit ImmutableFile(const QString& path);
+    ~ImmutableFile();
+    ImmutableFile(const ImmutableFile&) = delete;
+    ImmutableFile& operator=(const ImmutableFile&) = delete;
+    bool ok() const { return why_.isEmpty(); }
+    QString why() const { return why_; }
+
+private:
+    QString path_;
+    QString why_;
+    bool set_ = false;
+};
+
+// Fails the test, with the reason, when a fault could not be set up.
+#define REQUIRE_FAULT(fault)                                                                                           \
+    do {                                                                                                               \
+        if (!(fault).ok())                                                                                             \
+            QFAIL(qPrintable(QStringLiteral("cannot provoke the fault: ") + (fault).why()));                         \
+    } while (false)
+
+// The names of the files in `folder` whose names start with a dot and end with ".tmp":
+// what a whole-file replacement leaves behind if it fails to clean up.
+QStringList LeftoverTemporaryFiles(const QString& folder);
