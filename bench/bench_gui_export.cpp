@@ -1,7 +1,7 @@
 // Opening the export window on a large catalogue, and writing the export file, each as a
 // ratio to a baseline measured in the same run:
 //   grid:   showing TfrmExpVini (filled and painted) / ScanCards decoding all 26 fields;
-//   export: ExportWorkbook::save / writing the same number of bytes plainly through QSaveFile.
+//   export: ExportWorkbook::Save / writing the same number of bytes plainly through QSaveFile.
 // Usage: bench_gui_export [cards] (default 100000).
 
 #include "CatalogueGenerator.h"
@@ -97,9 +97,8 @@ int main(int argc, char** argv)
     window.show();
     const ExportTable& table = window.model()->table();
     const QString exportPath = ExportWorkbook::Path(folder);
-    ExportWorkbook workbook;
     bool saved = true;
-    const double exportMs = best([&] { saved = workbook.save(exportPath, table) && saved; });
+    const double exportMs = best([&] { saved = ExportWorkbook::Save(exportPath, table).ok() && saved; });
     const qint64 size = QFile(exportPath).size();
 
     const QByteArray block(1 << 20, 'x');

@@ -107,7 +107,8 @@ int main(int argc, char* argv[])
     GenerateCatalogue(folder + QStringLiteral("Foto.vin"), 2, 3);
     const QImage picture = CameraPicture(QSize(4000, 3000));
     for (int position : { 1, 2 })
-        CatalogueStore::SavePhoto(picture, folder, QStringLiteral("Foto"), position);
+        if (!CatalogueStore::SavePhoto(picture, folder, QStringLiteral("Foto"), position))
+            std::fprintf(stderr, "photo %d not written\n", position);
     const QString photoFile = CatalogueStore::PhotoPath(folder, QStringLiteral("Foto"), 1);
     vini.lblFile->setText(CatalogueStore::CatalogueFile(folder, QStringLiteral("Foto")));
     vini.lblNome->setText(QStringLiteral("Foto"));

@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "output/CardPage.h"
 #include "output/ExportWorkbook.h"
 #include "storage/Cp1252.h"
@@ -85,8 +86,7 @@ QByteArray written(const ExportTable& table)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    ExportWorkbook workbook;
-    if (!workbook.write(buffer, table))
+    if (!ExportWorkbook::Write(buffer, table))
         return {};
     return buffer.data();
 }
@@ -263,37 +263,53 @@ private Q_SLOTS:
     {
         for (qint64 room : { qint64(0), qint64(5000) }) {
             FailingDevice device(room);
-            ExportWorkbook workbook;
-            QVERIFY(!workbook.write(device, threeCards()));
-            QCOMPARE(workbook.errorString(), QStringLiteral("device full"));
+            QCOMPARE(ExportWorkbook::Write(device, threeCards()).error(), QStringLiteral("device full"));
         }
     }
 
     void saveReplacesTheFileOnlyWhenComplete()
     {
+        // On a disk that fills up the export is either complete or not there at all: the
+        // previous export stays byte for byte, and no temporary file is left.
+        for (const qint64 freeBytes : { qint64(0), qint64(4096), qint64(64 * 1024) }) {
+            SmallDisk disk(256 * 1024);
+            REQUIRE_FAULT(disk);
+            const QString path = disk.path() + QStringLiteral("Enovarex.xls");
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old export");
+            old.close();
+            QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+            const Status saved = ExportWorkbook::Save(path, threeCards());
+            if (freeBytes == 0)
+                QVERIFY(!saved);
+            if (freeBytes == 64 * 1024)
+                QVERIFY2(saved, qPrintable(saved.error()));
+            QCOMPARE(fileBytes(path), saved ? written(threeCards()) : QByteArray("old export"));
+            if (!saved)
+                QVERIFY(!saved.error().isEmpty());
+            QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+        }
+
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Enovarex.xls"));
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old export");
-        old.close();
-
-        ExportWorkbook workbook;
-        ExportWorkbook::writeLimitForTesting = 2000;
-        const bool failed = !workbook.save(path, threeCards());
-        ExportWorkbook::writeLimitForTesting = -1;
-        QVERIFY(failed);
-        QVERIFY(!workbook.errorString().isEmpty());
-        QCOMPARE(fileBytes(path), QByteArray("old export"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("Enovarex.xls") });
-
-        QVERIFY(workbook.save(path, threeCards()));
+        QVERIFY(ExportWorkbook::Save(path, threeCards()));
         QCOMPARE(fileBytes(path), written(threeCards()));
-
+        {
+            // The export open and locked elsewhere, or on a read-only medium: refused, kept.
+            ImmutableFile immutable(path);
+            REQUIRE_FAULT(immutable);
+            QVERIFY(!ExportWorkbook::Save(path, ExportTable()));
+        }
+        {
+            ReadOnlyFolder readOnly(dir.path());
+            REQUIRE_FAULT(readOnly);
+            QVERIFY(!ExportWorkbook::Save(path, ExportTable()));
+        }
+        QCOMPARE(fileBytes(path), written(threeCards()));
         // A folder that is a regular file cannot hold the export.
-        QVERIFY(!workbook.save(path + QStringLiteral("/Enovarex.xls"), threeCards()));
-        QVERIFY(!workbook.errorString().isEmpty());
-        QCOMPARE(fileBytes(path), written(threeCards()));
+        QVERIFY(!ExportWorkbook::Save(path + QStringLiteral("/Enovarex.xls"), threeCards()).error().isEmpty());
+        QCOMPARE(LeftoverTemporaryFiles(dir.path()), QStringList());
     }
 
     void gridColumns()

@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "storage/CatalogueStore.h"
 
 #include <QBuffer>
@@ -6,9 +7,12 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <thread>
 
 namespace
 {
@@ -57,11 +61,17 @@ private Q_SLOTS:
     void scanFailingMidwayVisitsTheCardsBefore();
     void positionOutsideRange_data();
     void positionOutsideRange();
-    void unopenableCatalogueLeavesFileIntact();
+    void refusedByTheFileSystem_data();
+    void refusedByTheFileSystem();
     void fileThatIsAFolder();
+    void appendOnAFullDisk_data();
+    void appendOnAFullDisk();
     void photoPathsAndFolder();
     void photoFailures();
-    void twoProcessesAppendConcurrently();
+    void photoOnAFullDisk();
+    void waitsForAnotherCopyAndSaysSo();
+    void fourProcessesAppendAndOverwrite();
+    void killedWriterLeavesOnlyWholeCards();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -77,7 +87,6 @@ void TestStore::init()
 
 void TestStore::cleanup()
 {
-    CatalogueStore::openFailureForTesting = nullptr;
     delete dir_;
     dir_ = nullptr;
 }
@@ -203,14 +212,37 @@ void TestStore::positionOutsideRange()
     QCOMPARE(readAll(path), cards(3) + QByteArray(20, 'f'));
 }
 
-void TestStore::unopenableCatalogueLeavesFileIntact()
+void TestStore::refusedByTheFileSystem_data()
 {
+    QTest::addColumn<bool>("readOnlyMedium");
+    QTest::newRow("read-only mount") << true;
+    QTest::newRow("immutable file") << false;
+}
+
+void TestStore::refusedByTheFileSystem()
+{
+    QFETCH(bool, readOnlyMedium);
     const QString path = folder_ + QStringLiteral("Protetto.vin");
     writeAll(path, cards(2));
-    CatalogueStore::openFailureForTesting = [&](const QString& p) { return p == path; };
-    CatalogueStore store;
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(path));
-    QVERIFY(!store.isOpen());
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::unique_ptr<ImmutableFile> immutable;
+    if (readOnlyMedium) {
+        readOnly = std::make_unique<ReadOnlyFolder>(folder_);
+        REQUIRE_FAULT(*readOnly);
+    } else {
+        immutable = std::make_unique<ImmutableFile>(path);
+        REQUIRE_FAULT(*immutable);
+    }
+    for (const auto access : { CatalogueStore::Access::Read, CatalogueStore::Access::Write }) {
+        CatalogueStore store;
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(path, access));
+        QVERIFY(!store.isOpen());
+    }
+    // A new catalogue cannot be made on a read-only medium either.
+    if (readOnlyMedium) {
+        CatalogueStore store;
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(folder_ + QStringLiteral("Nuovo.vin")));
+    }
     QCOMPARE(readAll(path), cards(2));
 }
 
@@ -233,6 +265,54 @@ void TestStore::fileThatIsAFolder()
     QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(folder_ + QStringLiteral("file/Rossi.vin")));
 }
 
+void TestStore::appendOnAFullDisk_data()
+{
+    // One card takes at most one new page, so the 4 KiB cases append three in one command.
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<QByteArray>("fragment");
+    QTest::addColumn<int>("appended");
+    QTest::newRow("0 free, one card") << qint64(0) << QByteArray() << 1;
+    QTest::newRow("0 free, trailing fragment") << qint64(0) << QByteArray(700, 'f') << 1;
+    QTest::newRow("4 KiB free, three cards") << qint64(4096) << QByteArray() << 3;
+    QTest::newRow("4 KiB free, trailing fragment") << qint64(4096) << QByteArray(700, 'f') << 3;
+}
+
+void TestStore::appendOnAFullDisk()
+{
+    QFETCH(qint64, freeBytes);
+    QFETCH(QByteArray, fragment);
+    QFETCH(int, appended);
+    SmallDisk disk(256 * 1024);
+    REQUIRE_FAULT(disk);
+    const QString path = disk.path() + QStringLiteral("Pieno.vin");
+    // Two cards fill the disk's second page but for 2198 bytes: an append needs a new page.
+    const QByteArray before = cards(2) + fragment;
+    writeAll(path, before);
+    QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+
+    CatalogueStore store;
+    store.OpenCatalogue(path);
+    int given = 0;
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.AppendCards([&](WineRecord& next) {
+        next = card(QStringLiteral("Nuovo %1").arg(given));
+        return given++ < appended;
+    }));
+    QCOMPARE(store.CardCount(), 2);
+    // Overwriting a stored card needs no new space: it still works on the full disk.
+    store.WriteCard(2, card(QStringLiteral("Secondo bis")));
+    store.CloseCatalogue();
+    QByteArray expected = before;
+    expected.replace(RecordSize, RecordSize, card(QStringLiteral("Secondo bis")).serialise());
+    QCOMPARE(readAll(path), expected);
+
+    // Once there is room again, the next append lands at the card count.
+    disk.unfill();
+    store.OpenCatalogue(path);
+    QCOMPARE(store.AppendCard(card(QStringLiteral("Terzo"))), 3);
+    store.CloseCatalogue();
+    QCOMPARE(readAll(path).size(), 3 * RecordSize);
+}
+
 void TestStore::photoPathsAndFolder()
 {
     QCOMPARE(CatalogueStore::PhotoFolder(folder_), folder_ + QStringLiteral("Enovarex"));
@@ -241,7 +321,7 @@ void TestStore::photoPathsAndFolder()
     QVERIFY(!QFileInfo::exists(CatalogueStore::PhotoFolder(folder_)));
 
     // Loading creates the folder even when there is no photo.
-    QVERIFY(CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 3).isNull());
+    QVERIFY(!CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 3));
     QVERIFY(QFileInfo(CatalogueStore::PhotoFolder(folder_)).isDir());
 
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -250,9 +330,11 @@ void TestStore::photoPathsAndFolder()
     QFile file(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 3));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(3) == QByteArray("\xff\xd8\xff")); // a JPEG file
-    const QImage back = CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 3);
-    QCOMPARE(back.size(), picture.size());
-    QVERIFY(qAbs(QColor(back.pixel(20, 15)).red() - 200) < 10);
+    const Result<QImage> back = CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 3);
+    QVERIFY(back);
+    QCOMPARE(back.value().size(), picture.size());
+    QVERIFY(qAbs(QColor(back.value().pixel(20, 15)).red() - 200) < 10);
+    QVERIFY(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)).isEmpty());
 }
 
 void TestStore::photoFailures()
@@ -260,7 +342,7 @@ void TestStore::photoFailures()
     // Not an image.
     QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder_)));
     writeAll(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 1), "not a picture");
-    QVERIFY(CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 1).isNull());
+    QVERIFY(!CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 1));
 
     QImage picture(10, 10, QImage::Format_RGB32);
     picture.fill(Qt::blue);
@@ -273,43 +355,156 @@ void TestStore::photoFailures()
     const QString otherFolder = other.path() + QDir::separator();
     writeAll(otherFolder + QStringLiteral("Enovarex"), "file");
     QVERIFY(!CatalogueStore::SavePhoto(picture, otherFolder, QStringLiteral("Rossi"), 1));
-    QVERIFY(CatalogueStore::LoadPhoto(otherFolder, QStringLiteral("Rossi"), 1).isNull());
-
-    // A failed write keeps the old photo whole.
-    QVERIFY(CatalogueStore::SavePhoto(picture, folder_, QStringLiteral("Rossi"), 5));
-    const QByteArray old = readAll(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 5));
-    QVERIFY(!CatalogueStore::SavePhoto(QImage(), folder_, QStringLiteral("Rossi"), 5));
-    QCOMPARE(readAll(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 5)), old);
+    QVERIFY(!CatalogueStore::LoadPhoto(otherFolder, QStringLiteral("Rossi"), 1));
+    QVERIFY(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)).isEmpty());
 }
 
-void TestStore::twoProcessesAppendConcurrently()
+void TestStore::photoOnAFullDisk()
 {
+    // The photo is replaced whole or not at all, whenever the disk gives out.
+    const QString name = QStringLiteral("Rossi");
+    QImage old(60, 40, QImage::Format_RGB32);
+    old.fill(Qt::darkGreen);
+    QImage big(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, QRandomGenerator::global()->generate()); // noise: a large JPEG
+    for (const qint64 freeBytes : { qint64(0), qint64(4096), qint64(64 * 1024) }) {
+        SmallDisk disk(512 * 1024);
+        REQUIRE_FAULT(disk);
+        QVERIFY(CatalogueStore::SavePhoto(old, disk.path(), name, 1));
+        const QString photo = CatalogueStore::PhotoPath(disk.path(), name, 1);
+        const QByteArray before = readAll(photo);
+        QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+        const Status saved = CatalogueStore::SavePhoto(big, disk.path(), name, 1);
+        QVERIFY2(!saved, qPrintable(QStringLiteral("%1 bytes free").arg(freeBytes)));
+        QVERIFY(!saved.error().isEmpty());
+        QCOMPARE(readAll(photo), before);
+        QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(disk.path())), QStringList());
+    }
+    // Read-only medium and protected file: refused, old photo kept.
+    QVERIFY(CatalogueStore::SavePhoto(old, folder_, name, 2));
+    const QString photo = CatalogueStore::PhotoPath(folder_, name, 2);
+    const QByteArray before = readAll(photo);
+    {
+        ImmutableFile immutable(photo);
+        REQUIRE_FAULT(immutable);
+        QVERIFY(!CatalogueStore::SavePhoto(big, folder_, name, 2));
+    }
+    {
+        ReadOnlyFolder readOnly(folder_);
+        REQUIRE_FAULT(readOnly);
+        QVERIFY(!CatalogueStore::SavePhoto(big, folder_, name, 2));
+    }
+    QCOMPARE(readAll(photo), before);
+    QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)), QStringList());
+}
+
+void TestStore::waitsForAnotherCopyAndSaysSo()
+{
+    const QString path = folder_ + QStringLiteral("Occupato.vin");
+    writeAll(path, cards(1));
+    QList<bool> told;
+    CatalogueStore::SetLockWaitObserver([&told](bool waiting) { told << waiting; });
+    CatalogueStore holder;
+    holder.OpenCatalogue(path);
+    // Another open of the file, as another copy of the program has, lets go after a while.
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        holder.CloseCatalogue();
+    });
+    CatalogueStore waiter;
+    waiter.OpenCatalogue(path);
+    QCOMPARE(waiter.AppendCard(card(QStringLiteral("Secondo"))), 2);
+    waiter.CloseCatalogue();
+    release.join();
+    CatalogueStore::SetLockWaitObserver(nullptr);
+    QCOMPARE(told, (QList<bool> { true, false }));
+
+    // A short wait says nothing.
+    told.clear();
+    waiter.OpenCatalogue(path, CatalogueStore::Access::Read);
+    waiter.CloseCatalogue();
+    QVERIFY(told.isEmpty());
+}
+
+void TestStore::fourProcessesAppendAndOverwrite()
+{
+    // Four copies of the program busy on one catalogue: every append and every overwrite
+    // waits its turn, none fails, and every card is whole and in the file once.
     const QString path = folder_ + QStringLiteral("Condiviso.vin");
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
     QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
-    QProcess a;
-    QProcess b;
-    a.start(helper, { path, QStringLiteral("A"), QStringLiteral("500") });
-    b.start(helper, { path, QStringLiteral("B"), QStringLiteral("500") });
-    QVERIFY(a.waitForFinished(240000));
-    QVERIFY(b.waitForFinished(240000));
-    QCOMPARE(a.exitCode(), 0);
-    QCOMPARE(b.exitCode(), 0);
+    constexpr int kPerProcess = 1000;
+    const QStringList prefixes { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D") };
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString& prefix : prefixes) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(helper, { path, prefix, QString::number(kPerProcess), QStringLiteral("--overwrite") });
+    }
+    for (auto& writer : writers) {
+        QVERIFY(writer->waitForFinished(600000));
+        QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+    }
 
     const QByteArray bytes = readAll(path);
-    QCOMPARE(bytes.size(), 1000 * RecordSize);
+    QCOMPARE(bytes.size(), qsizetype(prefixes.size()) * kPerProcess * RecordSize);
     QSet<QString> names;
-    for (int i = 0; i < 1000; ++i) {
-        const WineRecord r = WineRecord::deserialise(bytes.constData() + qsizetype(i) * RecordSize);
+    for (qsizetype i = 0; i < bytes.size() / RecordSize; ++i) {
+        const WineRecord r = WineRecord::deserialise(bytes.constData() + i * RecordSize);
         const QString name = r.text(Field::Nome);
-        QVERIFY2(r == card(name), qPrintable(QStringLiteral("card %1 is not whole").arg(i + 1)));
+        WineRecord expected = card(name);
+        // Every fourth append saved the card before it again, as an edit.
+        if (name.section(QLatin1Char('-'), 1).toInt() % 4 == 2)
+            expected.setText(Field::Note, QStringLiteral("aggiornata"));
+        QVERIFY2(r == expected, qPrintable(QStringLiteral("card %1 (%2) is not whole").arg(i + 1).arg(name)));
         names.insert(name);
     }
-    QCOMPARE(names.size(), 1000);
-    for (int i = 0; i < 500; ++i) {
-        QVERIFY(names.contains(QStringLiteral("A-%1").arg(i)));
-        QVERIFY(names.contains(QStringLiteral("B-%1").arg(i)));
+    QCOMPARE(names.size(), prefixes.size() * kPerProcess);
+}
+
+void TestStore::killedWriterLeavesOnlyWholeCards()
+{
+    // A copy of the program killed at a random moment, a hundred times over: every save it
+    // reported is in the file, the file holds whole cards only (a torn append is a
+    // trailing fragment, which is no card), and the next append lands at the card count.
+    const QString path = folder_ + QStringLiteral("Interrotto.vin");
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
+    QStringList reported;
+    for (int run = 0; run < 100; ++run) {
+        QProcess writer;
+        writer.start(helper,
+                     { path, QStringLiteral("R%1").arg(run), QStringLiteral("100000"), QStringLiteral("--report") });
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(int(QRandomGenerator::global()->bounded(20, 120)));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("ok "))
+                reported << QString::fromUtf8(line.mid(3));
+        }
+
+        const QByteArray bytes = readAll(path);
+        const qsizetype count = bytes.size() / RecordSize;
+        QSet<QString> inFile;
+        for (qsizetype i = 0; i < count; ++i) {
+            const WineRecord r = WineRecord::deserialise(bytes.constData() + i * RecordSize);
+            QVERIFY2(r == card(r.text(Field::Nome)),
+                     qPrintable(QStringLiteral("run %1: card %2 torn").arg(run).arg(i + 1)));
+            inFile.insert(r.text(Field::Nome));
+        }
+        for (const QString& name : std::as_const(reported))
+            QVERIFY2(inFile.contains(name),
+                     qPrintable(QStringLiteral("run %1: %2 was reported and lost").arg(run).arg(name)));
+
+        CatalogueStore store;
+        store.OpenCatalogue(path);
+        QCOMPARE(store.AppendCard(card(QStringLiteral("Dopo %1").arg(run))), int(count) + 1);
+        store.CloseCatalogue();
+        reported << QStringLiteral("Dopo %1").arg(run);
+        QCOMPARE(QFileInfo(path).size(), (count + 1) * RecordSize);
     }
+    QVERIFY(reported.size() > 200); // the writers did get some work done before each kill
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void browseAsksBeforeOverwriting();
     void cancelledBrowseChangesNothing();
     void failedBrowseKeepsTheNameSilently();
+    void copyThatTheDiskRefuses();
     void deleteApplySaveKeepsTheDescription();
     void annullaChangesNothing();
     void openHandsTheQuotedPathToTheShell();
@@ -244,6 +246,63 @@ void TestAttachments::failedBrowseKeepsTheNameSilently()
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"scheda.pdf"_s });
     QCOMPARE(f.context.messages.size(), 2); // only the overwrite questions
     QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestAttachments::copyThatTheDiskRefuses()
+{
+    // A full disk, a read-only medium, a protected file: the copy fails silently, the file
+    // of that name in the folder stays byte for byte, no temporary file is left behind.
+    SmallDisk disk(256 * 1024);
+    REQUIRE_FAULT(disk);
+    TestContext context(disk.path());
+    TfrmVini vini(context);
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("listino.pdf"));
+    {
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(20 * 1024, 'n'));
+    }
+    const QString folder = disk.path() + QStringLiteral("Documenti_Allegati/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + QStringLiteral("listino.pdf");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("listino vecchio");
+    }
+    TfrmAllegaCartella dialog(context, vini);
+    const auto attempt = [&] {
+        context.openAnswers.enqueue(source);
+        context.confirmations.enqueue(MsgAnswer::Yes);
+        dialog.btnSfoglia[0]->click();
+        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+        QCOMPARE(Content(target), QByteArray("listino vecchio"));
+        QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
+    };
+    for (const qint64 freeBytes : { qint64(0), qint64(4096) }) {
+        QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+        attempt();
+    }
+    disk.unfill();
+    {
+        ImmutableFile protectedFile(target);
+        REQUIRE_FAULT(protectedFile);
+        attempt();
+    }
+    {
+        ReadOnlyFolder readOnly(folder);
+        REQUIRE_FAULT(readOnly);
+        attempt();
+    }
+    // With room again the copy replaces the old file whole.
+    context.openAnswers.enqueue(source);
+    context.confirmations.enqueue(MsgAnswer::Yes);
+    dialog.btnSfoglia[0]->click();
+    QCOMPARE(Content(target), QByteArray(20 * 1024, 'n'));
+    for (const TestContext::Message& message : std::as_const(context.messages))
+        QCOMPARE(message.kind, MsgKind::Confirmation); // only the overwrite questions
+    QVERIFY(context.failures.isEmpty());
 }
 
 void TestAttachments::deleteApplySaveKeepsTheDescription()

@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "storage/ApriVini.h"
 #include "storage/CatalogueFiles.h"
 #include "storage/CreaVini.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void listWarnings();
     void openHandsOver();
     void deleteNoAndYes();
+    void deleteFailureKeepsCatalogue_data();
     void deleteFailureKeepsCatalogue();
     void unusableProgramFolder();
 
@@ -86,7 +88,6 @@ void TestCatalogues::init()
 void TestCatalogues::cleanup()
 {
     QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
-    CatalogueFiles::removeFailureForTesting = nullptr;
     context_.reset();
     folder_.reset();
 }
@@ -393,11 +394,26 @@ void TestCatalogues::deleteNoAndYes()
     QCOMPARE(handed.count(), 0);
 }
 
+void TestCatalogues::deleteFailureKeepsCatalogue_data()
+{
+    QTest::addColumn<bool>("readOnlyMedium");
+    QTest::newRow("protected file") << false;
+    QTest::newRow("read-only medium") << true;
+}
+
 void TestCatalogues::deleteFailureKeepsCatalogue()
 {
+    QFETCH(bool, readOnlyMedium);
     makeFile(program_ + QStringLiteral("Rossi.vin"));
-    CatalogueFiles::removeFailureForTesting
-        = [](const QString& path) { return path.endsWith(QLatin1String("Rossi.vin")); };
+    std::unique_ptr<ImmutableFile> immutable;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    if (readOnlyMedium) {
+        readOnly = std::make_unique<ReadOnlyFolder>(program_);
+        REQUIRE_FAULT(*readOnly);
+    } else {
+        immutable = std::make_unique<ImmutableFile>(program_ + QStringLiteral("Rossi.vin"));
+        REQUIRE_FAULT(*immutable);
+    }
     TfrmApriVini w(*context_);
     w.show();
     w.lstFiles->item(0)->setSelected(true);

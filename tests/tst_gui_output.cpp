@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "editor/Vini.h"
 #include "output/AnteprimaVini.h"
 #include "output/StampaVini.h"
@@ -363,6 +364,51 @@ private Q_SLOTS:
         const PdfPage page = ReadPdf(f.context.previewPdfPath);
         QVERIFY(page.text().contains(QStringLiteral("Soave Classico")));
         QVERIFY(page.text().contains(QStringLiteral("Rossi")));
+    }
+
+    void printToAFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("full disk") << QStringLiteral("full");
+        QTest::newRow("read-only medium") << QStringLiteral("read-only");
+        QTest::newRow("a device that is always full") << QStringLiteral("/dev/full");
+    }
+
+    void printToAFileThatCannotBeWritten()
+    {
+        // The print dialog's output file cannot be written: the warning, and an earlier
+        // file of that name kept whole.
+        QFETCH(QString, where);
+        CardFixture f;
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        const QString pdf = disk.path() + QStringLiteral("scheda.pdf");
+        const QByteArray previous = "%PDF-1.4 stampa precedente";
+        {
+            QFile old(pdf);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(previous);
+        }
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        if (where == QLatin1String("full")) {
+            QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        } else if (where == QLatin1String("read-only")) {
+            readOnly = std::make_unique<ReadOnlyFolder>(disk.path());
+            REQUIRE_FAULT(*readOnly);
+        }
+        f.context.printPdfPath = where.startsWith(QLatin1Char('/')) ? where : pdf;
+        f.context.printAnswers.enqueue(true);
+        f.set(f.vini.txtNome, QStringLiteral("Barolo"));
+        TfrmStampaVini window(f.context, f.vini);
+        PressStampa(f, window);
+        QCOMPARE(f.context.messages.size(), 1);
+        QCOMPARE(f.context.messages[0].text, kPrintFailed);
+        QCOMPARE(f.context.messages[0].kind, MsgKind::Warning);
+        QVERIFY(!window.isVisible());
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), previous);
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
     }
 
     void failuresShowTheWarning_data()

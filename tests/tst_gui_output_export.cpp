@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
 #include "help/HelpTopics.h"
@@ -94,8 +95,6 @@ class TestGuiOutputExport : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { CatalogueStore::openFailureForTesting = nullptr; }
-
     void windowLook()
     {
         ExportFixture f;
@@ -189,8 +188,12 @@ private Q_SLOTS:
     {
         QFETCH(bool, unreadable);
         ExportFixture f(unreadable ? ThreeCards() : QList<WineRecord> {});
-        if (unreadable)
-            CatalogueStore::openFailureForTesting = [](const QString&) { return true; };
+        // A catalogue nobody may open for writing: the grid stays empty, nothing is said.
+        std::unique_ptr<ImmutableFile> immutable;
+        if (unreadable) {
+            immutable = std::make_unique<ImmutableFile>(f.catalogue);
+            REQUIRE_FAULT(*immutable);
+        }
         TfrmExpVini window(f.context, f.vini);
         window.show();
         QCOMPARE(window.grdRecords->model()->rowCount(), 0);
@@ -252,22 +255,50 @@ private Q_SLOTS:
         QVERIFY(f.context.opened.isEmpty());
     }
 
+    void failedExportKeepsTheOldFileAndSaysSo_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("file locked elsewhere") << false;
+    }
+
     void failedExportKeepsTheOldFileAndSaysSo()
     {
-        ExportFixture f(ThreeCards());
-        WriteFile(f.exportFile, "previous export");
-        TfrmExpVini window(f.context, f.vini);
+        // A small catalogue, whose export would fit in the system's buffers: the failure
+        // must still be seen, and the previous export kept byte for byte.
+        QFETCH(bool, fullDisk);
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        TestContext context(disk.path());
+        TfrmVini vini(context);
+        const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue);
+        for (const WineRecord& card : ThreeCards())
+            store.AppendCard(card);
+        store.CloseCatalogue();
+        vini.lblFile->setText(catalogue);
+        const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
+        WriteFile(exportFile, "previous export");
+        std::unique_ptr<ImmutableFile> locked;
+        if (fullDisk) {
+            QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        } else {
+            locked = std::make_unique<ImmutableFile>(exportFile);
+            REQUIRE_FAULT(*locked);
+        }
+        TfrmExpVini window(context, vini);
         window.show();
-        f.context.confirmations << MsgAnswer::Yes;
-        ExportWorkbook::writeLimitForTesting = 1000; // the disk fills up half way
+        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
-        ExportWorkbook::writeLimitForTesting = -1;
-        QCOMPARE(f.context.messages.size(), 2);
-        QCOMPARE(f.context.messages[1].text, kExportFailed);
-        QCOMPARE(f.context.messages[1].kind, MsgKind::Plain);
-        QCOMPARE(ReadAll(f.exportFile), QByteArray("previous export"));
-        QVERIFY(f.context.opened.isEmpty());
-        QVERIFY(f.context.failures.isEmpty());
+        QCOMPARE(context.messages.size(), 2);
+        QCOMPARE(context.messages[1].text, kExportFailed);
+        QCOMPARE(context.messages[1].kind, MsgKind::Plain);
+        QCOMPARE(ReadAll(exportFile), QByteArray("previous export"));
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+        QVERIFY(context.opened.isEmpty());
+        QVERIFY(context.failures.isEmpty());
     }
 
     void exportIntoAFolderThatCannotBeWritten()

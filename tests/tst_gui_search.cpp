@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "editor/Vini.h"
 #include "search/HitLine.h"
 #include "search/HitList.h"
@@ -118,7 +119,6 @@ class TestGuiSearch : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup();
     void layout();
     void focusAndEnter();
     void searchListsHits_data();
@@ -137,11 +137,6 @@ private Q_SLOTS:
     void printFailureShowsSystemDescription_data();
     void printFailureShowsSystemDescription();
 };
-
-void TestGuiSearch::cleanup()
-{
-    CatalogueStore::openFailureForTesting = nullptr;
-}
 
 void TestGuiSearch::layout()
 {
@@ -361,9 +356,10 @@ void TestGuiSearch::failingSearch()
     QFETCH(bool, readOnly);
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
+    std::unique_ptr<ImmutableFile> protectedFile;
     if (readOnly) {
-        const QString path = f.catalogue;
-        CatalogueStore::openFailureForTesting = [path](const QString& p) { return p == path; };
+        protectedFile = std::make_unique<ImmutableFile>(f.catalogue);
+        REQUIRE_FAULT(*protectedFile);
     } else {
         QVERIFY(QDir().mkdir(f.folder.file(QStringLiteral("Cartella.vin"))));
         f.vini.lblFile->setText(f.folder.file(QStringLiteral("Cartella.vin")));
@@ -383,7 +379,7 @@ void TestGuiSearch::failingSearch()
     QVERIFY(dialog->isVisible());
 
     // Once the catalogue can be read, the same window searches again.
-    CatalogueStore::openFailureForTesting = nullptr;
+    protectedFile.reset();
     f.vini.lblFile->setText(f.catalogue);
     search(*dialog);
     QVERIFY(dialog->panContainer->isVisible());
@@ -507,11 +503,10 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
     {
         auto dialog = f.open();
         search(*dialog);
-        const QString path = f.catalogue;
-        CatalogueStore::openFailureForTesting = [path](const QString& p) { return p == path; };
+        ImmutableFile protectedFile(f.catalogue);
+        REQUIRE_FAULT(protectedFile);
         doubleClickRow(*dialog, 0);
         QVERIFY(!dialog->isVisible());
-        CatalogueStore::openFailureForTesting = nullptr;
     }
     // A double-click with nothing selected.
     {
@@ -601,16 +596,18 @@ void TestGuiSearch::printsSummary()
 
 void TestGuiSearch::printFailureShowsSystemDescription_data()
 {
-    QTest::addColumn<bool>("underAFile");
-    QTest::addColumn<int>("error");
-    QTest::newRow("folder is a file") << true << ENOTDIR;
-    QTest::newRow("disk full") << false << ENOSPC;
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("folder is a file") << QStringLiteral("under a file")
+                                      << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+    QTest::newRow("disk full") << QStringLiteral("full disk") << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("a device, not a file") << QStringLiteral("/dev/full") << QStringLiteral("not a regular file");
 }
 
 void TestGuiSearch::printFailureShowsSystemDescription()
 {
-    QFETCH(bool, underAFile);
-    QFETCH(int, error);
+    QFETCH(QString, where);
+    QFETCH(QString, description);
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
@@ -618,21 +615,38 @@ void TestGuiSearch::printFailureShowsSystemDescription()
     dialog->txtTrova->setText(QStringLiteral("barolo"));
     QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
 
-    if (underAFile) {
+    SmallDisk disk(256 * 1024);
+    REQUIRE_FAULT(disk);
+    QByteArray previous;
+    if (where == QLatin1String("under a file")) {
         QFile plain(f.folder.file(QStringLiteral("file")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         f.context.printPdfPath = f.folder.file(QStringLiteral("file/riepilogo.pdf"));
+    } else if (where == QLatin1String("full disk")) {
+        // An earlier summary on a disk that has filled up since: it must survive whole.
+        f.context.printPdfPath = disk.path() + QStringLiteral("riepilogo.pdf");
+        QFile old(f.context.printPdfPath);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        previous = "%PDF-1.4 riepilogo precedente";
+        old.write(previous);
+        old.close();
+        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
     } else {
-        f.context.printPdfPath = QStringLiteral("/dev/full");
+        f.context.printPdfPath = where;
     }
     f.context.printAnswers.enqueue(true);
     QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
 
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
-    QVERIFY2(f.context.messages[0].text.contains(QString::fromLocal8Bit(std::strerror(error))),
-             qPrintable(f.context.messages[0].text));
+    QVERIFY2(f.context.messages[0].text.contains(description), qPrintable(f.context.messages[0].text));
+    if (!previous.isEmpty()) {
+        QFile old(f.context.printPdfPath);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), previous);
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+    }
     // The window stays as it was.
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->panContainer->isVisible());

@@ -1,3 +1,4 @@
+#include "Faults.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
@@ -180,10 +181,11 @@ void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
     show.cmdAvantiClick();
     QCOMPARE(Showing(show), QStringLiteral("red"));
 
-    const QString file = show.lblFile->text();
-    CatalogueStore::openFailureForTesting = [file](const QString& path) { return path == file; };
-    show.cmdAvantiClick();
-    CatalogueStore::openFailureForTesting = nullptr;
+    {
+        ImmutableFile protectedFile(show.lblFile->text());
+        REQUIRE_FAULT(protectedFile);
+        show.cmdAvantiClick();
+    }
 
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].text, AccessErrorMessage);

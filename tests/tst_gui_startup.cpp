@@ -1,4 +1,5 @@
 #include "BuildSettings.h"
+#include "Faults.h"
 #include "editor/Vini.h"
 #include "startup/Avvio.h"
 #include "startup/CambiaPassword.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void changeWindowFieldsAndEnter();
     void changeRefusals();
     void changeSurvivesRestart();
+    void changeCannotWrite_data();
     void changeCannotWrite();
     void handOvers_data();
     void handOvers();
@@ -103,7 +105,7 @@ void TestStartup::init()
 {
     folder_ = std::make_unique<TestFolder>();
     QVERIFY(folder_->dir.isValid());
-    WritePasswordValue(folder_->path(), StoredValueFor(kInitial));
+    QVERIFY(WritePasswordValue(folder_->path(), StoredValueFor(kInitial).value()));
     context_ = std::make_unique<TestContext>(folder_->path());
     flow_ = std::make_unique<WindowFlow>(*context_);
 }
@@ -112,7 +114,6 @@ void TestStartup::cleanup()
 {
     QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
     QVERIFY(!QApplication::activeModalWidget());
-    passwordWriteFailureForTesting = nullptr;
     flow_.reset();
     context_.reset();
     folder_.reset();
@@ -266,7 +267,7 @@ void TestStartup::storedPasswordProblems()
     // The file is read afresh on every attempt: repairing it lets the user in.
     if (content == QLatin1String("<dir>"))
         QVERIFY(QDir(path).removeRecursively());
-    WritePasswordValue(folder_->path(), StoredValueFor(kInitial));
+    QVERIFY(WritePasswordValue(folder_->path(), StoredValueFor(kInitial).value()));
     signInWith(kInitial);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
 }
@@ -352,7 +353,7 @@ void TestStartup::changeRefusals()
     typeText(c->txtConferma, QStringLiteral("Nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
-    QCOMPARE(ReadPasswordValue(folder_->path()), QStringLiteral("XYZ"));
+    QCOMPARE(ReadPasswordValue(folder_->path()).value(), QStringLiteral("XYZ"));
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
 }
 
@@ -371,9 +372,9 @@ void TestStartup::changeSurvivesRestart()
     QCOMPARE(flow_->password()->txtPassword->text(), QString());
 
     // The file holds upper-case hex and nothing of the password itself.
-    const QString value = ReadPasswordValue(folder_->path());
+    const QString value = ReadPasswordValue(folder_->path()).value();
     QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2})+$")).match(value).hasMatch());
-    QVERIFY(!QString::fromUtf8(DecodeFromHex(value)).contains(QStringLiteral("CAFF")));
+    QVERIFY(!QString::fromUtf8(DecodeFromHex(value).value()).contains(QStringLiteral("CAFF")));
 
     // A restart: a new flow over the same folder.
     flow_.reset();
@@ -389,10 +390,44 @@ void TestStartup::changeSurvivesRestart()
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
 }
 
+void TestStartup::changeCannotWrite_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("full disk") << QStringLiteral("full");
+    QTest::newRow("read-only medium") << QStringLiteral("read-only");
+    QTest::newRow("protected file") << QStringLiteral("immutable");
+}
+
 void TestStartup::changeCannotWrite()
 {
-    const QString before = ReadPasswordValue(folder_->path());
-    passwordWriteFailureForTesting = [](const QString&) { return true; };
+    // A change the disk refuses: message 6, the file byte for byte as it was, and nothing
+    // of the new password anywhere, in this run or the next.
+    QFETCH(QString, fault);
+    SmallDisk disk(128 * 1024);
+    REQUIRE_FAULT(disk);
+    const QString folder = disk.path();
+    const QString path = PasswordFilePath(folder);
+    QVERIFY(WritePasswordValue(folder, StoredValueFor(kInitial).value()));
+    const auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
+    flow_.reset();
+    context_ = std::make_unique<TestContext>(folder);
+    flow_ = std::make_unique<WindowFlow>(*context_);
+
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    std::unique_ptr<ImmutableFile> immutable;
+    if (fault == QLatin1String("full")) {
+        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+    } else if (fault == QLatin1String("read-only")) {
+        readOnly = std::make_unique<ReadOnlyFolder>(folder);
+        REQUIRE_FAULT(*readOnly);
+    } else {
+        immutable = std::make_unique<ImmutableFile>(path);
+        REQUIRE_FAULT(*immutable);
+    }
     flow_->start();
     QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
@@ -401,8 +436,34 @@ void TestStartup::changeCannotWrite()
     typeText(c->txtConferma, QStringLiteral("nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
-    QCOMPARE(ReadPasswordValue(folder_->path()), before);
+    QCOMPARE(fileBytes(), before);
+    QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
+    QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
+
+    // Same run, fault still there: the new password is refused as wrong, not as unreadable.
+    signInWith(QStringLiteral("nuova"));
+    QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
+    // The fault goes away while the program runs: still nothing of the new password.
+    disk.unfill();
+    readOnly.reset();
+    immutable.reset();
+    signInWith(QStringLiteral("nuova"));
+    QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
+    QCOMPARE(fileBytes(), before);
+    signInWith(kInitial);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+    QCOMPARE(fileBytes(), before);
+
+    // A restart: the old password still, the new one never.
+    flow_ = std::make_unique<WindowFlow>(*context_);
+    flow_->start();
+    signInWith(QStringLiteral("nuova"));
+    QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
+    signInWith(kInitial);
+    QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
+    QCOMPARE(fileBytes(), before);
+    flow_.reset();
 }
 
 void TestStartup::handOvers_data()

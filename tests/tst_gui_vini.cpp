@@ -1,9 +1,11 @@
+#include "Faults.h"
 #include "editor/CardPhoto.h"
 #include "editor/Vini.h"
 #include "editor/Zoom.h"
 #include "storage/CatalogueStore.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
+#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
 #include <QDir>
@@ -14,7 +16,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QWindow>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -121,7 +125,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        CatalogueStore::openFailureForTesting = nullptr;
         if (context)
             QVERIFY2(context->failures.isEmpty(), qPrintable(context->failures.join(QLatin1Char('\n'))));
         vini.reset();
@@ -470,7 +473,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         writeCatalogue(3);
         const QByteArray before = FileBytes(cataloguePath);
-        CatalogueStore::openFailureForTesting = [this](const QString& path) { return path == cataloguePath; };
+        ImmutableFile protectedFile(cataloguePath);
+        REQUIRE_FAULT(protectedFile);
         vini->lblPosizione->setText(label);
         vini->txtNome->setText(QStringLiteral("  Nuovo nome"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
@@ -778,6 +782,166 @@ private Q_SLOTS:
         click("btnSalvaFoto");
         QVERIFY(showsPlaceholder());
         QCOMPARE(context->messages.size(), 2);
+    }
+
+    void failedCommandClosesTheFileBeforeItsMessage()
+    {
+        // Another copy of the program sharing the folder must not wait on a message box.
+        // Two cards leave the file's last page short of room for a third.
+        writeCatalogue(2);
+        QStringList lockedAtMessage;
+        context->onMessage = [this, &lockedAtMessage](const TestContext::Message& message) {
+            if (LockedElsewhere(cataloguePath))
+                lockedAtMessage << message.text;
+        };
+        // Card 4 on screen, but the catalogue was made anew, shorter, by another copy.
+        vini->lblPosizione->setText(QStringLiteral("4"));
+        click("cmdIndietro");
+        QCOMPARE(context->lastMessage(), AccessErrorMessage);
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("4"));
+
+        // Save of a new card on a disk that is full.
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        const QString full = disk.path() + QStringLiteral("Rossi.vin");
+        QVERIFY(QFile::copy(cataloguePath, full));
+        cataloguePath = full;
+        vini->lblFile->setText(full);
+        vini->lblPosizione->clear();
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        const QByteArray before = FileBytes(full);
+        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        click("cmdSalva");
+        QCOMPARE(context->messages.size(), 2);
+        QCOMPARE(context->lastMessage(), AccessErrorMessage);
+        QCOMPARE(context->messages.last().kind, MsgKind::Error);
+        QCOMPARE(lockedAtMessage, QStringList());
+        QCOMPARE(FileBytes(full), before);
+        QCOMPARE(vini->lblPosizione->text(), QString());
+        QVERIFY(!QFile::exists(CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 3)));
+        context->onMessage = nullptr;
+    }
+
+    void waitForAnotherCopyShowsTheWaitCursor()
+    {
+        // Another copy of the program holds the catalogue for a while: Save waits its turn,
+        // with the wait cursor, and then saves.
+        writeCatalogue(1);
+        ShowWaitCursorDuringLockWaits();
+        CatalogueStore holder;
+        holder.OpenCatalogue(cataloguePath);
+        std::atomic<int> cursorWhileWaiting { -1 };
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(900));
+            // The interface thread is blocked on the lock: its cursor holds still to be read.
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            cursorWhileWaiting = cursor ? cursor->shape() : Qt::ArrowCursor;
+            holder.CloseCatalogue();
+        });
+        vini->txtNome->setText(QStringLiteral("Barolo"));
+        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        click("cmdSalva");
+        other.join();
+        CatalogueStore::SetLockWaitObserver(nullptr);
+        QCOMPARE(cursorWhileWaiting.load(), int(Qt::WaitCursor));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
+        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("2"));
+    }
+
+    void photoOfASavedCardOnAFullDisk_data()
+    {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::newRow("0 free") << qint64(0);
+        QTest::newRow("4 KiB free") << qint64(4096);
+        QTest::newRow("64 KiB free") << qint64(64 * 1024);
+    }
+
+    void photoOfASavedCardOnAFullDisk()
+    {
+        // The card is written in place (that needs no room); the new photo is stored whole
+        // or not at all, and the window shows what the file holds.
+        QFETCH(qint64, freeBytes);
+        SmallDisk disk(512 * 1024);
+        REQUIRE_FAULT(disk);
+        TestContext local(disk.path());
+        TfrmVini window(local);
+        const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
+        {
+            CatalogueStore store;
+            store.OpenCatalogue(catalogue);
+            store.AppendCard(MakeCard(1));
+            store.CloseCatalogue();
+        }
+        QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
+        const QString photo = CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 1);
+        const QByteArray oldPhoto = FileBytes(photo);
+        window.lblFile->setText(catalogue);
+        window.lblNome->setText(QStringLiteral("Rossi"));
+        window.show();
+        window.cmdPrimoClick();
+        // A smooth picture: its JPEG needs more than 4 KiB and well under 64 KiB.
+        QImage camera(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < camera.height(); ++y)
+            for (int x = 0; x < camera.width(); ++x)
+                camera.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, 128));
+        window.setPhoto(camera);
+        window.txtNote->setText(QStringLiteral("Nuova nota"));
+        QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+        window.cmdSalvaClick();
+
+        QCOMPARE(local.lastMessage(), TfrmVini::ChangesSavedMessage);
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+        QCOMPARE(store.ReadCard(1).text(Field::Note), QStringLiteral("Nuova nota"));
+        store.CloseCatalogue();
+        const QByteArray nowStored = FileBytes(photo);
+        if (nowStored == oldPhoto) {
+            QVERIFY2(freeBytes < 64 * 1024, "the photo fits in 64 KiB and must be stored");
+            QVERIFY(window.imgFoto->image() == window.placeholder());
+        } else {
+            QCOMPARE(QImage::fromData(nowStored).size(), QSize(640, 480));
+            QCOMPARE(window.photo().size(), QSize(640, 480));
+        }
+        if (freeBytes == 0)
+            QCOMPARE(nowStored, oldPhoto);
+        QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(disk.path())), QStringList());
+        QVERIFY(local.failures.isEmpty());
+    }
+
+    void photoCopyThatCannotBeWritten()
+    {
+        // Save a copy onto a full disk, a read-only medium, or over a protected file: the old
+        // copy stays whole and the window shows the placeholder, silently.
+        vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        const QString copy = disk.path() + QStringLiteral("Foto.jpg");
+        QVERIFY(Solid({ 5, 5 }, Qt::black).save(copy, "JPG"));
+        const QByteArray old = FileBytes(copy);
+        const auto attempt = [&] {
+            vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
+            context->saveAnswers.enqueue(copy);
+            context->confirmations.enqueue(MsgAnswer::Yes);
+            click("btnSalvaFoto");
+            QVERIFY(showsPlaceholder());
+            QCOMPARE(FileBytes(copy), old);
+            QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+        };
+        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        attempt();
+        disk.unfill();
+        {
+            ImmutableFile protectedFile(copy);
+            REQUIRE_FAULT(protectedFile);
+            attempt();
+        }
+        {
+            ReadOnlyFolder readOnly(disk.path());
+            REQUIRE_FAULT(readOnly);
+            attempt();
+        }
     }
 
     void failedPhotoStoreStillSaves()

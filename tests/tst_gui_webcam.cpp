@@ -1,4 +1,5 @@
 #include "FakeCamera.h"
+#include "Faults.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
 #include "support/TestContext.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void closingWithTheCameraOnStopsIt();
     void saveWritesJpegAndAsksBeforeOverwriting();
     void failedSaveShowsTheWebcamDrawing();
+    void saveThatTheDiskRefusesKeepsTheOldFile();
 };
 
 void TestWebCam::windowLooksAsItShould()
@@ -374,6 +376,46 @@ void TestWebCam::failedSaveShowsTheWebcamDrawing()
     }
     QVERIFY(QFileInfo(f.folder.file(QStringLiteral("dir.jpg"))).isDir());
     QCOMPARE(f.context.messages.size(), 1); // the overwrite question, no error box
+    QVERIFY2(f.context.failures.isEmpty(), qPrintable(f.context.failures.join(u'\n')));
+}
+
+void TestWebCam::saveThatTheDiskRefusesKeepsTheOldFile()
+{
+    Fixture f;
+    TfrmWebCam dialog(f.context, f.vini);
+    SmallDisk disk(512 * 1024);
+    REQUIRE_FAULT(disk);
+    const QString target = disk.path() + QStringLiteral("Foto.jpg");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(target, "JPG"));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    QImage still(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < still.height(); ++y)
+        for (int x = 0; x < still.width(); ++x)
+            still.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x + y) % 256));
+    const auto attempt = [&] {
+        dialog.imgTarget->setImage(still);
+        f.context.saveAnswers.enqueue(target);
+        f.context.confirmations.enqueue(MsgAnswer::Yes);
+        dialog.btnSalvaFotogramma->click();
+        QVERIFY(dialog.imgTarget->image() == dialog.imgBianco->image());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+        file.close();
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+    };
+    for (const qint64 freeBytes : { qint64(0), qint64(4096) }) {
+        QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
+        attempt();
+    }
+    disk.unfill();
+    {
+        ImmutableFile protectedFile(target);
+        REQUIRE_FAULT(protectedFile);
+        attempt();
+    }
     QVERIFY2(f.context.failures.isEmpty(), qPrintable(f.context.failures.join(u'\n')));
 }
 

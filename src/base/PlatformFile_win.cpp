@@ -204,8 +204,8 @@ Status NativeFile::lock(Lock kind, std::chrono::milliseconds timeout, std::chron
     const auto acquire = [&](ULONGLONG offset, ULONGLONG length) -> Status {
         OVERLAPPED ov = at(offset, event);
         ResetEvent(event);
-        if (!LockFileEx(handle_, flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
-                        static_cast<DWORD>(length >> 32), &ov)) {
+        if (!LockFileEx(handle_, flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu), static_cast<DWORD>(length >> 32),
+                        &ov)) {
             if (GetLastError() != ERROR_IO_PENDING)
                 return systemFailure(path_, GetLastError());
             for (;;) {

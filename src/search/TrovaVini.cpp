@@ -465,8 +465,9 @@ void TfrmTrovaVini::lstRecordsDblClick()
         }
     }
     if (shown) {
-        const Result<QImage> photo = CatalogueStore::LoadPhoto(
-            context_.programFolder(), TrimBlanks(vini_.lblNome->text()), TrimBlanks(vini_.lblPosizione->text()).toInt());
+        const Result<QImage> photo
+            = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(vini_.lblNome->text()),
+                                        TrimBlanks(vini_.lblPosizione->text()).toInt());
         vini_.setPhoto(photo ? photo.value() : vini_.placeholder());
     }
     done(shown ? QDialog::Accepted : QDialog::Rejected);

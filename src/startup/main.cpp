@@ -2,6 +2,7 @@
 #include "startup/StartupProbe.h"
 #include "startup/WindowFlow.h"
 #include "ui/AppContext.h"
+#include "ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
         QApplication::installTranslator(&qtTranslator);
     // The window flow decides when the program ends, never the last hidden window.
     QApplication::setQuitOnLastWindowClosed(false);
+    ShowWaitCursorDuringLockWaits();
 
     RealAppContext context(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
     WindowFlow flow(context);

@@ -59,8 +59,8 @@ void CatalogueStore::OpenCatalogue(const QString& path, Access access)
         check(regular.status());
         if (!regular.value())
             throw StoreError(path + QStringLiteral(": Is a directory"));
-        check(file_.lock(access == Access::Write ? NativeFile::Lock::Exclusive : NativeFile::Lock::Shared,
-                         LockTimeout, LockMoment, lockWaitObserver()));
+        check(file_.lock(access == Access::Write ? NativeFile::Lock::Exclusive : NativeFile::Lock::Shared, LockTimeout,
+                         LockMoment, lockWaitObserver()));
     } catch (...) {
         file_.close().ok();
         throw;
@@ -100,16 +100,24 @@ void CatalogueStore::WriteCard(int position, const WineRecord& record)
 
 int CatalogueStore::AppendCard(const WineRecord& record)
 {
-    const int count = CardCount();
-    check(file_.writeAt(qint64(RecordSize) * count, record.data(), RecordSize));
-    check(file_.sync());
-    return count + 1;
+    int position = 0;
+    AppendCards([&](WineRecord& next) {
+        if (position++ > 0)
+            return false;
+        next = record;
+        return true;
+    });
+    return CardCount();
 }
 
 int CatalogueStore::AppendCards(const std::function<bool(WineRecord& record)>& next)
 {
     const qint64 before = fileSize();
     const qint64 start = (before / RecordSize) * RecordSize;
+    // A trailing fragment is no card and gets written over; a failed append puts it back,
+    // so the file is byte for byte what it was.
+    QByteArray fragment(before - start, Qt::Uninitialized);
+    check(file_.readAt(start, fragment.data(), fragment.size()));
     std::vector<WineRecord> block(static_cast<size_t>(kBlockCards));
     qint64 written = 0;
     try {
@@ -128,8 +136,7 @@ int CatalogueStore::AppendCards(const std::function<bool(WineRecord& record)>& n
         }
         check(file_.sync());
     } catch (...) {
-        // Nothing of a failed import stays: the file gets its old length back.
-        if (file_.truncate(before))
+        if (file_.truncate(before) && file_.writeAt(start, fragment.constData(), fragment.size()))
             file_.sync().ok();
         throw;
     }

@@ -56,10 +56,11 @@ public:
     // Overwrites card `position` (1..CardCount) and flushes it to the disk.
     void WriteCard(int position, const WineRecord& record);
     // Writes at CardCount + 1 (over any trailing fragment), flushes, returns the position.
+    // A failed append leaves the file as it was.
     int AppendCard(const WineRecord& record);
     // Appends, in one command, the cards `next` fills in until it returns false, from
-    // CardCount + 1 on, and flushes them. All or nothing: on a failure the file is cut
-    // back to its length before the command. Returns how many cards were appended.
+    // CardCount + 1 on, and flushes them. All or nothing: on a failure the file gets its
+    // old bytes back, trailing fragment included. Returns how many cards were appended.
     int AppendCards(const std::function<bool(WineRecord& record)>& next);
     // Visits every card in position order; the visitor returns false to stop early.
     void ScanCards(const std::function<bool(int position, const WineRecord& record)>& visit) const;
@@ -78,8 +79,7 @@ public:
     static Result<QImage> LoadPhoto(const QString& programFolder, const QString& catalogueName, int position);
     // The photo file's bytes, for callers that decode only the size they show. Creates the
     // folder as LoadPhoto does.
-    static Result<QByteArray> LoadPhotoBytes(const QString& programFolder, const QString& catalogueName,
-                                             int position);
+    static Result<QByteArray> LoadPhotoBytes(const QString& programFolder, const QString& catalogueName, int position);
 
 private:
     qint64 fileSize() const;

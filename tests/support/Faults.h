@@ -73,8 +73,12 @@ private:
 #define REQUIRE_FAULT(fault)                                                                                           \
     do {                                                                                                               \
         if (!(fault).ok())                                                                                             \
-            QFAIL(qPrintable(QStringLiteral("cannot provoke the fault: ") + (fault).why()));                         \
+            QFAIL(qPrintable(QStringLiteral("cannot provoke the fault: ") + (fault).why()));                           \
     } while (false)
+
+// True when some open of the catalogue file, in this process or another, holds a lock on
+// it: the file is still open in a command.
+bool LockedElsewhere(const QString& path);
 
 // The names of the files in `folder` whose names start with a dot and end with ".tmp":
 // what a whole-file replacement leaves behind if it fails to clean up.

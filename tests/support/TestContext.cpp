@@ -13,6 +13,8 @@ TestContext::TestContext(const QString& programFolder)
 MsgAnswer TestContext::message(QWidget*, const QString& text, MsgKind kind)
 {
     messages.append({ text, kind });
+    if (onMessage)
+        onMessage(messages.last());
     if (!IsConfirmation(kind))
         return MsgAnswer::Ok;
     if (confirmations.isEmpty()) {

@@ -22,6 +22,8 @@ public:
     };
     // Every box shown, in order.
     QList<Message> messages;
+    // Called as each box is shown, to look at the world at that moment.
+    std::function<void(const Message&)> onMessage;
     // Answers for confirmation boxes (Yes or No). Other boxes are closed with OK, since
     // their answer is never examined.
     QQueue<MsgAnswer> confirmations;
