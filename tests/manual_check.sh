@@ -19,5 +19,10 @@ for title in "Uno sguardo a Enovarex 3.0." "App Enovarex." "Esportazione Enovare
         status=1
     fi
 done
+# What folds in a search: only A to Z, and the manual says so.
+if grep -qi "Maiuscole e minuscole non contano\." <<<"$text" || ! grep -qF "da A a Z" <<<"$text"; then
+    echo "il manuale non dice quali lettere non distinguono maiuscole e minuscole"
+    status=1
+fi
 echo "Guida.pdf: $pages pagine"
 exit $status

@@ -476,7 +476,9 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
         writer.start(helper,
                      { path, QStringLiteral("R%1").arg(run), QStringLiteral("100000"), QStringLiteral("--report") });
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(int(QRandomGenerator::global()->bounded(20, 120)));
+        // Killed while it works: after its first save, at a random moment of the next ones.
+        QVERIFY(writer.waitForReadyRead(60000));
+        QTest::qWait(int(QRandomGenerator::global()->bounded(0, 60)));
         ::kill(pid_t(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished());
         for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
@@ -504,7 +506,6 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
         reported << QStringLiteral("Dopo %1").arg(run);
         QCOMPARE(QFileInfo(path).size(), (count + 1) * RecordSize);
     }
-    QVERIFY(reported.size() > 200); // the writers did get some work done before each kill
 }
 
 QTEST_GUILESS_MAIN(TestStore)

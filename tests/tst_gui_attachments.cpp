@@ -69,6 +69,7 @@ class TestAttachments : public QObject
 
 private Q_SLOTS:
     void opensWithTheCardsSlots();
+    void textsInTwelvePointVerdanaAsInTheCardWindow();
     void browseCopiesIntoTheFolder();
     void browseAsksBeforeOverwriting_data();
     void browseAsksBeforeOverwriting();
@@ -122,6 +123,28 @@ void TestAttachments::opensWithTheCardsSlots()
     }
     QCOMPARE(dialog.btnApplica->text(), QStringLiteral("Applica e chiudi"));
     QCOMPARE(dialog.btnAnnulla->text(), QStringLiteral("Annulla"));
+}
+
+void TestAttachments::textsInTwelvePointVerdanaAsInTheCardWindow()
+{
+    Fixture f;
+    TfrmAllegaCartella dialog(f.context, f.vini);
+    dialog.show();
+    const QFontInfo cardField(f.vini.txtNome->font());
+    for (int slot = 0; slot < 3; ++slot) {
+        for (const QString& name : { QStringLiteral("lblNomeFile0%1"), QStringLiteral("lblDescFile0%1") }) {
+            auto* label = dialog.findChild<QLabel*>(name.arg(slot + 1));
+            QVERIFY(label);
+            QCOMPARE(QFontInfo(label->font()).pointSize(), 12);
+            QCOMPARE(QFontInfo(label->font()).pixelSize(), cardField.pixelSize());
+            // The label's whole text is inside it, not cut at the bottom or the right.
+            QVERIFY(label->sizeHint().height() <= label->height());
+            QVERIFY(label->sizeHint().width() <= label->width());
+        }
+        QCOMPARE(QFontInfo(dialog.txtFile[slot]->font()).pointSize(), 12);
+        QCOMPARE(QFontInfo(dialog.txtDesc[slot]->font()).pointSize(), 12);
+        QVERIFY(dialog.txtDesc[slot]->font().bold());
+    }
 }
 
 void TestAttachments::browseCopiesIntoTheFolder()

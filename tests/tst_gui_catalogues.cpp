@@ -6,9 +6,12 @@
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -58,7 +61,9 @@ private Q_SLOTS:
     void createEmptyNames();
     void createAndDuplicate();
     void typedCharactersFiltered();
+    void composedCharactersFiltered();
     void pastedNameNotFiltered();
+    void nothingLooksSelectedWhenTheListTakesTheFocus();
     void refusedNames_data();
     void refusedNames();
     void fileSystemRefusals();
@@ -186,6 +191,62 @@ void TestCatalogues::typedCharactersFiltered()
     w.txtFile->clear();
     typeText(w.txtFile, QString(260, QLatin1Char('x')));
     QCOMPARE(w.txtFile->text().size(), 250);
+}
+
+void TestCatalogues::composedCharactersFiltered()
+{
+    // "ñ" from a dead tilde and n, "ç" from an input method: they reach the field as the
+    // commit of an input method event, not as a key press, and are filtered just the same.
+    TfrmCreaVini w(*context_);
+    w.show();
+    w.txtFile->setFocus();
+    typeText(w.txtFile, QStringLiteral("Espa"));
+    const auto commit = [&w](const QString& text) {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(w.txtFile, &event);
+    };
+    commit(QStringLiteral("\u00F1"));
+    commit(QStringLiteral("a"));
+    commit(QStringLiteral("Fran\u00E7a \u00D1 \u00B0C"));
+    QCOMPARE(w.txtFile->text(), QStringLiteral("EspaaFrana  C"));
+    // The preedit text an input method shows while composing is not refused.
+    QInputMethodEvent composing(QStringLiteral("~"), {});
+    QCoreApplication::sendEvent(w.txtFile, &composing);
+    commit(QStringLiteral("\u00E0"));
+    QCOMPARE(w.txtFile->text(), QStringLiteral("EspaaFrana  C\u00E0"));
+}
+
+void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
+{
+    for (const char* name : { "Bianchi.vin", "Rossi.vin" })
+        makeFile(program_ + QString::fromLatin1(name));
+    TfrmApriVini w(*context_);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // The keyboard brings the focus to the list, as a user does.
+    for (int i = 0; i < 10 && QApplication::focusWidget() != w.lstFiles; ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.lstFiles);
+    QVERIFY(!w.lstFiles->currentIndex().isValid());
+    // What a screen reader reads: no entry focused, none selected.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.lstFiles);
+    QVERIFY(list);
+    for (int i = 0; i < list->childCount(); ++i) {
+        const QAccessible::State state = list->child(i)->state();
+        QVERIFY2(!state.focused && !state.selected, qPrintable(list->child(i)->text(QAccessible::Name)));
+    }
+    // What the eye sees: every entry painted like the last, unselected one.
+    const QImage shot = w.lstFiles->viewport()->grab().toImage();
+    const QRect first = w.lstFiles->visualItemRect(w.lstFiles->item(0));
+    const QRect second = w.lstFiles->visualItemRect(w.lstFiles->item(1));
+    // (the left edge of each row, where a focus frame or a selection would show, left of the text)
+    QCOMPARE(shot.copy(QRect(first.topLeft(), QSize(3, first.height()))),
+             shot.copy(QRect(second.topLeft(), QSize(3, second.height()))));
+    // A key down selects the first entry, as the user asked.
+    QTest::keyClick(w.lstFiles, Qt::Key_Down);
+    QCOMPARE(w.lstFiles->selectedItems().size(), 1);
 }
 
 void TestCatalogues::pastedNameNotFiltered()

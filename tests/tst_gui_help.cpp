@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSvgRenderer>
 
 namespace
 {
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void paragraphsOpenWithTheirWords();
     void initialPasswordIsQuotedFromTheBuildSetting();
     void dialogsHaveTheirTitlesAndNoTitleBarButtons();
+    void folderDrawingHoldsItsLabel();
     void helpOpensAtItsSizeEveryTime();
     void linksHandTheirTargetsToTheShell_data();
     void linksHandTheirTargetsToTheShell();
@@ -495,6 +497,24 @@ void TestHelp::splashIsCentredOnItsOwner()
     });
     OpenSplash(context, &start);
     QVERIFY((splashCentre - start.frameGeometry().center()).manhattanLength() <= 2);
+}
+
+void TestHelp::folderDrawingHoldsItsLabel()
+{
+    // The manual's drawing of the program folder: the folder's name lies inside the folder.
+    const QString file = QFINDTESTDATA("../manual/images/cartella.svg");
+    QVERIFY(!file.isEmpty());
+    QSvgRenderer drawing(file);
+    QVERIFY(drawing.isValid());
+    const QRectF folder = drawing.boundsOnElement(QStringLiteral("cartella"));
+    const QRectF label = drawing.boundsOnElement(QStringLiteral("etichetta"));
+    QVERIFY(!label.isEmpty());
+    QVERIFY2(folder.contains(label),
+             qPrintable(QStringLiteral("label %1..%2, folder %3..%4")
+                            .arg(label.left())
+                            .arg(label.right())
+                            .arg(folder.left())
+                            .arg(folder.right())));
 }
 
 ENOVAREX_TEST_MAIN(TestHelp)

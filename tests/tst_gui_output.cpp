@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -409,6 +410,29 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), previous);
         QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+    }
+
+    void printedDocumentIsNamedAfterTheReport()
+    {
+        // The print dialog proposes a file named after the document, and a PDF carries it
+        // as its title.
+        CardFixture f;
+        f.set(f.vini.txtNome, QStringLiteral("Barolo"));
+        f.context.printAnswers.enqueue(true);
+        f.context.printPdfPath = f.folder.file(QStringLiteral("scheda.pdf"));
+        QString docName;
+        f.context.onPrintDialog = [&docName](QPrinter& printer) { docName = printer.docName(); };
+        TfrmStampaVini window(f.context, f.vini);
+        PressStampa(f, window);
+        QCOMPARE(docName, QStringLiteral("Scheda Vino"));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), { f.context.printPdfPath });
+        QVERIFY(info.waitForFinished());
+        const QString report = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Title: +Scheda Vino$"), QRegularExpression::MultilineOption)
+                     .match(report)
+                     .hasMatch(),
+                 qPrintable(report));
     }
 
     void failuresShowTheWarning_data()

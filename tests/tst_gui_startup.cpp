@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void openUrlMapping();
     void realMessageBox_data();
     void realMessageBox();
+    void longPathsWrapInTheMessageBox();
+    void focusRectangleIsYellowWithAFadingBorder();
 
 private:
     QStringList visibleWindows() const;
@@ -760,6 +763,62 @@ void TestStartup::realMessageBox()
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenText, QStringLiteral("Prima.\n\nSeconda.\nTerza."));
     QCOMPARE(int(got), answer);
+}
+
+void TestStartup::longPathsWrapInTheMessageBox()
+{
+    // A catalogue name the file system refuses, in a long folder: the whole path stays
+    // inside the box, wrapped, and reads the same.
+    const QString path = QStringLiteral("/media/chiavetta/Archivio_della_cantina_sociale_di_Montepulciano/"
+                                        "Enovarex_copia_di_sicurezza_del_mese_di_dicembre/")
+        + QString(120, QLatin1Char('x')) + QStringLiteral(".vin");
+    const QString text = QStringLiteral("Impossibile creare il file \"") + path + QStringLiteral("\".");
+    QString shownPlain;
+    bool fits = false;
+    QTimer driver;
+    driver.setInterval(20);
+    int polls = 0;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++polls > 250)
+                driver.stop();
+            return;
+        }
+        driver.stop();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            shownPlain = label->text().remove(QChar(0x200B));
+            // Laid out at the label's width, no line is wider than the label.
+            fits = label->wordWrap() && label->minimumSizeHint().width() <= label->width()
+                && box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+        }
+        box->reject();
+    });
+    driver.start();
+    ShowRealMessageBox(nullptr, text, MsgKind::Error);
+    QCOMPARE(shownPlain, text);
+    QVERIFY(fits);
+    // Short words are left alone.
+    QCOMPARE(MessageDisplayText(QStringLiteral("Attenzione: Enovarex.xls e' aperto.")),
+             QStringLiteral("Attenzione: Enovarex.xls e' aperto."));
+}
+
+void TestStartup::focusRectangleIsYellowWithAFadingBorder()
+{
+    // Behind the focused password field: a yellow fill, and a border that runs from yellow
+    // at the top to white at the bottom.
+    flow_->start();
+    TfrmPassword* w = flow_->password();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const QImage rectangle = w->effPassword->grab().toImage();
+    const int h = rectangle.height();
+    for (const int y : { 2, h / 2, h - 3 })
+        QCOMPARE(QColor(rectangle.pixel(3, y)), QColor(Qt::yellow)); // the fill, beside the field
+    const QColor borderTop = rectangle.pixel(rectangle.width() / 2, 0);
+    const QColor borderBottom = rectangle.pixel(rectangle.width() / 2, h - 1);
+    QVERIFY2(borderTop.blue() < 60, qPrintable(borderTop.name()));
+    QVERIFY2(borderBottom.blue() > 190, qPrintable(borderBottom.name()));
 }
 
 ENOVAREX_TEST_MAIN(TestStartup)

@@ -5,6 +5,7 @@
 #include "storage/CatalogueStore.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
+#include "ui/FileChoices.h"
 #include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
@@ -759,16 +760,20 @@ private Q_SLOTS:
         QCOMPARE(copy.size(), QSize(64, 48));
         QVERIFY(context->messages.isEmpty());
 
-        // An existing file: asked first; No keeps it, Yes replaces it.
+        // An existing file: asked first; No goes back to the choice of a name (another name
+        // is chosen here), Yes replaces it.
         const QString existing = folder->file(QStringLiteral("Foto.jpg"));
         QVERIFY(Solid({ 5, 5 }, Qt::black).save(existing, "JPG"));
-        context->saveAnswers.enqueue(existing);
+        context->saveAnswers << existing << folder->file(QStringLiteral("Altra.jpg"));
         context->confirmations.enqueue(MsgAnswer::No);
         click("btnSalvaFoto");
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].kind, MsgKind::Confirmation);
-        QVERIFY(context->messages[0].text.contains(QStringLiteral("Foto.jpg")));
+        QCOMPARE(context->messages[0].text, OverwriteQuestion(QStringLiteral("Foto.jpg")));
+        QCOMPARE(context->saveCalls.size(), 3);
+        QCOMPARE(context->saveCalls.last().path, existing);
         QCOMPARE(QImageReader(existing).size(), QSize(5, 5));
+        QCOMPARE(QImageReader(folder->file(QStringLiteral("Altra.jpg"))).size(), QSize(64, 48));
         context->saveAnswers.enqueue(existing);
         context->confirmations.enqueue(MsgAnswer::Yes);
         click("btnSalvaFoto");

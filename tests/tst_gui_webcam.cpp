@@ -4,6 +4,7 @@
 #include "editor/WebCam.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
+#include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 
 #include <QCameraDevice>
@@ -296,7 +297,10 @@ void TestWebCam::closingWithTheCameraOnStopsIt()
         escaped.show();
         escaped.btnAccendi->click();
         QTRY_VERIFY(f.camera->framesProduced() > 10);
-        QTest::keyClick(&escaped, Qt::Key_Escape); // any way out switches the camera off
+        QTest::keyClick(&escaped, Qt::Key_Escape); // not a way out: the window stays, the camera on
+        QVERIFY(escaped.isVisible());
+        QVERIFY(f.camera->isOn());
+        escaped.close(); // any way out switches the camera off
         QVERIFY(!f.camera->isOn());
     }
     // Destroyed with frames still flowing and copies still queued.
@@ -337,14 +341,17 @@ void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
     QCOMPARE(reader.size(), QSize(200, 100));
     QVERIFY(f.context.messages.isEmpty());
 
-    // Existing file: No keeps it, Yes replaces it.
+    // Existing file: asked in the card window's words; No goes back to the choice of a
+    // name (here cancelled: the file is kept), Yes replaces it.
     QFile::resize(written, 5);
-    f.context.saveAnswers.enqueue(written);
+    f.context.saveAnswers << written << QString();
     f.context.confirmations.enqueue(MsgAnswer::No);
     dialog.btnSalvaFotogramma->click();
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
-    QVERIFY(f.context.messages[0].text.contains(QStringLiteral("bottiglia.jpg")));
+    QCOMPARE(f.context.messages[0].text, OverwriteQuestion(QStringLiteral("bottiglia.jpg")));
+    QCOMPARE(f.context.saveCalls.size(), 4);
+    QCOMPARE(f.context.saveCalls.last().path, written); // offered again
     QCOMPARE(QFileInfo(written).size(), 5);
 
     f.context.saveAnswers.enqueue(written);

@@ -10,7 +10,7 @@ packages=(
     fonts-liberation2 fonts-dejavu fontconfig
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(poppler-utils xvfb xauth)
+    packages+=(poppler-utils xvfb xauth openbox x11-utils x11-xkb-utils xdotool)
 fi
 
 missing=()

@@ -24,14 +24,6 @@ const QString kOverwriteQuestion
     = QStringLiteral("Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome."
                      "\r\n\r\nSi vuole sovrascrivere il file esistente?");
 
-QFont Verdana(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 QString SlotName(const char* prefix, int slot)
 {
     return QString::fromLatin1(prefix) + QStringLiteral("0%1").arg(slot + 1);
@@ -40,14 +32,12 @@ QString SlotName(const char* prefix, int slot)
 } // namespace
 
 TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+    : FixedDialog(&vini)
     , context_(context)
     , vini_(vini)
 {
     setObjectName(QStringLiteral("frmAllegaCartella"));
     setWindowTitle(QStringLiteral(" Allega file"));
-    // Left only through its own two buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(634, 534);
 
     auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFFEBE9E9), Qt::white, this);
@@ -66,7 +56,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
     auto* instructions = new QLabel(banner);
     instructions->setObjectName(QStringLiteral("lblIstruzioni"));
     instructions->setGeometry(44, 0, 499, 49);
-    instructions->setFont(Verdana(11));
+    instructions->setFont(VerdanaPixels(11));
     instructions->setText(
         QStringLiteral("Per scegliere un file fare clic sul pulsante Sfoglia..., poi su Applica e chiudi\n"
                        "e infine sul pulsante Salva della scheda per conservare le modifiche.\n"
@@ -80,7 +70,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         auto* nameLabel = new QLabel(QStringLiteral("Nome %1\u00b0 file allegato:").arg(slot + 1), box);
         nameLabel->setObjectName(SlotName("lblNomeFile", slot));
         nameLabel->setFont(Verdana(12));
-        nameLabel->setGeometry(16, 8, 338, 18);
+        nameLabel->setGeometry(16, 6, 338, 22);
 
         auto* name = new QLineEdit(box);
         name->setObjectName(SlotName("txtFile", slot));
@@ -88,8 +78,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         name->setReadOnly(true);
         name->setFont(Verdana(12));
         name->setStyleSheet(QStringLiteral("QLineEdit { color: grey; }"));
-        name->setAccessibleName(nameLabel->text());
-        nameLabel->setBuddy(name);
+        LabelField(nameLabel, name);
         txtFile[slot] = name;
 
         auto* eraser = new PictureButton(SlotName("imgCancella", slot), QStringLiteral(":/media/gomma.svg"),
@@ -119,14 +108,13 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         auto* descLabel = new QLabel(QStringLiteral("Descrizione %1\u00b0 file allegato:").arg(slot + 1), box);
         descLabel->setObjectName(SlotName("lblDescFile", slot));
         descLabel->setFont(Verdana(12));
-        descLabel->setGeometry(16, 64, 552, 18);
+        descLabel->setGeometry(16, 60, 552, 22);
 
         auto* desc = new QLineEdit(box);
         desc->setObjectName(SlotName("txtDesc", slot));
         desc->setGeometry(16, 84, 552, 28);
         desc->setFont(Verdana(12, true));
-        desc->setAccessibleName(descLabel->text());
-        descLabel->setBuddy(desc);
+        LabelField(descLabel, desc);
         txtDesc[slot] = desc;
 
         connect(name, &QLineEdit::textChanged, this, [this, slot] { txtFileChange(slot); });
@@ -151,7 +139,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
     for (QPushButton* b : { btnAnnulla, btnApplica }) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
-        b->setFont(Verdana(12));
+        b->setFont(VerdanaPixels(12));
     }
     setTabOrder(previous, btnApplica);
     setTabOrder(btnApplica, btnAnnulla);
@@ -169,10 +157,6 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
         txtDesc[slot]->setText(TrimBlanks(descs[slot]->text()));
         txtFileChange(slot); // also when the text was already empty
     }
-
-    // Centred on the screen, not over the card window.
-    if (QScreen* screen = vini.screen() ? vini.screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 bool TfrmAllegaCartella::delivers() const

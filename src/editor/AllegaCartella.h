@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FixedDialog.h"
+
 #include <array>
 
 class AppContext;
@@ -13,7 +14,7 @@ class TfrmVini;
 
 // Edits the three attachment slots of the card on screen. Chosen files are copied into
 // the attachments folder at once; the card window's labels change only on Apply.
-class TfrmAllegaCartella : public QDialog
+class TfrmAllegaCartella : public FixedDialog
 {
     Q_OBJECT
 public:

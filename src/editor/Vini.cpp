@@ -13,6 +13,7 @@
 #include "storage/CatalogueStore.h"
 #include "storage/PictureFiles.h"
 #include "ui/AppContext.h"
+#include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 
 #include <QCloseEvent>
@@ -334,20 +335,21 @@ void TfrmVini::buildLayout()
         edit->setGeometry(place.x, place.y, place.width, kFieldHeight);
         edit->setMaxLength(fieldWidth(fieldAt(i)));
         edit->setFont(fieldFont);
-        edit->setAccessibleName(caption);
         edit->setAttribute(Qt::WA_NoMousePropagation);
         ApplyFieldHighlight(edit);
         fields[static_cast<size_t>(i)] = edit;
         *named[i] = edit;
         chain.append(edit);
-        if (i == 25)
+        if (i == 25) {
+            edit->setAccessibleName(caption); // its label is a picture bearing these words
             continue;
+        }
         auto* label = new QLabel(caption, panel_);
         label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(place.name + 3));
         label->setFont(labelFont);
         label->setGeometry(place.x, place.y - kLabelHeight, place.width + 6, kLabelHeight);
         label->setAttribute(Qt::WA_NoMousePropagation);
-        label->setBuddy(edit);
+        LabelField(label, edit);
     }
     txtPrezzo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* noteCaption = new PictureBox(QStringLiteral("icoNote"), panel_);
@@ -655,22 +657,9 @@ void TfrmVini::btnCaricaFotoClick()
 
 void TfrmVini::btnSalvaFotoClick()
 {
-    QString path = context_.saveFileName(this,
-                                         QStringLiteral("Selezionare la cartella in cui si desidera salvare il "
-                                                        "file Jpeg."),
-                                         QStringLiteral("Foto.jpg"), QStringLiteral("File Jpeg (*.jpg)"));
+    const QString path = ChooseJpegFile(context_, this);
     if (path.isEmpty())
         return;
-    const QFileInfo chosen(path);
-    if (chosen.suffix().isEmpty())
-        path += QStringLiteral(".jpg");
-    // Asked here, after the extension is added, so it covers the file actually written.
-    if (QFileInfo::exists(path)) {
-        const QString question
-            = QStringLiteral("Il file \"%1\" esiste già.\r\n\r\nSostituirlo?").arg(QFileInfo(path).fileName());
-        if (context_.message(this, question, MsgKind::Confirmation) == MsgAnswer::No)
-            return;
-    }
     if (!WriteJpegFile(photo(), path))
         setPhoto(placeholder());
 }

@@ -5,6 +5,7 @@
 #include "storage/PictureFiles.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
+#include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 
 #include <QFileInfo>
@@ -14,29 +15,19 @@
 namespace
 {
 
-const QString kSaveTitle = QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg.");
-const QString kSaveFilter = QStringLiteral("File Jpeg (*.jpg)");
 const QSize kPictureSize(366, 274);
-
-QFont Verdana()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(13);
-    return font;
-}
 
 } // namespace
 
 TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+    : FixedDialog(&vini)
     , context_(context)
     , vini_(vini)
 {
     setObjectName(QStringLiteral("frmWebCam"));
     setWindowTitle(QStringLiteral(" Cattura foto con webcam"));
-    // No title bar buttons: the window is left through Import or Annulla.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(807, 405);
+    setCentre(Centre::OnOwner);
 
     auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFF4F7397), Qt::white, this);
     background->setGeometry(rect());
@@ -65,7 +56,7 @@ TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
         button->setObjectName(QString::fromLatin1(buttonName));
         button->setGeometry(place);
         button->setCursor(Qt::PointingHandCursor);
-        button->setFont(Verdana());
+        button->setFont(VerdanaPixels(13));
         button->setAutoDefault(false);
         return button;
     };
@@ -147,17 +138,9 @@ void TfrmWebCam::btnCatturaClick()
 
 void TfrmWebCam::btnSalvaFotogrammaClick()
 {
-    QString path = context_.saveFileName(this, kSaveTitle, QStringLiteral("Foto.jpg"), kSaveFilter);
+    const QString path = ChooseJpegFile(context_, this);
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".jpg");
-    if (QFileInfo::exists(path)) {
-        const QString question = QStringLiteral("Il file %1 esiste gi\u00e0.\r\n\r\nSi vuole sostituirlo?")
-                                     .arg(QFileInfo(path).fileName());
-        if (context_.message(this, question, MsgKind::Confirmation) == MsgAnswer::No)
-            return;
-    }
     if (!WriteJpegFile(imgTarget->image(), path))
         imgTarget->setImage(imgBianco->image());
 }

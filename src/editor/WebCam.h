@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FixedDialog.h"
+
 #include <atomic>
 #include <memory>
 
@@ -15,7 +16,7 @@ class TfrmVini;
 // Takes a still with the webcam for the card's photo, or saves it as a JPEG file.
 // Frames arrive on the camera's own thread; each notification only schedules a copy on
 // this window's thread, so switching the camera off never waits on a pending hand-over.
-class TfrmWebCam : public QDialog
+class TfrmWebCam : public FixedDialog
 {
     Q_OBJECT
 public:

@@ -1,6 +1,5 @@
 #include "help/Guida.h"
 
-#include "help/FixedDialog.h"
 #include "help/LinkLabel.h"
 #include "startup/OpenURL.h"
 #include "ui/AppContext.h"
@@ -19,7 +18,8 @@ TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmGuida"));
     setWindowTitle(QStringLiteral(" Guida all'utilizzo del software"));
-    setFixedSize(OuterSize);
+    // Whoever opens it, and however it was left, the dialog comes back at its own size.
+    setOuterSize(OuterSize);
 
     auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
     auto* layout = new QVBoxLayout(this);
@@ -87,14 +87,11 @@ void TfrmGuida::setHelpText(const QString& text)
     txtGuida->setPlainText(text);
 }
 
-void TfrmGuida::showEvent(QShowEvent* event)
+void TfrmGuida::resizeEvent(QResizeEvent* event)
 {
-    QDialog::showEvent(event);
-    // Whoever opens it, and however it was left, the dialog comes back at its own size.
-    SetOuterSize(*this, OuterSize);
+    FixedDialog::resizeEvent(event);
     if (auto* background = findChild<GradientWidget*>(QStringLiteral("shpSfondo")))
         background->setGeometry(rect());
-    CentreDialog(*this, nullptr);
 }
 
 void TfrmGuida::lnkWebClick()

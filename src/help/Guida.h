@@ -1,7 +1,7 @@
 #pragma once
 
-#include "help/FixedDialog.h"
 #include "help/HelpTopics.h"
+#include "ui/FixedDialog.h"
 
 #include <QDialog>
 
@@ -35,7 +35,7 @@ public:
     QPushButton* btnChiudi = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void lnkWebClick();

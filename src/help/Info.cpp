@@ -1,7 +1,6 @@
 #include "help/Info.h"
 
 #include "BuildSettings.h"
-#include "help/FixedDialog.h"
 #include "help/HelpTopics.h"
 #include "help/LinkLabel.h"
 #include "startup/OpenURL.h"
@@ -78,12 +77,6 @@ TfrmInfo::TfrmInfo(AppContext& context, QWidget* owner)
 
     connect(lnkWeb, &LinkLabel::activated, this, &TfrmInfo::lnkWebClick);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TfrmInfo::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    CentreDialog(*this, nullptr);
 }
 
 void TfrmInfo::lnkWebClick()

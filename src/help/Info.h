@@ -1,7 +1,7 @@
 #pragma once
 
-#include "help/FixedDialog.h"
 #include "help/Splash.h"
+#include "ui/FixedDialog.h"
 
 #include <QDialog>
 
@@ -25,9 +25,6 @@ public:
     PictureButton* imgEmail = nullptr;
     LinkLabel* lnkWeb = nullptr;
     QPushButton* btnChiudi = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void lnkWebClick();

@@ -1,7 +1,6 @@
 #include "help/Splash.h"
 
 #include "BuildSettings.h"
-#include "help/FixedDialog.h"
 #include "help/LinkLabel.h"
 #include "startup/OpenURL.h"
 #include "ui/AppContext.h"
@@ -23,6 +22,7 @@ TfrmSplash::TfrmSplash(AppContext& context, QWidget* owner)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - ") + MakerNotice());
+    setCentre(Centre::OnOwner);
     setFixedSize(649, 472);
 
     auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, QColor(0xFFE6ECF2), this);
@@ -54,12 +54,6 @@ TfrmSplash::TfrmSplash(AppContext& context, QWidget* owner)
 
     connect(lnkWeb, &LinkLabel::activated, this, &TfrmSplash::lnkWebClick);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TfrmSplash::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    CentreDialog(*this, parentWidget());
 }
 
 void TfrmSplash::lnkWebClick()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help/FixedDialog.h"
+#include "ui/FixedDialog.h"
 
 #include <QDialog>
 
@@ -24,9 +24,6 @@ public:
     PictureButton* imgWeb = nullptr;
     LinkLabel* lnkWeb = nullptr;
     QPushButton* btnChiudi = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void lnkWebClick();

@@ -31,9 +31,7 @@ QPushButton* button(const QString& name, const QString& text, const QPoint& at, 
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(QRect(at, QSize(145, 28)));
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(12);
-    b->setFont(font);
+    b->setFont(VerdanaPixels(12));
     b->setCursor(Qt::PointingHandCursor);
     b->setAccessibleName(text);
     return b;
@@ -42,7 +40,7 @@ QPushButton* button(const QString& name, const QString& text, const QPoint& at, 
 } // namespace
 
 CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look)
-    : QDialog(&vini, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(&vini)
     , context_(context)
     , vini_(vini)
     , failureMessage_(look.failureMessage)
@@ -53,6 +51,7 @@ CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look
     // The instructions are pictures; screen readers get their words here.
     setAccessibleDescription(look.description);
     setFixedSize(364, 287);
+    setCentre(Centre::OnOwner);
 
     auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);
     background->setGeometry(rect());
@@ -85,8 +84,7 @@ CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look
 
 void CardPrintDialog::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    move(vini_.geometry().center() - rect().center());
+    FixedDialog::showEvent(event);
     // The page prints exactly what the card window's photo area shows now.
     const QImage photo = vini_.photo();
     imgLogo->setImage(photo.isNull() ? imgTemp->image() : photo);
@@ -103,6 +101,8 @@ void CardPrintDialog::btnStampaClick()
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(CardPage::Layout());
+        // The report's name: the print dialog proposes it for a file, and a PDF takes it as title.
+        printer.setDocName(QStringLiteral("Scheda Vino"));
         CardPage page = CardPage::Template();
         CardPageData data;
         data.catalogueName = vini_.lblNome->text();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FixedDialog.h"
 
 class AppContext;
 class CardPage;
@@ -14,7 +14,7 @@ class TfrmVini;
 
 // The small window shared by card printing and print preview: instructions, Annulla and
 // the button that fills the card page from the card window and hands it on.
-class CardPrintDialog : public QDialog
+class CardPrintDialog : public FixedDialog
 {
     Q_OBJECT
 public:

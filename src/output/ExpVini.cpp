@@ -39,7 +39,7 @@ PictureButton* commandButton(const QString& name, const QString& picture, const 
 } // namespace
 
 TfrmExpVini::TfrmExpVini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : FixedDialog(&vini)
     , context_(context)
     , vini_(vini)
 {
@@ -133,9 +133,7 @@ bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmExpVini::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    FixedDialog::showEvent(event);
     if (!filled_) {
         filled_ = true;
         FillGrid();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FixedDialog.h"
 
 class AppContext;
 class ExportGridModel;
@@ -12,7 +12,7 @@ class TfrmVini;
 
 // Shows every stored card of the open catalogue in a grid and writes the grid to the
 // spreadsheet file in the program folder.
-class TfrmExpVini : public QDialog
+class TfrmExpVini : public FixedDialog
 {
     Q_OBJECT
 public:

@@ -31,22 +31,13 @@ constexpr QSize kPanelSize(833, 529);
 // Width of every list item: wider than the list, so a whole line can be scrolled into view.
 constexpr int kItemWidth = 1600;
 
-QFont verdana(int pixels, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // A label in Verdana that sizes itself to its text and never wraps.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
                   const QColor& colour = Qt::black, int pixels = 12)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setFont(verdana(pixels));
+    label->setFont(VerdanaPixels(pixels));
     label->setWordWrap(false);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -68,7 +59,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& tex
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
-    button->setFont(verdana(12));
+    button->setFont(VerdanaPixels(12));
     button->setCursor(Qt::PointingHandCursor);
     // Enter never submits in this window: no button is a default button.
     button->setAutoDefault(false);
@@ -87,30 +78,6 @@ QLabel* makePicture(QWidget* parent, const QString& name, const QString& resourc
 }
 
 // The yellow rectangle behind a focused filter, its outline fading from yellow to white.
-class HighlightRect : public QWidget
-{
-public:
-    HighlightRect(const QString& name, QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(name);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient stroke(0, 0, 0, height());
-        stroke.setColorAt(0, Qt::yellow);
-        stroke.setColorAt(1, Qt::white);
-        painter.setPen(QPen(QBrush(stroke), 1));
-        painter.setBrush(Qt::yellow);
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-};
-
 struct FilterPlace {
     const char* field;
     const char* label;
@@ -136,15 +103,13 @@ constexpr FilterPlace kFilters[10] = {
 } // namespace
 
 TfrmTrovaVini::TfrmTrovaVini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+    : FixedDialog(&vini)
     , context_(context)
     , vini_(vini)
 {
     ApplyItalianFormats();
     setObjectName(QStringLiteral("frmTrovaVini"));
     setWindowTitle(QStringLiteral(" Trova vini in catalogo"));
-    // Fixed border and no close icon: the window closes through its own buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kClientSize);
 
     auto* background = new GradientWidget(QStringLiteral("background"), Qt::black, Qt::white, this);
@@ -192,18 +157,18 @@ void TfrmTrovaVini::buildFilterPanel()
     QList<QWidget*> chain;
     for (int i = 0; i < 10; ++i) {
         const FilterPlace& place = kFilters[i];
-        auto* highlight = new HighlightRect(QString::fromLatin1(place.highlight), panel);
+        auto* highlight = new FocusRectangle(QString::fromLatin1(place.highlight), panel);
         highlight->setGeometry(place.x - 4, place.y - 4, 328, 30);
         highlight->hide();
         const QString labelText = QString::fromUtf8(place.label);
-        makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(place.field + 3), labelText, place.x,
-                  place.y - 21);
+        QLabel* label = makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(place.field + 3), labelText,
+                                  place.x, place.y - 21);
         auto* field = new QLineEdit(panel);
         field->setObjectName(QString::fromLatin1(place.field));
         field->setGeometry(place.x, place.y, 320, 22);
-        field->setFont(verdana(12, true));
+        field->setFont(VerdanaPixels(12, true));
         field->setMaxLength(32767); // no limit of its own
-        field->setAccessibleName(labelText.chopped(1));
+        LabelField(label, field);
         BindFocusRectangle(field, highlight);
         filters[static_cast<size_t>(i)] = field;
         highlights[static_cast<size_t>(i)] = highlight;
@@ -261,7 +226,7 @@ void TfrmTrovaVini::buildResultPanel()
     txtTrova = new QLineEdit(panel);
     txtTrova->setObjectName(QStringLiteral("txtTrova"));
     txtTrova->setGeometry(112, 122, 593, 22);
-    txtTrova->setFont(verdana(12, true));
+    txtTrova->setFont(VerdanaPixels(12, true));
     txtTrova->setMaxLength(32767);
     txtTrova->setAccessibleName(QStringLiteral("Testo da trovare nell'elenco"));
     txtTrova->installEventFilter(this);
@@ -333,25 +298,13 @@ void TfrmTrovaVini::selectRow(int row)
 
 void TfrmTrovaVini::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    FixedDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     lastFindText_.clear();
     txtTrova->clear();
     selectRow(0);
     txtNome->setFocus(Qt::OtherFocusReason);
-}
-
-void TfrmTrovaVini::keyPressEvent(QKeyEvent* event)
-{
-    // Escape does not close the window: only its Chiudi buttons and a double-click do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TfrmTrovaVini::eventFilter(QObject* watched, QEvent* event)

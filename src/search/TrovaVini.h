@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FixedDialog.h"
+
 #include <array>
 
 class AppContext;
@@ -14,7 +15,7 @@ class TfrmVini;
 
 // Searches the open catalogue with up to ten field filters, lists the hits, finds a text
 // in the list, loads a hit into the card window and prints the list.
-class TfrmTrovaVini : public QDialog
+class TfrmTrovaVini : public FixedDialog
 {
     Q_OBJECT
 public:
@@ -55,7 +56,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

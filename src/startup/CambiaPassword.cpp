@@ -50,9 +50,9 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
                                   &effPasswordNew, QStringLiteral("effPasswordNew"));
     txtConferma = PasswordLook::MakeField(this, QStringLiteral("txtConferma"), lblRigo07->text(),
                                           QRect(56, 280, 300, 32), &effConferma, QStringLiteral("effConferma"));
-    lblRigo05->setBuddy(txtPasswordOld);
-    lblRigo06->setBuddy(txtPasswordNew);
-    lblRigo07->setBuddy(txtConferma);
+    LabelField(lblRigo05, txtPasswordOld);
+    LabelField(lblRigo06, txtPasswordNew);
+    LabelField(lblRigo07, txtConferma);
 
     cmdOK = PasswordLook::MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), QRect(56, 350, 145, 32));
     cmdOK->setEnabled(false);
@@ -70,7 +70,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
     }
     connect(cmdOK, &QPushButton::clicked, this, &TfrmCambiaPassword::cmdOKClick);
     connect(cmdEsci, &QPushButton::clicked, this, &QWidget::close);
-    PasswordLook::CentreOnScreen(this);
+    CentreWindow(*this, nullptr);
 }
 
 void TfrmCambiaPassword::updateOK()

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppContext;
-class GradientWidget;
+class FocusRectangle;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +24,7 @@ public:
     SvgPicture* imgLogo {};
     QLabel *lblRigo05 {}, *lblRigo06 {}, *lblRigo07 {};
     QLineEdit *txtPasswordOld {}, *txtPasswordNew {}, *txtConferma {};
-    GradientWidget *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
+    FocusRectangle *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
     QPushButton* cmdOK {};
     QPushButton* cmdEsci {};
     QLabel* lblMemory {};

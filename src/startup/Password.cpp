@@ -35,7 +35,7 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
     txtPassword = PasswordLook::MakeField(this, QStringLiteral("txtPassword"), lblRigo05->text(),
                                           QRect(44, 206, 300, 34), &effPassword, QStringLiteral("effPassword"));
     txtPassword->installEventFilter(this);
-    lblRigo05->setBuddy(txtPassword);
+    LabelField(lblRigo05, txtPassword);
 
     cmdOK = PasswordLook::MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), QRect(44, 272, 145, 32));
     cmdOK->setEnabled(false);
@@ -56,7 +56,7 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
     connect(cmdOK, &QPushButton::clicked, this, &TfrmPassword::cmdOKClick);
     connect(cmdEsci, &QPushButton::clicked, this, &QWidget::close);
     connect(btnCambiaPassword, &QPushButton::clicked, this, &TfrmPassword::changePasswordRequested);
-    PasswordLook::CentreOnScreen(this);
+    CentreWindow(*this, nullptr);
 }
 
 void TfrmPassword::updateOK()

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class AppContext;
-class GradientWidget;
+class FocusRectangle;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,7 +22,7 @@ public:
 
     SvgPicture* imgLogo {};
     QLabel* lblRigo05 {};
-    GradientWidget* effPassword {};
+    FocusRectangle* effPassword {};
     QLineEdit* txtPassword {};
     QPushButton* cmdOK {};
     QPushButton* cmdEsci {};

@@ -24,12 +24,10 @@ void SetUpWindow(QWidget* window, const QString& title, int width, int height)
 }
 
 QLineEdit* MakeField(QWidget* window, const QString& name, const QString& accessibleName, const QRect& geometry,
-                     GradientWidget** rectangle, const QString& rectangleName)
+                     FocusRectangle** rectangle, const QString& rectangleName)
 {
-    // The rectangle shows as a yellow frame fading to white around the field.
-    auto* eff = new GradientWidget(rectangleName, QColor(0xFF, 0xFF, 0x00), Qt::white, window);
+    auto* eff = new FocusRectangle(rectangleName, window);
     eff->setGeometry(geometry.adjusted(-6, -6, 6, 6));
-    eff->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* field = new QLineEdit(window);
     field->setObjectName(name);
     field->setAccessibleName(accessibleName);
@@ -56,15 +54,6 @@ QPushButton* MakeButton(QWidget* window, const QString& name, const QString& tex
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(QFont(QStringLiteral("Verdana"), 10));
     return button;
-}
-
-void CentreOnScreen(QWidget* window)
-{
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
 }
 
 bool IsBlank(const QString& text)

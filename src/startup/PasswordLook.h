@@ -3,7 +3,7 @@
 #include <QRect>
 #include <QString>
 
-class GradientWidget;
+class FocusRectangle;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -16,10 +16,8 @@ namespace PasswordLook
 void SetUpWindow(QWidget* window, const QString& title, int width, int height);
 // A masked Verdana 14 bold field with its yellow focus rectangle behind it.
 QLineEdit* MakeField(QWidget* window, const QString& name, const QString& accessibleName, const QRect& geometry,
-                     GradientWidget** rectangle, const QString& rectangleName);
+                     FocusRectangle** rectangle, const QString& rectangleName);
 QPushButton* MakeButton(QWidget* window, const QString& name, const QString& text, const QRect& geometry);
-// Centres `window` on the screen it is on.
-void CentreOnScreen(QWidget* window);
 bool IsBlank(const QString& text);
 
 } // namespace PasswordLook

@@ -88,7 +88,9 @@ void TfrmApriVini::RebuildList()
         item->setForeground(Qt::black);
     }
     lstFiles->clearSelection();
-    lstFiles->setCurrentRow(-1);
+    // Through the view, so the list does not make its first row current (and framed, as if
+    // selected) when it takes the focus: nothing looks selected until the user selects.
+    lstFiles->QAbstractItemView::setCurrentIndex(QModelIndex());
     lblCreati->setText(QStringLiteral("Sono stati creati ") + QString::number(lstFiles->count())
                        + QStringLiteral(" cataloghi vini."));
 }

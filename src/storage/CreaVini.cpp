@@ -8,7 +8,9 @@
 #include "ui/Widgets.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,16 +79,32 @@ bool TfrmCreaVini::IsFilteredCharacter(QChar c)
 
 bool TfrmCreaVini::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtFile && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        QString kept;
+    // Typed text arrives as key presses, or, composed with dead keys or an input method, as
+    // the commit of an input method event: both are filtered. Pasted text is not.
+    const auto kept = [](const QString& typed) {
+        QString out;
         for (QChar c : typed) {
             if (!IsFilteredCharacter(c))
-                kept.append(c);
+                out.append(c);
         }
-        if (kept.size() != typed.size()) {
-            if (!kept.isEmpty())
-                txtFile->insert(kept);
+        return out;
+    };
+    if (watched == txtFile && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        const QString allowed = kept(typed);
+        if (allowed.size() != typed.size()) {
+            if (!allowed.isEmpty())
+                txtFile->insert(allowed);
+            return true;
+        }
+    }
+    if (watched == txtFile && event->type() == QEvent::InputMethod) {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        const QString allowed = kept(input->commitString());
+        if (allowed.size() != input->commitString().size()) {
+            QInputMethodEvent filtered(input->preeditString(), input->attributes());
+            filtered.setCommitString(allowed, input->replacementStart(), input->replacementLength());
+            QCoreApplication::sendEvent(txtFile, &filtered);
             return true;
         }
     }

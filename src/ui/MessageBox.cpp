@@ -9,7 +9,33 @@ QString MessageDisplayText(const QString& text)
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return out;
+
+    // Only long runs get break places: ordinary words and short names stay as they are.
+    constexpr int kLongRun = 40;
+    const QChar breakHere(0x200B); // zero width space
+    QString wrapped;
+    wrapped.reserve(out.size());
+    for (qsizetype start = 0; start < out.size();) {
+        qsizetype end = start;
+        while (end < out.size() && !out[end].isSpace())
+            ++end;
+        const QStringView word = QStringView(out).sliced(start, end - start);
+        if (word.size() <= kLongRun) {
+            wrapped.append(word);
+        } else {
+            for (qsizetype k = 0; k < word.size(); ++k) {
+                const QChar c = word[k];
+                wrapped.append(c);
+                const bool separator = c == u'/' || c == u'\\' || c == u'_' || c == u'-' || c == u'.';
+                if (k + 1 < word.size() && (separator || (k + 1) % kLongRun == 0))
+                    wrapped.append(breakHere);
+            }
+        }
+        while (end < out.size() && out[end].isSpace())
+            wrapped.append(out[end++]);
+        start = end;
+    }
+    return wrapped;
 }
 
 MsgAnswer ShowRealMessageBox(QWidget* parent, const QString& text, MsgKind kind)

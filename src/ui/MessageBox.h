@@ -17,6 +17,8 @@ inline bool IsConfirmation(MsgKind kind)
 }
 
 // Texts keep CR LF and LF CR as written; the box shows either pair as one line break.
+// A long run without blanks (a path, say) gets invisible places to break after its
+// separators and every few dozen characters, so the box wraps it instead of cutting it.
 QString MessageDisplayText(const QString& text);
 
 // The real modal box, with Italian buttons.

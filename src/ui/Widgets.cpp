@@ -1,6 +1,7 @@
 #include "ui/Widgets.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -287,6 +288,45 @@ private:
 
 } // namespace
 
+FocusRectangle::FocusRectangle(const QString& objectName, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(objectName);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FocusRectangle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient stroke(0, 0, 0, height());
+    stroke.setColorAt(0, Qt::yellow);
+    stroke.setColorAt(1, Qt::white);
+    painter.setPen(QPen(QBrush(stroke), 1));
+    painter.setBrush(Qt::yellow);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void LabelField(QLabel* label, QLineEdit* field)
+{
+    label->setBuddy(field);
+    field->setAccessibleName(label->text());
+}
+
+void CentreWindow(QWidget& window, const QWidget* over)
+{
+    QRect area;
+    if (over)
+        area = over->window()->frameGeometry();
+    else if (const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty())
+        return;
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(area.center());
+    window.move(frame.topLeft());
+}
+
 QWidget* MakeCentredPanel(QWidget* window, const QSize& panelSize, const QColor& top, const QColor& bottom)
 {
     auto* background = new GradientWidget(QStringLiteral("background"), top, bottom, window);
@@ -326,4 +366,22 @@ void InstallEnterChain(const QList<QWidget*>& chain)
 void ApplyItalianFormats()
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+}
+
+QFont Verdana(int points, bool bold)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+QFont VerdanaPixels(int pixels, bool bold)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
 }

@@ -97,6 +97,18 @@ private:
     bool horizontal_ = false;
 };
 
+// The yellow rectangle behind a field of the search and password windows, shown while
+// the field has the focus: a yellow fill and a border that fades from yellow to white.
+class FocusRectangle : public QWidget
+{
+    Q_OBJECT
+public:
+    FocusRectangle(const QString& objectName, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Gives a maximised window a gradient background and a fixed-size panel that stays
 // centred in it; returns the panel, on which the window places its controls.
 QWidget* MakeCentredPanel(QWidget* window, const QSize& panelSize, const QColor& top, const QColor& bottom);
@@ -104,6 +116,14 @@ QWidget* MakeCentredPanel(QWidget* window, const QSize& panelSize, const QColor&
 // Marks a window maximised and gives it the screen's available area beforehand, so it
 // fills the screen even on a desktop without a window manager to maximise it.
 void MakeMaximised(QWidget* window);
+
+// Moves `window` so that its frame is centred on `over`'s window, or on the screen's
+// available area when `over` is null.
+void CentreWindow(QWidget& window, const QWidget* over);
+
+// Ties a field to the label beside it: the label is its buddy, and the field's accessible
+// name is the label's text, as a screen reader should announce it.
+void LabelField(QLabel* label, QLineEdit* field);
 
 // The alice-blue field that turns yellow while it has the focus, with a sky-blue border.
 void ApplyFieldHighlight(QLineEdit* field);
@@ -117,6 +137,10 @@ void InstallEnterChain(const QList<QWidget*>& chain);
 
 // Applies the short date format and decimal separator the windows set on creation.
 void ApplyItalianFormats();
+
+// The windows' Verdana, sized in points (as the card window's fields) or in pixels.
+QFont Verdana(int points, bool bold = false);
+QFont VerdanaPixels(int pixels, bool bold = false);
 
 // Loads a picture resource (SVG or bitmap) at the given size.
 QImage RenderPicture(const QString& resource, const QSize& size);

@@ -47,6 +47,8 @@ QString TestContext::saveFileName(QWidget*, const QString& title, const QString&
 bool TestContext::printDialog(QWidget*, QPrinter& printer)
 {
     ++printDialogs;
+    if (onPrintDialog)
+        onPrintDialog(printer);
     if (printAnswers.isEmpty()) {
         failures.append(QStringLiteral("unscripted print dialog"));
         return false;

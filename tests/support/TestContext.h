@@ -42,6 +42,8 @@ public:
     QQueue<bool> printAnswers;
     QString printPdfPath;
     int printDialogs = 0;
+    // Called with the printer as the print dialog receives it.
+    std::function<void(QPrinter&)> onPrintDialog;
 
     // Preview: the pages are drawn into `previewPdfPath` when it is set.
     QString previewPdfPath;
