@@ -506,6 +506,7 @@ void TestHelp::folderDrawingHoldsItsLabel()
     QVERIFY(!file.isEmpty());
     QSvgRenderer drawing(file);
     QVERIFY(drawing.isValid());
+    QVERIFY(drawing.elementExists(QStringLiteral("cartella")) && drawing.elementExists(QStringLiteral("etichetta")));
     const QRectF folder = drawing.boundsOnElement(QStringLiteral("cartella"));
     const QRectF label = drawing.boundsOnElement(QStringLiteral("etichetta"));
     QVERIFY(!label.isEmpty());
