@@ -116,9 +116,10 @@ int EditDistance(QByteArrayView a, QByteArrayView b)
 
 int AllowedErrors(qsizetype length)
 {
-    if (length <= 4)
+    // Short names differ from common words by a letter: "Collio" and "Colli".
+    if (length <= 6)
         return 0;
-    if (length <= 9)
+    if (length <= 10)
         return 1;
     if (length <= 17)
         return 2;

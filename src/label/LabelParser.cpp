@@ -136,7 +136,33 @@ QString CleanText(const QString& raw)
         text[i - 1] = Accented(text[i - 1]);
         text.remove(i, 1);
     }
-    return text.simplified();
+    // Digits inside a word are letters misread: "P0GGIO", "Montepu1ciano", "Abruzz0".
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('0') && c != QLatin1Char('1') && c != QLatin1Char('5'))
+            continue;
+        auto letter = [&](qsizetype at) { return at >= 0 && at < text.size() && text[at].isLetter(); };
+        auto edge = [&](qsizetype at) { return at < 0 || at >= text.size() || !text[at].isLetterOrNumber(); };
+        const bool inside = (letter(i - 1) && letter(i + 1)) || (letter(i - 1) && letter(i - 2) && edge(i + 1))
+            || (edge(i - 1) && letter(i + 1) && letter(i + 2));
+        if (!inside)
+            continue;
+        const QChar neighbour = letter(i - 1) ? text[i - 1] : text[i + 1];
+        const bool upper = neighbour.isUpper() && (!letter(i + 1) || text[i + 1].isUpper());
+        if (c == QLatin1Char('0'))
+            text[i] = upper ? QLatin1Char('O') : QLatin1Char('o');
+        else if (c == QLatin1Char('1'))
+            text[i] = upper ? QLatin1Char('I') : QLatin1Char('l');
+        else
+            text[i] = upper ? QLatin1Char('S') : QLatin1Char('s');
+    }
+    text = text.simplified();
+    // "II" before a word is the article "Il" read with two capitals: "Podere II Colle".
+    static const QRegularExpression doubleI(QStringLiteral("(?<![\\p{L}\\p{N}])II(?= (\\p{Lu})(\\p{Ll})?)"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    for (QRegularExpressionMatch m = doubleI.match(text); m.hasMatch(); m = doubleI.match(text, m.capturedEnd()))
+        text[m.capturedStart() + 1] = m.capturedLength(2) ? QLatin1Char('l') : QLatin1Char('L');
+    return text;
 }
 
 qsizetype LetterCount(QStringView text)
@@ -182,9 +208,10 @@ QString ItalianTitleCase(const QString& text)
         }
         QString lower = word.toLower();
         const qsizetype apostrophe = lower.indexOf(QLatin1Char('\''));
-        if (apostrophe > 0 && apostrophe + 1 < lower.size() && elided.contains(lower.left(apostrophe))) {
+        if (apostrophe > 0 && apostrophe + 1 < lower.size() && lower[apostrophe + 1].isLetter()) {
+            // "d'Abruzzo", "dell'Angelo" after the first word; "Sant'Antimo", "L'Apparita" always.
             QString head = lower.left(apostrophe + 1);
-            if (w == 0)
+            if (w == 0 || !elided.contains(lower.left(apostrophe)))
                 head[0] = head[0].toUpper();
             QString tail = lower.mid(apostrophe + 1);
             tail[0] = tail[0].toUpper();
@@ -418,7 +445,7 @@ std::optional<Proposal> FindAlcohol(QList<Line>& lines)
     // and "vol" as "v0l".
     static const QRegularExpression withVol = Pattern(
         R"((?<![0-9a-z.,])(alc\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?)"
-        R"(\s*(%\s*[o0]?|96|9/6|o/o|°|º)?\s*(?:v\s?[o0]\s?[l1i|](?![a-z])|by\s+v\s?[o0]\s?[l1i|]|v/v))");
+        R"(\s*(%\s*[o0]?|96|9/6|o/o|°|º)?\s*(?:v\s?[o0]\s?[l1i|u](?![a-z])|by\s+v\s?[o0]\s?[l1i|u]|v/v))");
     static const QRegularExpression withoutVol = Pattern(
         R"((alc\.?|alcool|alcohol|alcol|titolo\s+alcolometrico(?:\s+volumico)?(?:\s+effettivo)?)\s*[:.]?\s*)"
         R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
@@ -867,7 +894,7 @@ QString StripLegalForms(QString name)
                        R"(produttore|viticoltore|estate\s+of)\s+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression suffix(
-        QStringLiteral(R"([\s,]+(s\.?\s?r\.?\s?l\.?|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?n\.?\s?c\.?|)"
+        QStringLiteral(R"([\s,]+(s\.?\s?r\.?\s?[l1i]\.?|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?n\.?\s?c\.?|)"
                        R"(s\.?\s?c\.?\s?a\.?|soc\.?\s*coop\.?(\s*agr\.?(icola)?)?|societ[aà]\s+cooperativa(\s+agricola)?|)"
                        R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
