@@ -69,7 +69,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QList<DrawnLabel> labels = MakeDrawnLabels(count);
-    const Field fields[] = { Field::Annata, Field::Grado, Field::Designazione, Field::Nome,
+    const Field fields[] = { Field::Annata,     Field::Grado,   Field::Designazione, Field::Nome,
                              Field::Produttore, Field::Nazione, Field::Regione };
     std::map<Field, int> right, asked;
     std::vector<double> readMs;
@@ -103,10 +103,12 @@ int main(int argc, char** argv)
                               .arg(QLatin1String(fieldInfo(field).name), found ? found->text : QString(), expected);
         }
         if (verbose && !misses.isEmpty()) {
-            std::printf("#%d %s\n   %s\n", i, qPrintable(Describe(label)), qPrintable(misses.join(QStringLiteral("; "))));
+            std::printf("#%d %s\n   %s\n", i, qPrintable(Describe(label)),
+                        qPrintable(misses.join(QStringLiteral("; "))));
             if (reading)
-                std::printf("   read: %s\n",
-                            qPrintable(reading.value().text.plainText().replace(QLatin1Char('\n'), QStringLiteral(" / "))));
+                std::printf(
+                    "   read: %s\n",
+                    qPrintable(reading.value().text.plainText().replace(QLatin1Char('\n'), QStringLiteral(" / "))));
             else
                 std::printf("   %s\n", qPrintable(reading.error()));
         }
@@ -144,9 +146,9 @@ int main(int argc, char** argv)
 
         QProcess process;
         timer.restart();
-        process.start(command, { prepared, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("ita+eng"),
-                                 QStringLiteral("--psm"), QStringLiteral("3"), QStringLiteral("--tessdata-dir"),
-                                 data.value() });
+        process.start(command,
+                      { prepared, QStringLiteral("stdout"), QStringLiteral("-l"), QStringLiteral("ita+eng"),
+                        QStringLiteral("--psm"), QStringLiteral("3"), QStringLiteral("--tessdata-dir"), data.value() });
         process.waitForFinished(-1);
         const double their = timer.nsecsElapsed() / 1e6;
         if (!reading || process.exitCode() != 0) {

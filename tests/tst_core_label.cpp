@@ -8,10 +8,10 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QSet>
 #include <QThread>
 
 namespace
@@ -100,24 +100,21 @@ void TestLabel::findsFieldsInLabelTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected"); // "Field=text"; "Field=<none>" when nothing may be proposed
 
-    QTest::newRow("whole label")
-        << QStringLiteral("#3 TENUTA LE QUERCE\n#8 ROCCA DEI VENTI\n#4 Chianti Classico\n"
-                          "#2 Denominazione di Origine Controllata e Garantita\n#3 Vendemmia 2018\n"
-                          "#2 13,5% vol        750 ml\n#2 Prodotto in Italia\n"
-                          "#2 Imbottigliato all'origine da Tenuta Le Querce S.r.l. - Greve in Chianti (FI)")
-        << Expect({ "Nome=Rocca dei Venti",        "Produttore=Tenuta Le Querce", "Cantina=Tenuta Le Querce",
-                         "Designazione=Chianti Classico DOCG", "Nazione=Italia", "Regione=Toscana",
-                         "Zona=Chianti Classico",       "Annata=2018",                 "Grado=13,5% vol" });
-    QTest::newRow("misread everywhere")
-        << QStringLiteral("#7 P0GGIO ALTO\n#4 Montepu1ciano d’Abruzz0\n#2 D.0.C.\n#3 Vendemmia 2O19\n"
-                          "#2 l3,5 96 v0l\n#2 Made in ltaly\n#2 lmbottigIiato da Podere Il Colle - Ortona (CH)")
-        << Expect({ "Nome=Poggio Alto",
-                         "Produttore=Podere Il Colle",
-                         "Designazione=Montepulciano d'Abruzzo DOC",
-                         "Nazione=Italia",
-                         "Regione=Abruzzo",
-                         "Annata=2019",
-                         "Grado=13,5% vol" });
+    QTest::newRow("whole label") << QStringLiteral(
+        "#3 TENUTA LE QUERCE\n#8 ROCCA DEI VENTI\n#4 Chianti Classico\n"
+        "#2 Denominazione di Origine Controllata e Garantita\n#3 Vendemmia 2018\n"
+        "#2 13,5% vol        750 ml\n#2 Prodotto in Italia\n"
+        "#2 Imbottigliato all'origine da Tenuta Le Querce S.r.l. - Greve in Chianti (FI)")
+                                 << Expect({ "Nome=Rocca dei Venti", "Produttore=Tenuta Le Querce",
+                                             "Cantina=Tenuta Le Querce", "Designazione=Chianti Classico DOCG",
+                                             "Nazione=Italia", "Regione=Toscana", "Zona=Chianti Classico",
+                                             "Annata=2018", "Grado=13,5% vol" });
+    QTest::newRow("misread everywhere") << QStringLiteral(
+        "#7 P0GGIO ALTO\n#4 Montepu1ciano d’Abruzz0\n#2 D.0.C.\n#3 Vendemmia 2O19\n"
+        "#2 l3,5 96 v0l\n#2 Made in ltaly\n#2 lmbottigIiato da Podere Il Colle - Ortona (CH)")
+                                        << Expect({ "Nome=Poggio Alto", "Produttore=Podere Il Colle",
+                                                    "Designazione=Montepulciano d'Abruzzo DOC", "Nazione=Italia",
+                                                    "Regione=Abruzzo", "Annata=2019", "Grado=13,5% vol" });
     QTest::newRow("denomination broken over lines")
         << QStringLiteral("#6 Il Grifone\n#3 Montepulciano\n#3 d'Abruzzo\n#2 Denominazione di Origine\n"
                           "#2 Controllata\n#2 2016")
@@ -128,8 +125,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
     QTest::newRow("spelt-out IGT") << QStringLiteral("#5 Sassobianco\n#3 Toscana\n#2 Indicazione Geografica Tipica")
                                    << Expect({ "Designazione=Toscana IGT", "Regione=Toscana", "Nome=Sassobianco" });
     QTest::newRow("dotted DOCG") << QStringLiteral("#6 BAROLO\n#3 D.O.C.G.\n#2 Annata 2015")
-                                 << Expect({ "Designazione=Barolo DOCG", "Zona=Langhe", "Nome=Barolo",
-                                                  "Nazione=Italia" });
+                                 << Expect(
+                                        { "Designazione=Barolo DOCG", "Zona=Langhe", "Nome=Barolo", "Nazione=Italia" });
     QTest::newRow("qualifier after the name")
         << QStringLiteral("Amarone della Valpolicella Classico DOCG")
         << Expect({ "Designazione=Amarone della Valpolicella DOCG", "Regione=Veneto" });
@@ -139,8 +136,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
         << QStringLiteral("Barolo\nDenominazione di Origine Controllata e Garantita\nDOP")
         << Expect({ "Designazione=Barolo DOCG" });
     QTest::newRow("name the table does not know")
-        << QStringLiteral("Colli di Casa Nostra IGT") << Expect({ "Designazione=Colli di Casa Nostra IGT",
-                                                                         "Regione=<none>" });
+        << QStringLiteral("Colli di Casa Nostra IGT")
+        << Expect({ "Designazione=Colli di Casa Nostra IGT", "Regione=<none>" });
     QTest::newRow("denomination crossing regions")
         << QStringLiteral("Prosecco DOC") << Expect({ "Designazione=Prosecco DOC", "Regione=<none>" });
     QTest::newRow("town in the address is no denomination")
@@ -149,15 +146,15 @@ void TestLabel::findsFieldsInLabelTexts_data()
 
     // Alcohol as labels print it and as the recogniser misreads it.
     const std::pair<const char*, const char*> alcohol[] = {
-        { "13.5 % vol.", "13,5% vol" },   { "alc. 14% vol", "14% vol" },  { "14,5 % VOL", "14,5% vol" },
+        { "13.5 % vol.", "13,5% vol" },    { "alc. 14% vol", "14% vol" }, { "14,5 % VOL", "14,5% vol" },
         { "Alc. 13% by vol.", "13% vol" }, { "12,5%vol", "12,5% vol" },   { "13,5 96 vol", "13,5% vol" },
         { "1496 vol", "14% vol" },         { "13,5%o vol", "13,5% vol" }, { "I4,5% voI", "14,5% vol" },
         { "12,0% vol", "12% vol" },        { "Alc 13,5%", "13,5% vol" },  { "100% Sangiovese", "<none>" },
-        { "13.5 % vou", "13,5% vol" },     { "0,75 l", "<none>" },            { "35% vol", "<none>" },
+        { "13.5 % vou", "13,5% vol" },     { "0,75 l", "<none>" },        { "35% vol", "<none>" },
     };
     for (const auto& [text, expected] : alcohol)
-        QTest::addRow("alcohol %s", text) << QString::fromUtf8(text)
-                                          << QStringList { QStringLiteral("Grado=") + QString::fromUtf8(expected) };
+        QTest::addRow("alcohol %s", text)
+            << QString::fromUtf8(text) << QStringList { QStringLiteral("Grado=") + QString::fromUtf8(expected) };
 
     const std::pair<const char*, const char*> vintage[] = {
         { "Vendemmia 2018", "2018" },
@@ -176,8 +173,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
         { "Rocca 2012 riserva\nVendemmia 2018", "2018" },
     };
     for (const auto& [text, expected] : vintage)
-        QTest::addRow("vintage %s", text) << QString::fromUtf8(text)
-                                          << QStringList { QStringLiteral("Annata=") + QString::fromUtf8(expected) };
+        QTest::addRow("vintage %s", text)
+            << QString::fromUtf8(text) << QStringList { QStringLiteral("Annata=") + QString::fromUtf8(expected) };
 
     QTest::newRow("country in English") << QStringLiteral("Product of Italy") << Expect({ "Nazione=Italia" });
     QTest::newRow("another country") << QStringLiteral("Produit de France") << Expect({ "Nazione=Francia" });
@@ -185,19 +182,18 @@ void TestLabel::findsFieldsInLabelTexts_data()
     QTest::newRow("bottler with legal forms")
         << QStringLiteral("Prodotto e imbottigliato da Soc. Agr. Fattoria San Lorenzo s.s., Montalcino")
         << Expect({ "Produttore=Fattoria San Lorenzo", "Cantina=<none>" });
-    QTest::newRow("bottler on the next line")
-        << QStringLiteral("Imbottigliato da\nCastello di Montebello S.p.A.")
-        << Expect({ "Produttore=Castello di Montebello" });
-    QTest::newRow("bottled for a brand")
-        << QStringLiteral("Imbottigliato per Marchesi Fioravanti da Cantine Riunite S.c.a.")
-        << Expect({ "Produttore=Marchesi Fioravanti" });
+    QTest::newRow("bottler on the next line") << QStringLiteral("Imbottigliato da\nCastello di Montebello S.p.A.")
+                                              << Expect({ "Produttore=Castello di Montebello" });
+    QTest::newRow("bottled for a brand") << QStringLiteral(
+        "Imbottigliato per Marchesi Fioravanti da Cantine Riunite S.c.a.")
+                                         << Expect({ "Produttore=Marchesi Fioravanti" });
     QTest::newRow("misread legal form and article")
-        << QStringLiteral("Imbottigliato da Podere II Colle S.r.1., Greve")
-        << Expect({ "Produttore=Podere Il Colle" });
-    QTest::newRow("grapes are no producer") << QStringLiteral("Vino prodotto da uve Sangiovese")
-                                            << Expect({ "Produttore=<none>" });
+        << QStringLiteral("Imbottigliato da Podere II Colle S.r.1., Greve") << Expect({ "Produttore=Podere Il Colle" });
+    QTest::newRow("grapes are no producer")
+        << QStringLiteral("Vino prodotto da uve Sangiovese") << Expect({ "Produttore=<none>" });
     QTest::newRow("producer line in large type wins over the bottler's spelling")
-        << QStringLiteral("#5 CASTELLO DI MONTEBELLO\n#9 Pietra Nera\n#2 Imbottigliato da Castello di Montebello S.p.A.")
+        << QStringLiteral(
+               "#5 CASTELLO DI MONTEBELLO\n#9 Pietra Nera\n#2 Imbottigliato da Castello di Montebello S.p.A.")
         << Expect({ "Produttore=Castello di Montebello", "Nome=Pietra Nera" });
     QTest::newRow("estate line without a bottler")
         << QStringLiteral("#3 Tenuta Santa Lucia\n#8 Luna Piena")
@@ -259,14 +255,20 @@ void TestLabel::approximateSearchKeepsToWholeWords_data()
     QTest::addColumn<int>("errors");
     QTest::addColumn<QString>("found"); // the text found, or empty
 
-    QTest::newRow("inside a word") << QStringLiteral("Castiglione") << QStringLiteral("Asti") << 0 << QStringLiteral("");
-    QTest::newRow("whole word") << QStringLiteral("Barbera d'Asti") << QStringLiteral("Asti") << 0 << QStringLiteral("Asti");
-    QTest::newRow("look-alikes") << QStringLiteral("M0ntepu1ciano") << QStringLiteral("Montepulciano") << 0 << QStringLiteral("M0ntepu1ciano");
-    QTest::newRow("rn for m") << QStringLiteral("Valpolicella Classico Arnarone") << QStringLiteral("Amarone") << 0 << QStringLiteral("Arnarone");
-    QTest::newRow("two errors") << QStringLiteral("Brunelo di Montacino") << QStringLiteral("Brunello di Montalcino") << 2 << QStringLiteral("Brunelo di Montacino");
-    QTest::newRow("too many errors") << QStringLiteral("Brunelo di Mntacino") << QStringLiteral("Brunello di Montalcino") << 2 << QStringLiteral("");
-    QTest::newRow("across a line break") << QStringLiteral("Denominazione di\nOrigine Controllata") << QStringLiteral("di origine") << 0
-                                         << QStringLiteral("di\nOrigine");
+    QTest::newRow("inside a word") << QStringLiteral("Castiglione") << QStringLiteral("Asti") << 0
+                                   << QStringLiteral("");
+    QTest::newRow("whole word") << QStringLiteral("Barbera d'Asti") << QStringLiteral("Asti") << 0
+                                << QStringLiteral("Asti");
+    QTest::newRow("look-alikes") << QStringLiteral("M0ntepu1ciano") << QStringLiteral("Montepulciano") << 0
+                                 << QStringLiteral("M0ntepu1ciano");
+    QTest::newRow("rn for m") << QStringLiteral("Valpolicella Classico Arnarone") << QStringLiteral("Amarone") << 0
+                              << QStringLiteral("Arnarone");
+    QTest::newRow("two errors") << QStringLiteral("Brunelo di Montacino") << QStringLiteral("Brunello di Montalcino")
+                                << 2 << QStringLiteral("Brunelo di Montacino");
+    QTest::newRow("too many errors") << QStringLiteral("Brunelo di Mntacino")
+                                     << QStringLiteral("Brunello di Montalcino") << 2 << QStringLiteral("");
+    QTest::newRow("across a line break") << QStringLiteral("Denominazione di\nOrigine Controllata")
+                                         << QStringLiteral("di origine") << 0 << QStringLiteral("di\nOrigine");
 }
 
 void TestLabel::approximateSearchKeepsToWholeWords()
@@ -290,11 +292,16 @@ void TestLabel::approximateSearchKeepsToWholeWords()
 
 void TestLabel::denominationTableIsWellFormed()
 {
-    const QStringList regions = Expect({ "Piemonte",      "Valle d'Aosta", "Lombardia", "Trentino-Alto Adige",
-                                  "Veneto",        "Friuli-Venezia Giulia",     "Liguria",  "Emilia-Romagna",
-                                  "Toscana",       "Umbria",        "Marche",    "Lazio",   "Abruzzo",
-                                  "Molise",        "Campania",      "Puglia",    "Basilicata", "Calabria",
-                                  "Sicilia",       "Sardegna" });
+    const QStringList regions = Expect({ "Piemonte",   "Valle d'Aosta",
+                                         "Lombardia",  "Trentino-Alto Adige",
+                                         "Veneto",     "Friuli-Venezia Giulia",
+                                         "Liguria",    "Emilia-Romagna",
+                                         "Toscana",    "Umbria",
+                                         "Marche",     "Lazio",
+                                         "Abruzzo",    "Molise",
+                                         "Campania",   "Puglia",
+                                         "Basilicata", "Calabria",
+                                         "Sicilia",    "Sardegna" });
     const QList<Denomination>& table = Denominations();
     QVERIFY(table.size() > 300);
     QSet<QString> seen;
@@ -353,11 +360,11 @@ void TestLabel::readsDrawnLabelsThroughTheModule()
     const Result<LabelReading> reading = ReadLabel(DrawLabelPhoto(label, kTestPhoto), ModuleOfThisBuild());
     QVERIFY2(reading.ok(), qPrintable(reading.error()));
     for (auto it = label.expected.cbegin(); it != label.expected.cend(); ++it)
-        QVERIFY2(Proposed(reading.value().proposals, it.key()).compare(it.value(), Qt::CaseInsensitive) == 0,
-                 qPrintable(QStringLiteral("%1: '%2' for '%3'\n%4")
-                                .arg(QLatin1String(fieldInfo(it.key()).name),
-                                     Proposed(reading.value().proposals, it.key()), it.value(),
-                                     reading.value().text.plainText())));
+        QVERIFY2(
+            Proposed(reading.value().proposals, it.key()).compare(it.value(), Qt::CaseInsensitive) == 0,
+            qPrintable(QStringLiteral("%1: '%2' for '%3'\n%4")
+                           .arg(QLatin1String(fieldInfo(it.key()).name), Proposed(reading.value().proposals, it.key()),
+                                it.value(), reading.value().text.plainText())));
 }
 
 void TestLabel::failuresAreExplainedInItalian()
@@ -398,7 +405,8 @@ void TestLabel::cancelledRecognitionFailsAndTheEngineStaysUsable()
     std::atomic_bool cancel { true };
     QVERIFY(!module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel).ok());
     cancel = false;
-    const Result<RecognisedText> read = module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel);
+    const Result<RecognisedText> read
+        = module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel);
     QVERIFY2(read.ok(), qPrintable(read.error()));
     QVERIFY(read.value().lines.size() >= 5);
     for (const RecognisedLine& line : read.value().lines) {

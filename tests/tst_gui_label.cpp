@@ -25,7 +25,8 @@ const QString kText = QStringLiteral("ROCCA DEI VENTI\nChianti Classico\nVendemm
 // The card as it stands: a name and a vintage already typed, the rest empty or blank.
 QMap<Field, QString> CardTexts()
 {
-    return { { Field::Nome, QStringLiteral("Rocca") }, { Field::Annata, QStringLiteral("2017") },
+    return { { Field::Nome, QStringLiteral("Rocca") },
+             { Field::Annata, QStringLiteral("2017") },
              { Field::Produttore, QStringLiteral("   ") } };
 }
 

@@ -186,17 +186,16 @@ bool IsAllCaps(QStringView text)
 // "ROCCA DEI VENTI" -> "Rocca dei Venti"; "D'ABRUZZO" -> "d'Abruzzo" after the first word.
 QString ItalianTitleCase(const QString& text)
 {
-    static const QStringList small = { QStringLiteral("di"),    QStringLiteral("del"),   QStringLiteral("della"),
-                                       QStringLiteral("dei"),   QStringLiteral("degli"), QStringLiteral("delle"),
-                                       QStringLiteral("dello"), QStringLiteral("da"),    QStringLiteral("dal"),
-                                       QStringLiteral("dalla"), QStringLiteral("e"),     QStringLiteral("ed"),
-                                       QStringLiteral("in"),    QStringLiteral("al"),    QStringLiteral("alla"),
-                                       QStringLiteral("a"),     QStringLiteral("con"),   QStringLiteral("per"),
-                                       QStringLiteral("su"),    QStringLiteral("sul"),   QStringLiteral("of"),
-                                       QStringLiteral("the"),   QStringLiteral("and") };
-    static const QStringList elided = { QStringLiteral("d"),     QStringLiteral("dell"), QStringLiteral("dall"),
-                                        QStringLiteral("nell"),  QStringLiteral("sull"), QStringLiteral("all"),
-                                        QStringLiteral("l") };
+    static const QStringList small
+        = { QStringLiteral("di"),    QStringLiteral("del"),   QStringLiteral("della"), QStringLiteral("dei"),
+            QStringLiteral("degli"), QStringLiteral("delle"), QStringLiteral("dello"), QStringLiteral("da"),
+            QStringLiteral("dal"),   QStringLiteral("dalla"), QStringLiteral("e"),     QStringLiteral("ed"),
+            QStringLiteral("in"),    QStringLiteral("al"),    QStringLiteral("alla"),  QStringLiteral("a"),
+            QStringLiteral("con"),   QStringLiteral("per"),   QStringLiteral("su"),    QStringLiteral("sul"),
+            QStringLiteral("of"),    QStringLiteral("the"),   QStringLiteral("and") };
+    static const QStringList elided
+        = { QStringLiteral("d"),    QStringLiteral("dell"), QStringLiteral("dall"), QStringLiteral("nell"),
+            QStringLiteral("sull"), QStringLiteral("all"),  QStringLiteral("l") };
     static const QRegularExpression roman = Pattern("^[IVX]+$");
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList out;
@@ -362,7 +361,8 @@ std::optional<Proposal> FindVintage(QList<Line>& lines, int currentYear)
             if (before.endsWith(QLatin1Char('/')) || before.endsWith(QLatin1Char('.'))
                 || (before.endsWith(QLatin1Char('-')) && before.size() >= 2 && before[before.size() - 2].isDigit()))
                 continue;
-            if (after.startsWith(QLatin1Char('/')) || (after.size() >= 2 && after[0] == QLatin1Char('-') && after[1].isDigit())
+            if (after.startsWith(QLatin1Char('/'))
+                || (after.size() >= 2 && after[0] == QLatin1Char('-') && after[1].isDigit())
                 || (after.size() >= 2 && after[0] == QLatin1Char('.') && after[1].isDigit()))
                 continue;
             const bool keyword = vintageWord.match(before).hasMatch();
@@ -401,8 +401,8 @@ std::optional<Proposal> FindVintage(QList<Line>& lines, int currentYear)
             break;
         }
     Line& line = lines[best.line];
-    static const QRegularExpression yearOnly = Pattern(
-        R"(^\W*(vendemmia|annata|vintage|raccolta|millesimo|millesimato)?\W*[0-9OoQDIli|!ZzSsBg]{4}\W*$)");
+    static const QRegularExpression yearOnly
+        = Pattern(R"(^\W*(vendemmia|annata|vintage|raccolta|millesimo|millesimato)?\W*[0-9OoQDIli|!ZzSsBg]{4}\W*$)");
     if (yearOnly.match(line.folded).hasMatch())
         line.used = true;
     return Proposal { QString::number(best.year), Clamp01(confidence) };
@@ -446,9 +446,9 @@ std::optional<Proposal> FindAlcohol(QList<Line>& lines)
     static const QRegularExpression withVol = Pattern(
         R"((?<![0-9a-z.,])(alc\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?)"
         R"(\s*(%\s*[o0]?|96|9/6|o/o|°|º)?\s*(?:v\s?[o0]\s?[l1i|u](?![a-z])|by\s+v\s?[o0]\s?[l1i|u]|v/v))");
-    static const QRegularExpression withoutVol = Pattern(
-        R"((alc\.?|alcool|alcohol|alcol|titolo\s+alcolometrico(?:\s+volumico)?(?:\s+effettivo)?)\s*[:.]?\s*)"
-        R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
+    static const QRegularExpression withoutVol
+        = Pattern(R"((alc\.?|alcool|alcohol|alcol|titolo\s+alcolometrico(?:\s+volumico)?(?:\s+effettivo)?)\s*[:.]?\s*)"
+                  R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
     struct Found {
         QString whole;
         QString decimals;
@@ -714,8 +714,7 @@ std::optional<Designation> FindDesignation(QList<Line>& lines)
             const qsizetype mine = c.match.end - c.match.start;
             const qsizetype theirs = other.match.end - other.match.start;
             if (overlaps
-                && (theirs > mine
-                    || (theirs == mine && other.match.distance < c.match.distance)
+                && (theirs > mine || (theirs == mine && other.match.distance < c.match.distance)
                     || (theirs == mine && other.match.distance == c.match.distance && &other < &c))) {
                 covered = true;
                 break;
@@ -763,7 +762,8 @@ std::optional<Designation> FindDesignation(QList<Line>& lines)
 
     if (best && best->score > 0.5) {
         bool onLabel = false;
-        const QString level = ChooseLevel(mentions, best->firstLine, best->lastLine, best->denomination->level, &onLabel);
+        const QString level
+            = ChooseLevel(mentions, best->firstLine, best->lastLine, best->denomination->level, &onLabel);
         Designation found;
         found.denomination = best->denomination;
         found.designation.text = best->denomination->name + QLatin1Char(' ') + level;
@@ -796,7 +796,8 @@ std::optional<Designation> FindDesignation(QList<Line>& lines)
         const Line& line = lines[place.line];
         const QString before = Tidy(line.text.left(place.start));
         const qsizetype words = before.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-        if (words >= 1 && words <= 5 && LetterCount(before) >= 3 && !before.contains(QRegularExpression(QStringLiteral("\\d")))) {
+        if (words >= 1 && words <= 5 && LetterCount(before) >= 3
+            && !before.contains(QRegularExpression(QStringLiteral("\\d")))) {
             const QString level = Tidy(line.text.mid(place.start)).section(QLatin1Char(' '), 0, 0);
             QString compact;
             for (QChar c : level)
@@ -894,9 +895,10 @@ QString StripLegalForms(QString name)
                        R"(produttore|viticoltore|estate\s+of)\s+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression suffix(
-        QStringLiteral(R"([\s,]+(s\.?\s?r\.?\s?[l1i]\.?|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?n\.?\s?c\.?|)"
-                       R"(s\.?\s?c\.?\s?a\.?|soc\.?\s*coop\.?(\s*agr\.?(icola)?)?|societ[aà]\s+cooperativa(\s+agricola)?|)"
-                       R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?)\s*$)"),
+        QStringLiteral(
+            R"([\s,]+(s\.?\s?r\.?\s?[l1i]\.?|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?n\.?\s?c\.?|)"
+            R"(s\.?\s?c\.?\s?a\.?|soc\.?\s*coop\.?(\s*agr\.?(icola)?)?|societ[aà]\s+cooperativa(\s+agricola)?|)"
+            R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     for (int pass = 0; pass < 2; ++pass)
         name = Tidy(name.remove(suffix));
@@ -910,8 +912,9 @@ QString StripLegalForms(QString name)
 QString NameAfterStatement(const QString& text)
 {
     static const QRegularExpression stop(
-        QStringLiteral(R"(\s-\s|\s-$|,|;|\||•|·|\(|\s/\s|\s(via|viale|v\.le|loc\.?|localit[aà]|fraz\.?|frazione|strada|)"
-                       R"(str\.|piazza|p\.zza|c\.da|contrada|corso|borgata|tel\.?|www\.)\s|\s\d{5}\b|\sin\s+(?=\p{Lu}))"),
+        QStringLiteral(
+            R"(\s-\s|\s-$|,|;|\||•|·|\(|\s/\s|\s(via|viale|v\.le|loc\.?|localit[aà]|fraz\.?|frazione|strada|)"
+            R"(str\.|piazza|p\.zza|c\.da|contrada|corso|borgata|tel\.?|www\.)\s|\s\d{5}\b|\sin\s+(?=\p{Lu}))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = stop.match(text);
     return StripLegalForms(Tidy(m.hasMatch() ? text.left(m.capturedStart()) : text));
@@ -1126,7 +1129,8 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
                 best = l;
         }
         if (best >= 0)
-            producer = Proposal { Presentable(StripLegalForms(lines[best].text)), WithLineConfidence(0.6, lines[best]) };
+            producer
+                = Proposal { Presentable(StripLegalForms(lines[best].text)), WithLineConfidence(0.6, lines[best]) };
     }
     if (producer) {
         found[Field::Produttore] = *producer;

@@ -114,8 +114,8 @@ Result<LabelRecogniser*> LoadLabelRecogniser(const QString& folder)
     if (!loader)
         loader = new QPluginLoader(path); // kept: the module stays loaded for the rest of the run
     if (!QFileInfo::exists(path))
-        return Failure { LabelReadMessages::ModuleMissing(
-            QStringLiteral("File non trovato: ") + QDir::toNativeSeparators(path)) };
+        return Failure { LabelReadMessages::ModuleMissing(QStringLiteral("File non trovato: ")
+                                                          + QDir::toNativeSeparators(path)) };
     QObject* instance = loader->instance();
     if (!instance)
         return Failure { LabelReadMessages::ModuleMissing(loader->errorString()) };

@@ -27,9 +27,9 @@ struct CaptionEntry {
 
 // The card window's captions of the fields a label can fill.
 const CaptionEntry kCaptions[] = {
-    { Field::Nome, "Nome vino:" },     { Field::Produttore, "Produttore:" }, { Field::Designazione, "Designazione:" },
-    { Field::Nazione, "Nazione:" },    { Field::Regione, "Regione:" },       { Field::Zona, "Zona:" },
-    { Field::Cantina, "Cantina:" },    { Field::Annata, "Annata:" },         { Field::Grado, "Grado alcolico:" },
+    { Field::Nome, "Nome vino:" },  { Field::Produttore, "Produttore:" }, { Field::Designazione, "Designazione:" },
+    { Field::Nazione, "Nazione:" }, { Field::Regione, "Regione:" },       { Field::Zona, "Zona:" },
+    { Field::Cantina, "Cantina:" }, { Field::Annata, "Annata:" },         { Field::Grado, "Grado alcolico:" },
 };
 
 QFont Verdana(int points, bool bold = false)

@@ -73,11 +73,11 @@ const Denomination kDesignations[] = {
 };
 
 const char* const kNames[] = {
-    "Rocca dei Venti", "Poggio Alto",   "Colle del Sole", "Vigna Vecchia",  "Sassobianco",  "Terre Rosse",
-    "Il Grifone",      "La Fenice",     "Aurora",         "Pietra Nera",    "Fontanelle",   "Le Ginestre",
-    "Campo al Mare",   "Selvarossa",    "Vallescura",     "Sottobosco",     "Luna Piena",   "Quercia Grande",
-    "Prato Fiorito",   "Ventodoro",     "Torre Antica",   "Castelvecchio",  "Mille Pietre", "Tramonto",
-    "Sorgente",        "Roccafiorita",  "Il Melograno",   "Costa Lunga",    "Bosco Lupo",   "Gemma di Luce",
+    "Rocca dei Venti", "Poggio Alto",  "Colle del Sole", "Vigna Vecchia", "Sassobianco",  "Terre Rosse",
+    "Il Grifone",      "La Fenice",    "Aurora",         "Pietra Nera",   "Fontanelle",   "Le Ginestre",
+    "Campo al Mare",   "Selvarossa",   "Vallescura",     "Sottobosco",    "Luna Piena",   "Quercia Grande",
+    "Prato Fiorito",   "Ventodoro",    "Torre Antica",   "Castelvecchio", "Mille Pietre", "Tramonto",
+    "Sorgente",        "Roccafiorita", "Il Melograno",   "Costa Lunga",   "Bosco Lupo",   "Gemma di Luce",
 };
 
 struct Producer {
@@ -103,21 +103,22 @@ const Producer kProducers[] = {
 };
 
 const char* const kTowns[] = {
-    "Montalcino (SI)", "Greve in Chianti (FI)", "La Morra (CN)",  "Negrar (VR)",     "Manduria (TA)",
-    "Ortona (CH)",     "Castiglione (CT)",      "Cormons (GO)",   "Appiano (BZ)",    "Atripalda (AV)",
-    "Jesi (AN)",       "Montefalco (PG)",       "Conegliano (TV)", "Erbusco (BS)",    "Alghero (SS)",
+    "Montalcino (SI)", "Greve in Chianti (FI)", "La Morra (CN)",   "Negrar (VR)",  "Manduria (TA)",
+    "Ortona (CH)",     "Castiglione (CT)",      "Cormons (GO)",    "Appiano (BZ)", "Atripalda (AV)",
+    "Jesi (AN)",       "Montefalco (PG)",       "Conegliano (TV)", "Erbusco (BS)", "Alghero (SS)",
 };
 
 const char* const kFamilies[] = {
-    "DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Serif", "C059",          "Caladea",   "Carlito",
-    "Nimbus Roman", "Nimbus Sans", "Nimbus Sans Narrow", "P052",          "URW Bookman", "URW Gothic",
+    "DejaVu Sans", "DejaVu Serif", "Liberation Sans", "Liberation Serif", "C059",
+    "Caladea",     "Carlito",      "Nimbus Roman",    "Nimbus Sans",      "Nimbus Sans Narrow",
+    "P052",        "URW Bookman",  "URW Gothic",
 };
 
 const QColor kPapers[] = { QColor(0xFFFFFF), QColor(0xF5EEDC), QColor(0xFAF3E3), QColor(0xEFE6D2),
                            QColor(0xE9E9E4), QColor(0xF7F1C8), QColor(0xF2E8DA) };
 const QColor kInks[] = { QColor(0x111111), QColor(0x3A2A1A), QColor(0x1F2A44), QColor(0x2B2B2B), QColor(0x1E3D2F) };
-const QColor kAccents[] = { QColor(0x6B0F1A), QColor(0x7A5A1E), QColor(0x1F2A44), QColor(0x111111),
-                            QColor(0x1E3D2F), QColor(0x5A1030) };
+const QColor kAccents[]
+    = { QColor(0x6B0F1A), QColor(0x7A5A1E), QColor(0x1F2A44), QColor(0x111111), QColor(0x1E3D2F), QColor(0x5A1030) };
 
 template <typename T, size_t N> const T& Pick(QRandomGenerator& random, const T (&items)[N])
 {
@@ -284,7 +285,8 @@ QList<DrawnLabel> MakeDrawnLabels(int count, quint32 seed)
                 0.021, small);
             break;
         default:
-            add(QStringLiteral("Imbottigliato da ") + legal + QStringLiteral(", ") + town.section(QLatin1Char(' '), 0, 0),
+            add(QStringLiteral("Imbottigliato da ") + legal + QStringLiteral(", ")
+                    + town.section(QLatin1Char(' '), 0, 0),
                 0.021, small);
             if (!countryLine)
                 add(QStringLiteral("Italia"), 0.021, small);
@@ -440,6 +442,7 @@ QString Describe(const DrawnLabel& label)
     QStringList lines;
     for (const DrawnLabel::Line& line : label.lines)
         lines << line.text;
-    return QStringLiteral("%1 [%2, %3°]").arg(lines.join(QStringLiteral(" | ")), label.lines.value(1).family)
+    return QStringLiteral("%1 [%2, %3°]")
+        .arg(lines.join(QStringLiteral(" | ")), label.lines.value(1).family)
         .arg(label.rotation, 0, 'f', 1);
 }

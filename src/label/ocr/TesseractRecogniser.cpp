@@ -1,10 +1,9 @@
 #include "label/ocr/TesseractRecogniser.h"
 
-#include <allheaders.h>
-
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <allheaders.h>
 #include <memory>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
