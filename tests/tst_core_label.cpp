@@ -150,7 +150,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
         { "Alc. 13% by vol.", "13% vol" }, { "12,5%vol", "12,5% vol" },   { "13,5 96 vol", "13,5% vol" },
         { "1496 vol", "14% vol" },         { "13,5%o vol", "13,5% vol" }, { "I4,5% voI", "14,5% vol" },
         { "12,0% vol", "12% vol" },        { "Alc 13,5%", "13,5% vol" },  { "100% Sangiovese", "<none>" },
-        { "13.5 % vou", "13,5% vol" },     { "0,75 l", "<none>" },        { "35% vol", "<none>" },
+        { "13.5 % vou", "13,5% vol" },     { "13,5 % VOR", "13,5% vol" }, { "750 ml 12,5%", "12,5% vol" },
+        { "12,5% di Merlot", "<none>" },   { "0,75 l", "<none>" },        { "35% vol", "<none>" },
     };
     for (const auto& [text, expected] : alcohol)
         QTest::addRow("alcohol %s", text)
@@ -189,6 +190,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
                                          << Expect({ "Produttore=Marchesi Fioravanti" });
     QTest::newRow("misread legal form and article")
         << QStringLiteral("Imbottigliato da Podere II Colle S.r.1., Greve") << Expect({ "Produttore=Podere Il Colle" });
+    QTest::newRow("legal form with a letter lost") << QStringLiteral("Imbottigliato da Tenuta Le Querce S.r.., Greve")
+                                                   << Expect({ "Produttore=Tenuta Le Querce" });
     QTest::newRow("grapes are no producer")
         << QStringLiteral("Vino prodotto da uve Sangiovese") << Expect({ "Produttore=<none>" });
     QTest::newRow("producer line in large type wins over the bottler's spelling")
@@ -320,27 +323,36 @@ void TestLabel::denominationTableIsWellFormed()
 void TestLabel::preparationLevelsAndScalesTheText_data()
 {
     QTest::addColumn<double>("rotation");
-    QTest::newRow("level") << 0.0;
-    QTest::newRow("turned left") << -2.6;
-    QTest::newRow("turned right") << 1.7;
-    QTest::newRow("three degrees") << 3.0;
+    QTest::addColumn<bool>("lightOnDark");
+    QTest::newRow("level") << 0.0 << false;
+    QTest::newRow("turned left") << -2.6 << false;
+    QTest::newRow("turned right") << 1.7 << false;
+    QTest::newRow("three degrees") << 3.0 << false;
+    QTest::newRow("light print on a dark label") << -1.2 << true;
 }
 
 void TestLabel::preparationLevelsAndScalesTheText()
 {
     QFETCH(double, rotation);
+    QFETCH(bool, lightOnDark);
     DrawnLabel label = MakeDrawnLabels(3).at(1);
     label.rotation = rotation;
+    if (lightOnDark) {
+        label.paper = QColor(0x3B0A14);
+        label.ink = label.accent = QColor(0xE8D28A);
+    }
     const QImage photo = DrawLabelPhoto(label, kTestPhoto);
 
     const TextMeasure measure = MeasureText(ToGrey(photo));
     QVERIFY(measure.glyphs > 50);
+    QCOMPARE(measure.lightOnDark, lightOnDark);
     QVERIFY2(std::abs(measure.skewDegrees - rotation) <= 0.35, qPrintable(QString::number(measure.skewDegrees)));
 
     const PreparedImage prepared = PrepareForRecognition(photo);
     QCOMPARE(prepared.image.format(), QImage::Format_Grayscale8);
     QCOMPARE(prepared.image.dotsPerMeterX(), 11811);
     const TextMeasure after = MeasureText(prepared.image);
+    QVERIFY(!after.lightOnDark);
     QVERIFY2(std::abs(after.skewDegrees) <= 0.3, qPrintable(QString::number(after.skewDegrees)));
     QVERIFY2(std::abs(after.glyphHeight - kPreparedGlyphHeight) <= 0.2 * kPreparedGlyphHeight,
              qPrintable(QString::number(after.glyphHeight)));

@@ -40,8 +40,9 @@ QImage BoxReduce(const QImage& grey, int factor)
     return out;
 }
 
-// Dark ink against its neighbourhood: a pixel clearly darker than the mean around it.
-std::vector<std::uint8_t> Binarise(const QImage& grey, int radius)
+// Ink against its neighbourhood: a pixel clearly darker (or, for light print on a dark
+// label, lighter) than the mean around it.
+std::vector<std::uint8_t> Binarise(const QImage& grey, int radius, bool lightInk)
 {
     const int w = grey.width();
     const int h = grey.height();
@@ -65,7 +66,9 @@ std::vector<std::uint8_t> Binarise(const QImage& grey, int radius)
             const int count = (x1 - x0) * (y1 - y0);
             const int mean = static_cast<int>(sum / static_cast<std::uint32_t>(count));
             const int value = row[x];
-            ink[static_cast<size_t>(y) * w + x] = (mean - value > std::max(12, mean / 8)) ? 1 : 0;
+            const bool marked
+                = lightInk ? value - mean > std::max(12, (255 - mean) / 8) : mean - value > std::max(12, mean / 8);
+            ink[static_cast<size_t>(y) * w + x] = marked ? 1 : 0;
         }
     }
     return ink;
@@ -226,8 +229,18 @@ TextMeasure MeasureText(const QImage& grey)
     const int longSide = std::max(grey.width(), grey.height());
     const int factor = std::max(1, (longSide + kMeasureSide - 1) / kMeasureSide);
     const QImage small = BoxReduce(grey, factor);
-    std::vector<std::uint8_t> ink = Binarise(small, 15);
-    const std::vector<Blob> glyphs = Glyphs(FindBlobs(ink, small.width(), small.height()), small.height());
+    auto glyphsOf = [&](bool lightInk) {
+        std::vector<std::uint8_t> ink = Binarise(small, 15, lightInk);
+        return Glyphs(FindBlobs(ink, small.width(), small.height()), small.height());
+    };
+    std::vector<Blob> glyphs = glyphsOf(false);
+    // Dark print also yields light "glyphs": the holes of its letters. Light print must
+    // clearly outnumber it to count as the label's text.
+    std::vector<Blob> light = glyphsOf(true);
+    if (light.size() * 10 > glyphs.size() * 13) {
+        glyphs = std::move(light);
+        measure.lightOnDark = true;
+    }
     measure.glyphs = static_cast<int>(glyphs.size());
     if (glyphs.empty())
         return measure;
@@ -306,6 +319,9 @@ PreparedImage PrepareForRecognition(const QImage& photo)
     // Turning the lines level: the engine copes with a little slope, less well with a few degrees.
     const double turn = std::abs(prepared.measure.skewDegrees) >= 0.2 ? -prepared.measure.skewDegrees : 0.0;
     prepared.image = ScaleAndRotate(grey, prepared.scale, turn);
+    // The engine reads dark print on a light ground best.
+    if (prepared.measure.lightOnDark)
+        prepared.image.invertPixels();
     constexpr int dotsPerMetre = 11811; // 300 dots per inch
     prepared.image.setDotsPerMeterX(dotsPerMetre);
     prepared.image.setDotsPerMeterY(dotsPerMetre);

@@ -2,8 +2,9 @@
 
 #include <QImage>
 
-// Turns a photo into the image the text recogniser reads best: grey, scaled so that the
-// usual glyph is kPreparedGlyphHeight pixels tall, and turned so that text lines are level.
+// Turns a photo into the image the text recogniser reads best: grey, dark print on a light
+// ground, scaled so that the usual glyph is kPreparedGlyphHeight pixels tall, and turned so
+// that text lines are level.
 // Everything is measured on the photo itself; nothing is assumed about its size.
 
 inline constexpr double kPreparedGlyphHeight = 30.0;
@@ -12,6 +13,7 @@ struct TextMeasure {
     double glyphHeight = 0; // median height of the glyphs found, in photo pixels; 0 when none
     double skewDegrees = 0; // slope of the text lines, clockwise positive
     int glyphs = 0; // how many glyphs the measure rests on
+    bool lightOnDark = false; // light print on a dark label
 };
 
 // The photo in grey levels (Format_Grayscale8).

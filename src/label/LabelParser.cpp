@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 
 using namespace LabelMatching;
 
@@ -439,16 +440,35 @@ std::optional<QString> MisreadDigits(QStringView text, bool* misread)
     return digits;
 }
 
+// An alcohol figure followed by `after`. Groups 1 to 3: "alc.", the whole number and the
+// decimals, with the misread digits of "l3,5"; group 4 is for the sign in `after`.
+QRegularExpression AlcoholPattern(const char* after)
+{
+    return Pattern((R"((?<![0-9a-z.,])(alc\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2}))"
+                    R"((?:\s?[,.]\s?([0-9ilos]{1,2}))?)"
+                    + std::string(after))
+                       .c_str());
+}
+
 std::optional<Proposal> FindAlcohol(QList<Line>& lines)
 {
     // "13,5% vol", "13.5 % vol.", "alc. 14% vol", "Alc. 13% by vol.", with % read as "96" or "%o"
     // and "vol" as "v0l".
-    static const QRegularExpression withVol = Pattern(
-        R"((?<![0-9a-z.,])(alc\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?)"
+    static const QRegularExpression strict = AlcoholPattern(
         R"(\s*(%\s*[o0]?|96|9/6|o/o|°|º)?\s*(?:v\s?[o0]\s?[l1i|u](?![a-z])|by\s+v\s?[o0]\s?[l1i|u]|v/v))");
-    static const QRegularExpression withoutVol
-        = Pattern(R"((alc\.?|alcool|alcohol|alcol|titolo\s+alcolometrico(?:\s+volumico)?(?:\s+effettivo)?)\s*[:.]?\s*)"
-                  R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
+    // With the sign, "vol" may be read as anything short that starts with a v: "ver", "voli".
+    static const QRegularExpression percentV = AlcoholPattern(R"(\s*(%)\s*[o0]?\s*(?:by\s+)?v[a-z0-9|]{0,3}(?![a-z]))");
+    static const QRegularExpression named = Pattern(
+        R"(()(?:alc\.?|alcool|alcohol|alcol|titolo\s+alcolometrico(?:\s+volumico)?(?:\s+effettivo)?)\s*[:.]?\s*)"
+        R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
+    // A percentage alone, or beside the bottle's volume.
+    static const QRegularExpression bare = AlcoholPattern(R"(\s*(%))");
+    static const QRegularExpression volume = Pattern(R"(\d+\s*(ml|cl|lt|l)\b|℮|\be\b)");
+    struct Kind {
+        const QRegularExpression* pattern;
+        double score;
+    };
+    const Kind kinds[] = { { &strict, 0 }, { &percentV, 0.85 }, { &named, 0.7 }, { &bare, 0.6 } };
     struct Found {
         QString whole;
         QString decimals;
@@ -457,8 +477,8 @@ std::optional<Proposal> FindAlcohol(QList<Line>& lines)
     };
     std::optional<Found> best;
     for (int l = 0; l < lines.size(); ++l) {
-        for (const QRegularExpression* re : { &withVol, &withoutVol }) {
-            auto it = re->globalMatch(lines[l].folded);
+        for (const Kind& kind : kinds) {
+            auto it = kind.pattern->globalMatch(lines[l].folded);
             while (it.hasNext()) {
                 const QRegularExpressionMatch m = it.next();
                 bool misread = false;
@@ -474,13 +494,18 @@ std::optional<Proposal> FindAlcohol(QList<Line>& lines)
                 const double value = (*whole + QLatin1Char('.') + *decimals + QLatin1Char('0')).toDouble();
                 if (value < 5 || value > 23)
                     continue;
-                double score = 0.7;
-                if (re == &withVol) {
-                    const QString percent = m.captured(4).trimmed();
-                    score = percent.startsWith(QLatin1Char('%')) ? 0.95 : (percent.isEmpty() ? 0.75 : 0.85);
-                    if (!m.captured(1).isEmpty())
-                        score = std::min(0.97, score + 0.05);
+                double score = kind.score;
+                if (kind.pattern == &strict) {
+                    const QString sign = m.captured(4).trimmed();
+                    score = sign.startsWith(QLatin1Char('%')) ? 0.95 : (sign.isEmpty() ? 0.75 : 0.85);
+                } else if (kind.pattern == &bare) {
+                    QString rest = lines[l].folded;
+                    rest.remove(m.capturedStart(), m.capturedLength());
+                    if (LetterCount(rest.remove(volume)) > 0)
+                        continue;
                 }
+                if (!m.captured(1).isEmpty())
+                    score = std::min(0.97, score + 0.05);
                 if (misread)
                     score -= 0.1;
                 score = WithLineConfidence(score, lines[l]);
@@ -896,7 +921,8 @@ QString StripLegalForms(QString name)
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression suffix(
         QStringLiteral(
-            R"([\s,]+(s\.?\s?r\.?\s?[l1i]\.?|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?n\.?\s?c\.?|)"
+            R"([\s,]+(s\.?\s?r\.?\s?(?:[l1i]\.?|\.)|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|)"
+            R"(s\.?\s?n\.?\s?c\.?|)"
             R"(s\.?\s?c\.?\s?a\.?|soc\.?\s*coop\.?(\s*agr\.?(icola)?)?|societ[aà]\s+cooperativa(\s+agricola)?|)"
             R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);

@@ -148,6 +148,14 @@ QList<DrawnLabel> MakeDrawnLabels(int count, quint32 seed)
         label.paper = Pick(random, kPapers);
         label.ink = Pick(random, kInks);
         label.accent = Pick(random, kAccents);
+        if (random.bounded(10) == 0) {
+            // Light print on a dark label.
+            static const QColor darkPapers[] = { QColor(0x1A1A1A), QColor(0x3B0A14), QColor(0x14213D) };
+            static const QColor lightInks[] = { QColor(0xF2E6C8), QColor(0xE8D28A), QColor(0xFFFFFF) };
+            label.paper = Pick(random, darkPapers);
+            label.ink = Pick(random, lightInks);
+            label.accent = Pick(random, lightInks);
+        }
         label.rotation = (random.generateDouble() * 2 - 1) * 3.0;
         label.noise = 2 + random.bounded(8);
         label.jpegQuality = 55 + random.bounded(36);
@@ -272,7 +280,7 @@ QList<DrawnLabel> MakeDrawnLabels(int count, quint32 seed)
                 = { "Prodotto in Italia", "Product of Italy", "Made in Italy", "PRODOTTO IN ITALIA" };
             add(QString::fromLatin1(Pick(random, countries)), 0.024, small);
         }
-        const QString legal = QString::fromLatin1(producer.legal);
+        const QString legal = QString::fromUtf8(producer.legal);
         switch (random.bounded(3)) {
         case 0:
             add(QStringLiteral("Imbottigliato all'origine da ") + legal, 0.021, small);
@@ -442,7 +450,8 @@ QString Describe(const DrawnLabel& label)
     QStringList lines;
     for (const DrawnLabel::Line& line : label.lines)
         lines << line.text;
-    return QStringLiteral("%1 [%2, %3°]")
+    return QStringLiteral("%1 [%2, %3°%4]")
         .arg(lines.join(QStringLiteral(" | ")), label.lines.value(1).family)
-        .arg(label.rotation, 0, 'f', 1);
+        .arg(label.rotation, 0, 'f', 1)
+        .arg(label.paper.lightness() < 128 ? QStringLiteral(", light on dark") : QString());
 }
