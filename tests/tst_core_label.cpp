@@ -6,6 +6,8 @@
 #include "label/LabelReader.h"
 #include "label/LabelRecogniser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSet>
@@ -395,7 +397,17 @@ void TestLabel::failuresAreExplainedInItalian()
     noData.dataFolder = empty.path();
     QCOMPARE(ReadLabel(photo, noData).error(), LabelReadMessages::LanguageDataMissing({ empty.path() }));
 
-    // A photo of a bottle without any text: background, glass and grain only.
+    // Language files that are there but unusable stop the engine, not the program.
+    for (const char* name : { "ita.traineddata", "eng.traineddata" }) {
+        QFile file(empty.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("rovinato") > 0);
+    }
+    const Result<LabelReading> damaged = ReadLabel(DrawLabelPhoto(MakeDrawnLabels(1).front(), kTestPhoto), noData);
+    QVERIFY(!damaged.ok());
+    QVERIFY2(damaged.error().contains(QDir::toNativeSeparators(empty.path())), qPrintable(damaged.error()));
+
+    // A photo of a bottle without any text: background, glass and grain only; the engine
+    // is started again with the right language files.
     DrawnLabel blank = MakeDrawnLabels(1).front();
     blank.lines.clear();
     blank.frame = false;
