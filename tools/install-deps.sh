@@ -8,9 +8,12 @@ packages=(
     libqt6svg6 libqt6multimedia6 qt6-qpa-plugins
     libsodium-dev
     fonts-liberation2 fonts-dejavu fontconfig
+    libtesseract-dev tesseract-ocr-ita tesseract-ocr-eng
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(poppler-utils xvfb xauth openbox x11-utils x11-xkb-utils xdotool)
+    # Label reading: more typefaces for the drawn labels, and the tesseract command the benchmark compares with.
+    packages+=(fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 fi
 
 missing=()

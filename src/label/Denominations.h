@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The Italian wine denominations the label reader knows, with the region and wine area
+// each one implies. The table is src/label/denominazioni.tsv, compiled into the program.
+struct Denomination {
+    QString name; // as written on labels, e.g. "Montepulciano d'Abruzzo"
+    QString level; // "DOCG", "DOC" or "IGT"
+    QStringList regions; // more than one for a denomination that crosses regions
+    QString zone; // empty where the name implies no narrower area than the region
+    QByteArray skeleton; // see LabelMatching::Skeleton
+};
+
+const QList<Denomination>& Denominations();

@@ -1,0 +1,241 @@
+#include "label/LabelReader.h"
+
+#include "label/LabelImage.h"
+#include "label/LabelRecogniser.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPluginLoader>
+#include <QThread>
+
+namespace LabelReadMessages
+{
+
+QString ModuleMissing(const QString& systemDescription)
+{
+    return QStringLiteral("La lettura dell'etichetta non è disponibile: il modulo di riconoscimento del testo "
+                          "(enovarex_ocr) manca nella cartella del programma o non può essere caricato.\n\n")
+        + systemDescription;
+}
+
+QString LanguageDataMissing(const QStringList& foldersSearched)
+{
+    QStringList shown;
+    for (const QString& folder : foldersSearched)
+        shown << QDir::toNativeSeparators(folder);
+    return QStringLiteral("La lettura dell'etichetta non è disponibile: mancano i dati delle lingue italiana e "
+                          "inglese per il riconoscimento del testo (ita.traineddata ed eng.traineddata).\n\n"
+                          "Cartelle controllate: ")
+        + shown.join(QStringLiteral("; "));
+}
+
+QString PhotoUnreadable(const QString& systemDescription)
+{
+    return QStringLiteral("La foto non può essere letta: ") + systemDescription;
+}
+
+QString NoText()
+{
+    return QStringLiteral("Nella foto non è stato riconosciuto alcun testo. Provare con una foto dell'etichetta "
+                          "più nitida, ben illuminata e inquadrata da vicino.");
+}
+
+QString Cancelled()
+{
+    return QStringLiteral("Lettura dell'etichetta annullata.");
+}
+
+} // namespace LabelReadMessages
+
+namespace
+{
+
+const QString kLanguages = QStringLiteral("ita+eng");
+
+QString ModuleFileName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("enovarex_ocr.dll");
+#else
+    return QStringLiteral("enovarex_ocr.so");
+#endif
+}
+
+bool HoldsLanguageData(const QString& folder)
+{
+    const QDir dir(folder);
+    return dir.exists(QStringLiteral("ita.traineddata")) && dir.exists(QStringLiteral("eng.traineddata"));
+}
+
+bool HasText(const RecognisedText& text)
+{
+    for (const RecognisedLine& line : text.lines) {
+        int letters = 0;
+        for (QChar c : line.text)
+            if (c.isLetterOrNumber())
+                ++letters;
+        if (letters >= 2)
+            return true;
+    }
+    return false;
+}
+
+QMutex loadMutex;
+QHash<QString, QPluginLoader*> loadedModules;
+
+// Modules are unloaded with the application, before the libraries' own clean-up, so an
+// engine never outlives the language data it holds.
+void UnloadModules()
+{
+    QMutexLocker lock(&loadMutex);
+    for (QPluginLoader* loader : std::as_const(loadedModules)) {
+        loader->unload();
+        delete loader;
+    }
+    loadedModules.clear();
+}
+
+} // namespace
+
+Result<LabelRecogniser*> LoadLabelRecogniser(const QString& folder)
+{
+    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+    const QString path = QDir(dir).absoluteFilePath(ModuleFileName());
+    QMutexLocker lock(&loadMutex);
+    if (loadedModules.isEmpty())
+        qAddPostRoutine(UnloadModules);
+    QPluginLoader*& loader = loadedModules[path];
+    if (!loader)
+        loader = new QPluginLoader(path); // kept: the module stays loaded for the rest of the run
+    if (!QFileInfo::exists(path))
+        return Failure { LabelReadMessages::ModuleMissing(QStringLiteral("File non trovato: ")
+                                                          + QDir::toNativeSeparators(path)) };
+    QObject* instance = loader->instance();
+    if (!instance)
+        return Failure { LabelReadMessages::ModuleMissing(loader->errorString()) };
+    auto* recogniser = qobject_cast<LabelRecogniser*>(instance);
+    if (!recogniser)
+        return Failure { LabelReadMessages::ModuleMissing(
+            QStringLiteral("Il file non offre il riconoscimento del testo: ") + QDir::toNativeSeparators(path)) };
+    // The module's object may be made on a reading thread; it belongs with the application.
+    if (QCoreApplication::instance() && instance->thread() != QCoreApplication::instance()->thread()
+        && instance->thread() == QThread::currentThread())
+        instance->moveToThread(QCoreApplication::instance()->thread());
+    return recogniser;
+}
+
+Result<QString> FindLanguageData(const QString& dataFolder)
+{
+    QStringList candidates;
+    if (!dataFolder.isEmpty()) {
+        candidates << dataFolder;
+    } else {
+        if (QCoreApplication::instance())
+            candidates << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tessdata"));
+        candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata")
+                   << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata") << QStringLiteral("/usr/share/tessdata")
+                   << QStringLiteral("/usr/local/share/tessdata");
+    }
+    for (const QString& folder : std::as_const(candidates))
+        if (HoldsLanguageData(folder))
+            return folder;
+    return Failure { LabelReadMessages::LanguageDataMissing(candidates) };
+}
+
+Result<LabelReading> ReadLabel(const QImage& photo, const LabelReadOptions& options, const std::atomic_bool* cancel)
+{
+    auto cancelled = [cancel] { return cancel && cancel->load(); };
+    if (photo.isNull())
+        return Failure { LabelReadMessages::PhotoUnreadable(QStringLiteral("l'immagine è vuota.")) };
+    const Result<QString> data = FindLanguageData(options.dataFolder);
+    if (!data)
+        return Failure { data.error() };
+    const Result<LabelRecogniser*> recogniser = LoadLabelRecogniser(options.moduleFolder);
+    if (!recogniser)
+        return Failure { recogniser.error() };
+    if (cancelled())
+        return Failure { LabelReadMessages::Cancelled() };
+
+    const PreparedImage prepared = PrepareForRecognition(photo);
+    if (cancelled())
+        return Failure { LabelReadMessages::Cancelled() };
+    Result<RecognisedText> text = recogniser.value()->recognise(prepared.image, data.value(), kLanguages, cancel);
+    if (cancelled())
+        return Failure { LabelReadMessages::Cancelled() };
+    if (!text)
+        return Failure { text.error() };
+    if (!HasText(text.value()))
+        return Failure { LabelReadMessages::NoText() };
+
+    LabelReading reading;
+    reading.text = std::move(text).value();
+    const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
+    reading.proposals = ParseLabel(reading.text, year);
+    return reading;
+}
+
+Result<LabelReading> ReadLabelFile(const QString& photoPath, const LabelReadOptions& options,
+                                   const std::atomic_bool* cancel)
+{
+    QImageReader reader(photoPath);
+    reader.setAutoTransform(true);
+    // A label photo is read at its full resolution, whatever the usual allocation limit.
+    reader.setAllocationLimit(0);
+    const QImage photo = reader.read();
+    if (photo.isNull())
+        return Failure { LabelReadMessages::PhotoUnreadable(reader.errorString()) };
+    return ReadLabel(photo, options, cancel);
+}
+
+LabelReadJob::LabelReadJob(LabelReadOptions options, QObject* parent)
+    : QObject(parent)
+    , options_(std::move(options))
+    , result_(Failure { QString() })
+{
+}
+
+LabelReadJob::~LabelReadJob()
+{
+    if (thread_) {
+        cancel_ = true;
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+template <typename Work> bool LabelReadJob::run(Work work)
+{
+    if (thread_)
+        return false;
+    cancel_ = false;
+    thread_ = QThread::create([this, work] { result_ = work(); });
+    connect(thread_, &QThread::finished, this, [this] {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+        Q_EMIT finished();
+    });
+    thread_->start();
+    return true;
+}
+
+bool LabelReadJob::start(const QString& photoPath)
+{
+    return run([path = photoPath, options = options_, flag = &cancel_] { return ReadLabelFile(path, options, flag); });
+}
+
+bool LabelReadJob::start(const QImage& photo)
+{
+    return run([photo, options = options_, flag = &cancel_] { return ReadLabel(photo, options, flag); });
+}
+
+void LabelReadJob::cancel()
+{
+    cancel_ = true;
+}

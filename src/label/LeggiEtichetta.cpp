@@ -1,0 +1,250 @@
+#include "label/LeggiEtichetta.h"
+
+#include "ui/AppContext.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace
+{
+
+const QColor kPageTop(0x42, 0x7A, 0xA8);
+const QColor kFrame(0xB0, 0xC4, 0xDE);
+
+struct CaptionEntry {
+    Field field;
+    const char* text;
+};
+
+// The card window's captions of the fields a label can fill.
+const CaptionEntry kCaptions[] = {
+    { Field::Nome, "Nome vino:" },  { Field::Produttore, "Produttore:" }, { Field::Designazione, "Designazione:" },
+    { Field::Nazione, "Nazione:" }, { Field::Regione, "Regione:" },       { Field::Zona, "Zona:" },
+    { Field::Cantina, "Cantina:" }, { Field::Annata, "Annata:" },         { Field::Grado, "Grado alcolico:" },
+};
+
+QFont Verdana(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+QString Bare(const QString& caption)
+{
+    return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;
+}
+
+} // namespace
+
+QString TfrmLeggiEtichetta::Caption(Field field)
+{
+    for (const CaptionEntry& caption : kCaptions)
+        if (caption.field == field)
+            return QString::fromUtf8(caption.text);
+    return {};
+}
+
+TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
+    : FixedDialog(parent)
+    , context_(context)
+{
+    setObjectName(QStringLiteral("frmLeggiEtichetta"));
+    setWindowTitle(QStringLiteral(" Leggi etichetta"));
+    setFixedSize(780, 640);
+
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), kPageTop, Qt::white, this);
+    background->setGeometry(rect());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(8);
+
+    auto* title = new QLabel(QStringLiteral("Campi letti sull'etichetta"), this);
+    title->setObjectName(QStringLiteral("lblTitolo"));
+    title->setFont(Verdana(12, true));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    layout->addWidget(title);
+
+    auto* page = new GradientWidget(QStringLiteral("shpPagina"), Qt::white, Qt::white, this);
+    page->setBorder(kFrame);
+    auto* pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(10, 8, 10, 10);
+    pageLayout->setSpacing(6);
+
+    auto* hint = new QLabel(QStringLiteral("Selezionare i testi da copiare nella scheda; ogni testo proposto si può "
+                                           "correggere prima di applicarlo."),
+                            page);
+    hint->setObjectName(QStringLiteral("lblIstruzioni"));
+    hint->setWordWrap(true);
+    hint->setFont(Verdana(9));
+    pageLayout->addWidget(hint);
+
+    rowsPanel_ = new QWidget(page);
+    rowsPanel_->setObjectName(QStringLiteral("panRighe"));
+    auto* grid = new QGridLayout(rowsPanel_);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    const char* const headers[] = { "Campo", "Testo nella scheda", "Testo letto sull'etichetta", "Usa" };
+    for (int column = 0; column < 4; ++column) {
+        auto* header = new QLabel(QString::fromUtf8(headers[column]), rowsPanel_);
+        header->setObjectName(QStringLiteral("lblIntestazione%1").arg(column + 1));
+        header->setFont(Verdana(9, true));
+        grid->addWidget(header, 0, column, column == 3 ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    grid->setColumnMinimumWidth(0, 130);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    pageLayout->addWidget(rowsPanel_);
+
+    lblNessuno = new QLabel(QStringLiteral("Nel testo letto non è stato riconosciuto alcun campo della scheda."), page);
+    lblNessuno->setObjectName(QStringLiteral("lblNessuno"));
+    lblNessuno->setFont(Verdana(9, true));
+    lblNessuno->hide();
+    pageLayout->addWidget(lblNessuno);
+    pageLayout->addStretch(1);
+
+    auto* textCaption = new QLabel(QStringLiteral("Testo riconosciuto (si può selezionare e copiare):"), page);
+    textCaption->setObjectName(QStringLiteral("lblTesto"));
+    textCaption->setFont(Verdana(9));
+    pageLayout->addWidget(textCaption);
+    txtTesto = new QPlainTextEdit(page);
+    txtTesto->setObjectName(QStringLiteral("txtTesto"));
+    txtTesto->setAccessibleName(QStringLiteral("Testo riconosciuto"));
+    txtTesto->setReadOnly(true);
+    txtTesto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txtTesto->setFont(Verdana(9));
+    txtTesto->setFixedHeight(150);
+    textCaption->setBuddy(txtTesto);
+    pageLayout->addWidget(txtTesto);
+    layout->addWidget(page, 1);
+
+    auto* bottom = new QHBoxLayout;
+    cmdApplica = new QPushButton(QStringLiteral("Applica"), this);
+    cmdApplica->setObjectName(QStringLiteral("cmdApplica"));
+    cmdApplica->setAccessibleName(QStringLiteral("Applica"));
+    cmdApplica->setAccessibleDescription(QStringLiteral("Copia nella scheda i testi selezionati."));
+    cmdAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    cmdAnnulla->setAccessibleName(QStringLiteral("Annulla"));
+    cmdAnnulla->setAccessibleDescription(QStringLiteral("Chiude la finestra senza modificare la scheda."));
+    for (QPushButton* button : { cmdApplica, cmdAnnulla }) {
+        button->setFont(Verdana(9));
+        button->setFixedSize(110, 30);
+        // Enter in a field must not apply half-corrected texts.
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    bottom->addStretch(1);
+    bottom->addWidget(cmdApplica);
+    bottom->addWidget(cmdAnnulla);
+    layout->addLayout(bottom);
+    background->lower();
+
+    connect(cmdApplica, &QPushButton::clicked, this, &TfrmLeggiEtichetta::cmdApplicaClick);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &TfrmLeggiEtichetta::cmdAnnullaClick);
+}
+
+void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const QList<FieldProposal>& proposals,
+                                    const QString& recognisedText)
+{
+    for (const Row& row : std::as_const(rows)) {
+        delete row.caption;
+        delete row.current;
+        delete row.proposal;
+        delete row.use;
+    }
+    rows.clear();
+    chosen_.clear();
+
+    auto* grid = static_cast<QGridLayout*>(rowsPanel_->layout());
+    QWidget* previous = nullptr;
+    for (const CaptionEntry& entry : kCaptions) {
+        const FieldProposal* proposal = FindProposal(proposals, entry.field);
+        if (!proposal)
+            continue;
+        const QString caption = QString::fromUtf8(entry.text);
+        const QString name = QString::fromLatin1(fieldInfo(entry.field).name);
+        Row row { entry.field, new QLabel(caption, rowsPanel_), new QLineEdit(rowsPanel_), new QLineEdit(rowsPanel_),
+                  new QCheckBox(rowsPanel_) };
+        row.caption->setObjectName(QStringLiteral("lbl") + name);
+        row.caption->setFont(Verdana(9));
+
+        const QString now = TrimBlanks(current.value(entry.field));
+        row.current->setObjectName(QStringLiteral("txtAttuale") + name);
+        row.current->setAccessibleName(QStringLiteral("Testo nella scheda, ") + Bare(caption));
+        row.current->setReadOnly(true);
+        row.current->setText(now);
+        row.current->setCursorPosition(0);
+        row.current->setFont(Verdana(9));
+        row.current->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; color: #404040; }"));
+
+        row.proposal->setObjectName(QStringLiteral("txtProposta") + name);
+        row.proposal->setAccessibleName(QStringLiteral("Testo letto, ") + Bare(caption));
+        row.proposal->setMaxLength(fieldWidth(entry.field));
+        row.proposal->setText(proposal->text);
+        row.proposal->setCursorPosition(0);
+        row.proposal->setFont(Verdana(9, true));
+        row.proposal->setToolTip(QStringLiteral("Attendibilità della lettura: %1%")
+                                     .arg(qRound(std::clamp(proposal->confidence, 0.0, 1.0) * 100)));
+        ApplyFieldHighlight(row.proposal);
+        row.caption->setBuddy(row.proposal);
+
+        row.use->setObjectName(QStringLiteral("chkUsa") + name);
+        row.use->setAccessibleName(QStringLiteral("Usa il testo letto per ") + Bare(caption));
+        // An empty field takes the proposal unless the user says otherwise; a filled one keeps its text.
+        row.use->setChecked(now.isEmpty());
+
+        const int line = static_cast<int>(rows.size()) + 1;
+        grid->addWidget(row.caption, line, 0);
+        grid->addWidget(row.current, line, 1);
+        grid->addWidget(row.proposal, line, 2);
+        grid->addWidget(row.use, line, 3, Qt::AlignHCenter);
+        if (previous) {
+            setTabOrder(previous, row.proposal);
+        }
+        setTabOrder(row.proposal, row.use);
+        previous = row.use;
+        // Correcting a proposal means wanting it.
+        connect(row.proposal, &QLineEdit::textEdited, row.use, [use = row.use] { use->setChecked(true); });
+        rows.append(row);
+    }
+    lblNessuno->setVisible(rows.isEmpty());
+    cmdApplica->setEnabled(!rows.isEmpty());
+    txtTesto->setPlainText(recognisedText);
+}
+
+void TfrmLeggiEtichetta::cmdApplicaClick()
+{
+    chosen_.clear();
+    for (const Row& row : std::as_const(rows))
+        if (row.use->isChecked())
+            chosen_.insert(row.field, TrimBlanks(row.proposal->text()));
+    accept();
+}
+
+void TfrmLeggiEtichetta::cmdAnnullaClick()
+{
+    chosen_.clear();
+    reject();
+}
+
+QMap<Field, QString> TfrmLeggiEtichetta::Ask(AppContext& context, QWidget* parent, const QMap<Field, QString>& current,
+                                             const QList<FieldProposal>& proposals, const QString& recognisedText)
+{
+    TfrmLeggiEtichetta dialog(context, parent);
+    dialog.setReading(current, proposals, recognisedText);
+    if (context.execDialog(dialog) != QDialog::Accepted)
+        return {};
+    return dialog.chosen();
+}

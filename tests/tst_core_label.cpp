@@ -1,0 +1,485 @@
+#include "DrawnLabels.h"
+#include "label/Denominations.h"
+#include "label/LabelImage.h"
+#include "label/LabelMatching.h"
+#include "label/LabelParser.h"
+#include "label/LabelReader.h"
+#include "label/LabelRecogniser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace
+{
+
+constexpr int kYear = 2026;
+
+// Label text in the table's notation: one printed line per text line; "#N " before a line
+// gives its type height (lines without it are 1 high).
+RecognisedText Printed(const QString& text)
+{
+    RecognisedText printed;
+    int top = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        int height = 1;
+        if (line.startsWith(QLatin1Char('#'))) {
+            const qsizetype blank = line.indexOf(QLatin1Char(' '));
+            height = line.mid(1, blank - 1).toInt();
+            line = line.mid(blank + 1);
+        }
+        printed.lines.append({ line, QRect(0, top, 100, height * 10), 0.9 });
+        top += height * 10 + 5;
+    }
+    return printed;
+}
+
+Field FieldNamed(const QString& name)
+{
+    for (int i = 0; i < FieldCount; ++i)
+        if (QLatin1String(fieldInfo(fieldAt(i)).name) == name)
+            return fieldAt(i);
+    qFatal("no field %s", qPrintable(name));
+}
+
+QStringList Expect(std::initializer_list<const char*> items)
+{
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+QString Proposed(const QList<FieldProposal>& proposals, Field field)
+{
+    const FieldProposal* found = FindProposal(proposals, field);
+    return found ? found->text : QStringLiteral("<none>");
+}
+
+LabelReadOptions ModuleOfThisBuild()
+{
+    LabelReadOptions options;
+    options.moduleFolder = QStringLiteral(ENOVAREX_OCR_MODULE_DIR);
+    options.currentYear = kYear;
+    return options;
+}
+
+// A photo of a label drawn from the benchmark's set, smaller than a camera's for speed.
+const QSize kTestPhoto(2000, 1500);
+
+} // namespace
+
+class TestLabel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsFieldsInLabelTexts_data();
+    void findsFieldsInLabelTexts();
+    void proposalsFitTheirFieldsAndCarryConfidence();
+    void plainTextWithoutSizesTakesTheFirstFreeLineAsName();
+    void approximateSearchKeepsToWholeWords_data();
+    void approximateSearchKeepsToWholeWords();
+    void denominationTableIsWellFormed();
+    void preparationLevelsAndScalesTheText_data();
+    void preparationLevelsAndScalesTheText();
+    void readsDrawnLabelsThroughTheModule_data();
+    void readsDrawnLabelsThroughTheModule();
+    void failuresAreExplainedInItalian();
+    void cancelledRecognitionFailsAndTheEngineStaysUsable();
+    void jobReportsOnTheCallersThread();
+    void jobCanBeCancelledAndDestroyedWhileRunning();
+};
+
+void TestLabel::findsFieldsInLabelTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected"); // "Field=text"; "Field=<none>" when nothing may be proposed
+
+    QTest::newRow("whole label") << QStringLiteral(
+        "#3 TENUTA LE QUERCE\n#8 ROCCA DEI VENTI\n#4 Chianti Classico\n"
+        "#2 Denominazione di Origine Controllata e Garantita\n#3 Vendemmia 2018\n"
+        "#2 13,5% vol        750 ml\n#2 Prodotto in Italia\n"
+        "#2 Imbottigliato all'origine da Tenuta Le Querce S.r.l. - Greve in Chianti (FI)")
+                                 << Expect({ "Nome=Rocca dei Venti", "Produttore=Tenuta Le Querce",
+                                             "Cantina=Tenuta Le Querce", "Designazione=Chianti Classico DOCG",
+                                             "Nazione=Italia", "Regione=Toscana", "Zona=Chianti Classico",
+                                             "Annata=2018", "Grado=13,5% vol" });
+    QTest::newRow("misread everywhere") << QStringLiteral(
+        "#7 P0GGIO ALTO\n#4 Montepu1ciano d’Abruzz0\n#2 D.0.C.\n#3 Vendemmia 2O19\n"
+        "#2 l3,5 96 v0l\n#2 Made in ltaly\n#2 lmbottigIiato da Podere Il Colle - Ortona (CH)")
+                                        << Expect({ "Nome=Poggio Alto", "Produttore=Podere Il Colle",
+                                                    "Designazione=Montepulciano d'Abruzzo DOC", "Nazione=Italia",
+                                                    "Regione=Abruzzo", "Annata=2019", "Grado=13,5% vol" });
+    QTest::newRow("denomination broken over lines")
+        << QStringLiteral("#6 Il Grifone\n#3 Montepulciano\n#3 d'Abruzzo\n#2 Denominazione di Origine\n"
+                          "#2 Controllata\n#2 2016")
+        << Expect({ "Nome=Il Grifone", "Designazione=Montepulciano d'Abruzzo DOC", "Annata=2016" });
+    QTest::newRow("longest denomination wins")
+        << QStringLiteral("Colline Teramane Montepulciano d'Abruzzo DOCG")
+        << Expect({ "Designazione=Colline Teramane Montepulciano d'Abruzzo DOCG", "Zona=Colline Teramane" });
+    QTest::newRow("spelt-out IGT") << QStringLiteral("#5 Sassobianco\n#3 Toscana\n#2 Indicazione Geografica Tipica")
+                                   << Expect({ "Designazione=Toscana IGT", "Regione=Toscana", "Nome=Sassobianco" });
+    QTest::newRow("dotted DOCG") << QStringLiteral("#6 BAROLO\n#3 D.O.C.G.\n#2 Annata 2015")
+                                 << Expect(
+                                        { "Designazione=Barolo DOCG", "Zona=Langhe", "Nome=Barolo", "Nazione=Italia" });
+    QTest::newRow("qualifier after the name")
+        << QStringLiteral("Amarone della Valpolicella Classico DOCG")
+        << Expect({ "Designazione=Amarone della Valpolicella DOCG", "Regione=Veneto" });
+    QTest::newRow("European mention") << QStringLiteral("Barolo\nDenominazione di Origine Protetta")
+                                      << Expect({ "Designazione=Barolo DOP" });
+    QTest::newRow("traditional mention before the European one")
+        << QStringLiteral("Barolo\nDenominazione di Origine Controllata e Garantita\nDOP")
+        << Expect({ "Designazione=Barolo DOCG" });
+    QTest::newRow("name the table does not know")
+        << QStringLiteral("Colli di Casa Nostra IGT")
+        << Expect({ "Designazione=Colli di Casa Nostra IGT", "Regione=<none>" });
+    QTest::newRow("denomination crossing regions")
+        << QStringLiteral("Prosecco DOC") << Expect({ "Designazione=Prosecco DOC", "Regione=<none>" });
+    QTest::newRow("town in the address is no denomination")
+        << QStringLiteral("Imbottigliato da Cantina Rossi - Alba (CN)")
+        << Expect({ "Designazione=<none>", "Produttore=Cantina Rossi" });
+
+    // Alcohol as labels print it and as the recogniser misreads it.
+    const std::pair<const char*, const char*> alcohol[] = {
+        { "13.5 % vol.", "13,5% vol" },    { "alc. 14% vol", "14% vol" }, { "14,5 % VOL", "14,5% vol" },
+        { "Alc. 13% by vol.", "13% vol" }, { "12,5%vol", "12,5% vol" },   { "13,5 96 vol", "13,5% vol" },
+        { "1496 vol", "14% vol" },         { "13,5%o vol", "13,5% vol" }, { "I4,5% voI", "14,5% vol" },
+        { "12,0% vol", "12% vol" },        { "Alc 13,5%", "13,5% vol" },  { "100% Sangiovese", "<none>" },
+        { "13.5 % vou", "13,5% vol" },     { "13,5 % VOR", "13,5% vol" }, { "750 ml 12,5%", "12,5% vol" },
+        { "12,5% di Merlot", "<none>" },   { "0,75 l", "<none>" },        { "35% vol", "<none>" },
+    };
+    for (const auto& [text, expected] : alcohol)
+        QTest::addRow("alcohol %s", text)
+            << QString::fromUtf8(text) << QStringList { QStringLiteral("Grado=") + QString::fromUtf8(expected) };
+
+    const std::pair<const char*, const char*> vintage[] = {
+        { "Vendemmia 2018", "2018" },
+        { "2019", "2019" },
+        { "Vintage 2O2l", "2021" },
+        { "dal 1898\n2015", "2015" },
+        { "Since 1920", "<none>" },
+        { "Fondata nel 1921", "<none>" },
+        { "0577 2019 45", "<none>" },
+        { "Tel. +39 0577 1998", "<none>" },
+        { "Reg. CE 607/2009", "<none>" },
+        { "L. 2019/04", "<none>" },
+        { "imbottigliato il 12/03/2019", "<none>" },
+        { "Vendemmia 2031", "<none>" },
+        { "1899", "<none>" },
+        { "Rocca 2012 riserva\nVendemmia 2018", "2018" },
+    };
+    for (const auto& [text, expected] : vintage)
+        QTest::addRow("vintage %s", text)
+            << QString::fromUtf8(text) << QStringList { QStringLiteral("Annata=") + QString::fromUtf8(expected) };
+
+    QTest::newRow("country in English") << QStringLiteral("Product of Italy") << Expect({ "Nazione=Italia" });
+    QTest::newRow("another country") << QStringLiteral("Produit de France") << Expect({ "Nazione=Francia" });
+
+    QTest::newRow("bottler with legal forms")
+        << QStringLiteral("Prodotto e imbottigliato da Soc. Agr. Fattoria San Lorenzo s.s., Montalcino")
+        << Expect({ "Produttore=Fattoria San Lorenzo", "Cantina=<none>" });
+    QTest::newRow("bottler on the next line") << QStringLiteral("Imbottigliato da\nCastello di Montebello S.p.A.")
+                                              << Expect({ "Produttore=Castello di Montebello" });
+    QTest::newRow("bottled for a brand") << QStringLiteral(
+        "Imbottigliato per Marchesi Fioravanti da Cantine Riunite S.c.a.")
+                                         << Expect({ "Produttore=Marchesi Fioravanti" });
+    QTest::newRow("misread legal form and article")
+        << QStringLiteral("Imbottigliato da Podere II Colle S.r.1., Greve") << Expect({ "Produttore=Podere Il Colle" });
+    QTest::newRow("legal form with a letter lost") << QStringLiteral("Imbottigliato da Tenuta Le Querce S.r.., Greve")
+                                                   << Expect({ "Produttore=Tenuta Le Querce" });
+    QTest::newRow("grapes are no producer")
+        << QStringLiteral("Vino prodotto da uve Sangiovese") << Expect({ "Produttore=<none>" });
+    QTest::newRow("producer line in large type wins over the bottler's spelling")
+        << QStringLiteral(
+               "#5 CASTELLO DI MONTEBELLO\n#9 Pietra Nera\n#2 Imbottigliato da Castello di Montebello S.p.A.")
+        << Expect({ "Produttore=Castello di Montebello", "Nome=Pietra Nera" });
+    QTest::newRow("estate line without a bottler")
+        << QStringLiteral("#3 Tenuta Santa Lucia\n#8 Luna Piena")
+        << Expect({ "Produttore=Tenuta Santa Lucia", "Nome=Luna Piena", "Cantina=Tenuta Santa Lucia" });
+
+    QTest::newRow("name: descriptors and vintage are not the name")
+        << QStringLiteral("#9 RISERVA\n#7 Torre Antica 2016\n#3 Vino Rosso")
+        << Expect({ "Nome=Torre Antica", "Annata=2016" });
+    QTest::newRow("name: a typewriter accent") << QStringLiteral("#6 SOCIETA' DEL BORGO\n#2 Ciro DOC")
+                                               << Expect({ "Nome=Società del Borgo", "Designazione=Cirò DOC" });
+}
+
+void TestLabel::findsFieldsInLabelTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    const QList<FieldProposal> proposals = ParseLabel(Printed(text), kYear);
+    for (const QString& entry : expected) {
+        const Field field = FieldNamed(entry.section(QLatin1Char('='), 0, 0));
+        QCOMPARE(Proposed(proposals, field), entry.section(QLatin1Char('='), 1));
+    }
+}
+
+void TestLabel::proposalsFitTheirFieldsAndCarryConfidence()
+{
+    const QString text = QStringLiteral(
+        "#9 Rocca dei Venti\n"
+        "Imbottigliato da Cantina Sociale Cooperativa dei Viticoltori Associati della Bassa Valle dell'Adige\n"
+        "Vendemmia 2018\nTrebbiano d'Abruzzo DOC\n12,5 % vol");
+    const QList<FieldProposal> proposals = ParseLabel(Printed(text), kYear);
+    QVERIFY(FindProposal(proposals, Field::Produttore));
+    QVERIFY(Proposed(proposals, Field::Produttore).startsWith(QLatin1String("Cantina Sociale Cooperativa")));
+    Field previous = Field::Nome;
+    for (const FieldProposal& p : proposals) {
+        QVERIFY2(p.text.size() <= fieldWidth(p.field), qPrintable(p.text));
+        QVERIFY(p.confidence > 0 && p.confidence <= 1);
+        QVERIFY(p.field >= previous);
+        previous = p.field;
+    }
+    // A vintage named as such is surer than a bare year in the name line.
+    const QList<FieldProposal> named = ParseLabelText(QStringLiteral("Vendemmia 2018"), kYear);
+    const QList<FieldProposal> bare = ParseLabelText(QStringLiteral("Rocca 2018 dei Venti"), kYear);
+    QVERIFY(FindProposal(named, Field::Annata)->confidence > FindProposal(bare, Field::Annata)->confidence);
+}
+
+void TestLabel::plainTextWithoutSizesTakesTheFirstFreeLineAsName()
+{
+    const QList<FieldProposal> proposals
+        = ParseLabelText(QStringLiteral("2017\nBarolo DOCG\nLe Ginestre\nAltro Testo"), kYear);
+    QCOMPARE(Proposed(proposals, Field::Nome), QStringLiteral("Le Ginestre"));
+    QVERIFY(FindProposal(proposals, Field::Nome)->confidence < 0.5);
+    QVERIFY(ParseLabelText(QString(), kYear).isEmpty());
+}
+
+void TestLabel::approximateSearchKeepsToWholeWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("errors");
+    QTest::addColumn<QString>("found"); // the text found, or empty
+
+    QTest::newRow("inside a word") << QStringLiteral("Castiglione") << QStringLiteral("Asti") << 0
+                                   << QStringLiteral("");
+    QTest::newRow("whole word") << QStringLiteral("Barbera d'Asti") << QStringLiteral("Asti") << 0
+                                << QStringLiteral("Asti");
+    QTest::newRow("look-alikes") << QStringLiteral("M0ntepu1ciano") << QStringLiteral("Montepulciano") << 0
+                                 << QStringLiteral("M0ntepu1ciano");
+    QTest::newRow("rn for m") << QStringLiteral("Valpolicella Classico Arnarone") << QStringLiteral("Amarone") << 0
+                              << QStringLiteral("Arnarone");
+    QTest::newRow("two errors") << QStringLiteral("Brunelo di Montacino") << QStringLiteral("Brunello di Montalcino")
+                                << 2 << QStringLiteral("Brunelo di Montacino");
+    QTest::newRow("too many errors") << QStringLiteral("Brunelo di Mntacino")
+                                     << QStringLiteral("Brunello di Montalcino") << 2 << QStringLiteral("");
+    QTest::newRow("across a line break") << QStringLiteral("Denominazione di\nOrigine Controllata")
+                                         << QStringLiteral("di origine") << 0 << QStringLiteral("di\nOrigine");
+}
+
+void TestLabel::approximateSearchKeepsToWholeWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, errors);
+    QFETCH(QString, found);
+    const LabelMatching::Skeleton skeleton = LabelMatching::MakeSkeleton(text);
+    const QList<LabelMatching::Match> matches
+        = LabelMatching::FindApproximate(skeleton, LabelMatching::SkeletonOf(pattern), errors);
+    if (found.isEmpty()) {
+        QVERIFY(matches.isEmpty());
+        return;
+    }
+    QCOMPARE(matches.size(), 1);
+    const int from = skeleton.source[matches[0].start];
+    const int to = skeleton.source[matches[0].end - 1] + 1;
+    QCOMPARE(text.mid(from, to - from), found);
+}
+
+void TestLabel::denominationTableIsWellFormed()
+{
+    const QStringList regions = Expect({ "Piemonte",   "Valle d'Aosta",
+                                         "Lombardia",  "Trentino-Alto Adige",
+                                         "Veneto",     "Friuli-Venezia Giulia",
+                                         "Liguria",    "Emilia-Romagna",
+                                         "Toscana",    "Umbria",
+                                         "Marche",     "Lazio",
+                                         "Abruzzo",    "Molise",
+                                         "Campania",   "Puglia",
+                                         "Basilicata", "Calabria",
+                                         "Sicilia",    "Sardegna" });
+    const QList<Denomination>& table = Denominations();
+    QVERIFY(table.size() > 300);
+    QSet<QString> seen;
+    for (const Denomination& d : table) {
+        QVERIFY2(!d.name.isEmpty() && d.name == d.name.trimmed(), qPrintable(d.name));
+        QVERIFY2(Expect({ "DOCG", "DOC", "IGT" }).contains(d.level), qPrintable(d.name));
+        QVERIFY2(!d.regions.isEmpty(), qPrintable(d.name));
+        for (const QString& region : d.regions)
+            QVERIFY2(regions.contains(region), qPrintable(d.name + QLatin1String(": ") + region));
+        QVERIFY2(d.skeleton.size() <= 64, qPrintable(d.name));
+        QVERIFY2(!seen.contains(d.name), qPrintable(d.name));
+        seen.insert(d.name);
+    }
+}
+
+void TestLabel::preparationLevelsAndScalesTheText_data()
+{
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<bool>("lightOnDark");
+    QTest::newRow("level") << 0.0 << false;
+    QTest::newRow("turned left") << -2.6 << false;
+    QTest::newRow("turned right") << 1.7 << false;
+    QTest::newRow("three degrees") << 3.0 << false;
+    QTest::newRow("light print on a dark label") << -1.2 << true;
+}
+
+void TestLabel::preparationLevelsAndScalesTheText()
+{
+    QFETCH(double, rotation);
+    QFETCH(bool, lightOnDark);
+    DrawnLabel label = MakeDrawnLabels(3).at(1);
+    label.rotation = rotation;
+    if (lightOnDark) {
+        label.paper = QColor(0x3B0A14);
+        label.ink = label.accent = QColor(0xE8D28A);
+    }
+    const QImage photo = DrawLabelPhoto(label, kTestPhoto);
+
+    const TextMeasure measure = MeasureText(ToGrey(photo));
+    QVERIFY(measure.glyphs > 50);
+    QCOMPARE(measure.lightOnDark, lightOnDark);
+    QVERIFY2(std::abs(measure.skewDegrees - rotation) <= 0.35, qPrintable(QString::number(measure.skewDegrees)));
+
+    const PreparedImage prepared = PrepareForRecognition(photo);
+    QCOMPARE(prepared.image.format(), QImage::Format_Grayscale8);
+    QCOMPARE(prepared.image.dotsPerMeterX(), 11811);
+    const TextMeasure after = MeasureText(prepared.image);
+    QVERIFY(!after.lightOnDark);
+    QVERIFY2(std::abs(after.skewDegrees) <= 0.3, qPrintable(QString::number(after.skewDegrees)));
+    QVERIFY2(std::abs(after.glyphHeight - kPreparedGlyphHeight) <= 0.2 * kPreparedGlyphHeight,
+             qPrintable(QString::number(after.glyphHeight)));
+}
+
+void TestLabel::readsDrawnLabelsThroughTheModule_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i : { 0, 5, 14, 21 })
+        QTest::addRow("label %d", i) << i;
+}
+
+void TestLabel::readsDrawnLabelsThroughTheModule()
+{
+    QFETCH(int, index);
+    const DrawnLabel label = MakeDrawnLabels(index + 1).at(index);
+    const Result<LabelReading> reading = ReadLabel(DrawLabelPhoto(label, kTestPhoto), ModuleOfThisBuild());
+    QVERIFY2(reading.ok(), qPrintable(reading.error()));
+    for (auto it = label.expected.cbegin(); it != label.expected.cend(); ++it)
+        QVERIFY2(
+            Proposed(reading.value().proposals, it.key()).compare(it.value(), Qt::CaseInsensitive) == 0,
+            qPrintable(QStringLiteral("%1: '%2' for '%3'\n%4")
+                           .arg(QLatin1String(fieldInfo(it.key()).name), Proposed(reading.value().proposals, it.key()),
+                                it.value(), reading.value().text.plainText())));
+}
+
+void TestLabel::failuresAreExplainedInItalian()
+{
+    const QImage photo = DrawLabelPhoto(MakeDrawnLabels(1).front(), QSize(400, 300));
+
+    QTemporaryDir empty;
+    LabelReadOptions noModule = ModuleOfThisBuild();
+    noModule.moduleFolder = empty.path();
+    const Result<LabelReading> withoutModule = ReadLabel(photo, noModule);
+    QVERIFY(!withoutModule.ok());
+    QVERIFY2(withoutModule.error().startsWith(LabelReadMessages::ModuleMissing(QString())),
+             qPrintable(withoutModule.error()));
+
+    LabelReadOptions noData = ModuleOfThisBuild();
+    noData.dataFolder = empty.path();
+    QCOMPARE(ReadLabel(photo, noData).error(), LabelReadMessages::LanguageDataMissing({ empty.path() }));
+
+    // Language files that are there but unusable stop the engine, not the program.
+    for (const char* name : { "ita.traineddata", "eng.traineddata" }) {
+        QFile file(empty.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("rovinato") > 0);
+    }
+    const Result<LabelReading> damaged = ReadLabel(DrawLabelPhoto(MakeDrawnLabels(1).front(), kTestPhoto), noData);
+    QVERIFY(!damaged.ok());
+    QVERIFY2(damaged.error().contains(QDir::toNativeSeparators(empty.path())), qPrintable(damaged.error()));
+
+    // A photo of a bottle without any text: background, glass and grain only; the engine
+    // is started again with the right language files.
+    DrawnLabel blank = MakeDrawnLabels(1).front();
+    blank.lines.clear();
+    blank.frame = false;
+    QCOMPARE(ReadLabel(DrawLabelPhoto(blank, kTestPhoto), ModuleOfThisBuild()).error(), LabelReadMessages::NoText());
+
+    const QString missing = empty.filePath(QStringLiteral("nessuna.jpg"));
+    const Result<LabelReading> unreadable = ReadLabelFile(missing, ModuleOfThisBuild());
+    QVERIFY(unreadable.error().startsWith(LabelReadMessages::PhotoUnreadable(QString())));
+}
+
+void TestLabel::cancelledRecognitionFailsAndTheEngineStaysUsable()
+{
+    const Result<LabelRecogniser*> module = LoadLabelRecogniser(QStringLiteral(ENOVAREX_OCR_MODULE_DIR));
+    QVERIFY2(module.ok(), qPrintable(module.error()));
+    const Result<QString> data = FindLanguageData();
+    QVERIFY2(data.ok(), qPrintable(data.error()));
+    const QImage image = PrepareForRecognition(DrawLabelPhoto(MakeDrawnLabels(1).front(), kTestPhoto)).image;
+
+    std::atomic_bool cancel { true };
+    QVERIFY(!module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel).ok());
+    cancel = false;
+    const Result<RecognisedText> read
+        = module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QVERIFY(read.value().lines.size() >= 5);
+    for (const RecognisedLine& line : read.value().lines) {
+        QVERIFY(image.rect().contains(line.box));
+        QVERIFY(line.confidence >= 0 && line.confidence <= 1);
+    }
+}
+
+void TestLabel::jobReportsOnTheCallersThread()
+{
+    const DrawnLabel label = MakeDrawnLabels(1).front();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("foto.jpg"));
+    QVERIFY(DrawLabelPhoto(label, kTestPhoto).save(path));
+
+    LabelReadJob job(ModuleOfThisBuild());
+    QThread* finishedOn = nullptr;
+    connect(&job, &LabelReadJob::finished, this, [&] { finishedOn = QThread::currentThread(); });
+    QVERIFY(job.start(path));
+    QVERIFY(job.isRunning());
+    QVERIFY(!job.start(path)); // one reading at a time
+    QTRY_VERIFY_WITH_TIMEOUT(!job.isRunning(), 120000);
+    QCOMPARE(finishedOn, QThread::currentThread());
+    QVERIFY2(job.result().ok(), qPrintable(job.result().error()));
+    QCOMPARE(Proposed(job.result().value().proposals, Field::Annata), label.expected.value(Field::Annata));
+}
+
+void TestLabel::jobCanBeCancelledAndDestroyedWhileRunning()
+{
+    const QImage photo = DrawLabelPhoto(MakeDrawnLabels(1).front(), kTestPhoto);
+    {
+        LabelReadJob job(ModuleOfThisBuild());
+        QSignalSpy finished(&job, &LabelReadJob::finished);
+        QVERIFY(job.start(photo));
+        job.cancel();
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(job.result().error(), LabelReadMessages::Cancelled());
+        // A cancelled job can read again.
+        QVERIFY(job.start(photo));
+        QVERIFY(finished.wait(120000));
+        QVERIFY2(job.result().ok(), qPrintable(job.result().error()));
+    }
+    {
+        auto job = std::make_unique<LabelReadJob>(ModuleOfThisBuild());
+        QVERIFY(job->start(photo));
+        job.reset(); // cancels and waits; the queued report must not reach a destroyed job
+        QTest::qWait(50);
+    }
+}
+
+QTEST_MAIN(TestLabel)
+#include "tst_core_label.moc"

@@ -1,0 +1,195 @@
+#include "label/LeggiEtichetta.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace
+{
+
+const QList<FieldProposal> kProposals = {
+    { Field::Nome, QStringLiteral("Rocca dei Venti"), 0.9 },
+    { Field::Produttore, QStringLiteral("Tenuta Le Querce"), 0.85 },
+    { Field::Designazione, QStringLiteral("Chianti Classico DOCG"), 0.9 },
+    { Field::Regione, QStringLiteral("Toscana"), 0.8 },
+    { Field::Annata, QStringLiteral("2018"), 0.95 },
+    { Field::Grado, QStringLiteral("13,5% vol"), 0.9 },
+};
+
+const QString kText = QStringLiteral("ROCCA DEI VENTI\nChianti Classico\nVendemmia 2018\n13,5% vol");
+
+// The card as it stands: a name and a vintage already typed, the rest empty or blank.
+QMap<Field, QString> CardTexts()
+{
+    return { { Field::Nome, QStringLiteral("Rocca") },
+             { Field::Annata, QStringLiteral("2017") },
+             { Field::Produttore, QStringLiteral("   ") } };
+}
+
+template <typename T> T* Child(QWidget& window, const QString& name)
+{
+    T* child = window.findChild<T*>(name);
+    if (!child)
+        qFatal("no control %s", qPrintable(name));
+    return child;
+}
+
+} // namespace
+
+class TestLeggiEtichetta : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsOneRowPerProposalCheckedWhereTheCardIsEmpty();
+    void applicaGivesOnlyTheCheckedRowsAsCorrected();
+    void annullaGivesNothing();
+    void leftOnlyThroughItsButtons();
+    void withoutProposalsNothingCanBeApplied();
+    void controlsAreNamedForTestsAndScreenReaders();
+};
+
+void TestLeggiEtichetta::showsOneRowPerProposalCheckedWhereTheCardIsEmpty()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmLeggiEtichetta window(context, nullptr);
+    window.setReading(CardTexts(), kProposals, kText);
+
+    QCOMPARE(window.rows.size(), kProposals.size());
+    for (int i = 0; i < window.rows.size(); ++i) {
+        const TfrmLeggiEtichetta::Row& row = window.rows[i];
+        QCOMPARE(row.field, kProposals[i].field);
+        QCOMPARE(row.caption->text(), TfrmLeggiEtichetta::Caption(row.field));
+        QCOMPARE(row.proposal->text(), kProposals[i].text);
+        QCOMPARE(row.proposal->maxLength(), fieldWidth(row.field));
+        QVERIFY(row.current->isReadOnly());
+        const bool cardEmpty = row.field != Field::Nome && row.field != Field::Annata;
+        QCOMPARE(row.use->isChecked(), cardEmpty);
+    }
+    QCOMPARE(Child<QLineEdit>(window, QStringLiteral("txtAttualeNome"))->text(), QStringLiteral("Rocca"));
+    QCOMPARE(Child<QLabel>(window, QStringLiteral("lblGrado"))->text(), QStringLiteral("Grado alcolico:"));
+    // The whole text stays below, read-only but selectable.
+    QCOMPARE(window.txtTesto->toPlainText(), kText);
+    QVERIFY(window.txtTesto->isReadOnly());
+    QVERIFY(window.txtTesto->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+
+    // A second reading replaces the rows.
+    window.setReading({}, { { Field::Zona, QStringLiteral("Langhe"), 0.7 } }, QString());
+    QCOMPARE(window.rows.size(), 1);
+    QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtPropostaNome")));
+    QVERIFY(window.rows[0].use->isChecked());
+}
+
+void TestLeggiEtichetta::applicaGivesOnlyTheCheckedRowsAsCorrected()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    context.dialogHandlers.enqueue([](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmLeggiEtichetta&>(dialog);
+        // Take the vintage over the card's, leave the region out, correct the producer.
+        Child<QCheckBox>(window, QStringLiteral("chkUsaAnnata"))->setChecked(true);
+        Child<QCheckBox>(window, QStringLiteral("chkUsaRegione"))->setChecked(false);
+        QLineEdit* producer = Child<QLineEdit>(window, QStringLiteral("txtPropostaProduttore"));
+        producer->clear();
+        QTest::keyClicks(producer, QStringLiteral("Tenuta Le Querce di Greve "));
+        // Correcting a proposal that was not checked checks it.
+        QLineEdit* name = Child<QLineEdit>(window, QStringLiteral("txtPropostaNome"));
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral(" Rosso"));
+        QVERIFY(Child<QCheckBox>(window, QStringLiteral("chkUsaNome"))->isChecked());
+        QTest::mouseClick(window.cmdApplica, Qt::LeftButton);
+    });
+    const QMap<Field, QString> chosen = TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText);
+    QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(QLatin1Char('\n'))));
+    QCOMPARE(context.dialogsShown, QStringList { QStringLiteral("frmLeggiEtichetta") });
+    const QMap<Field, QString> expected = {
+        { Field::Nome, QStringLiteral("Rocca dei Venti Rosso") },
+        { Field::Produttore, QStringLiteral("Tenuta Le Querce di Greve") },
+        { Field::Designazione, QStringLiteral("Chianti Classico DOCG") },
+        { Field::Annata, QStringLiteral("2018") },
+        { Field::Grado, QStringLiteral("13,5% vol") },
+    };
+    QCOMPARE(chosen, expected);
+}
+
+void TestLeggiEtichetta::annullaGivesNothing()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    context.dialogHandlers.enqueue([](QDialog& dialog) {
+        auto& window = dynamic_cast<TfrmLeggiEtichetta&>(dialog);
+        for (const TfrmLeggiEtichetta::Row& row : window.rows)
+            row.use->setChecked(true);
+        QTest::mouseClick(window.cmdAnnulla, Qt::LeftButton);
+        QVERIFY(window.chosen().isEmpty());
+    });
+    QVERIFY(TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText).isEmpty());
+    QVERIFY(context.failures.isEmpty());
+}
+
+void TestLeggiEtichetta::leftOnlyThroughItsButtons()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmLeggiEtichetta window(context, nullptr);
+    window.setReading({}, kProposals, kText);
+    QVERIFY(window.windowTitle().startsWith(QLatin1Char(' ')));
+    QCOMPARE(window.windowTitle(), QStringLiteral(" Leggi etichetta"));
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    QVERIFY(!(window.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(window.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+    // Enter in a proposal does not apply it.
+    QLineEdit* proposal = window.rows[0].proposal;
+    proposal->setFocus();
+    QTest::keyClick(proposal, Qt::Key_Return);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.chosen().isEmpty());
+}
+
+void TestLeggiEtichetta::withoutProposalsNothingCanBeApplied()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmLeggiEtichetta window(context, nullptr);
+    window.setReading(CardTexts(), {}, QStringLiteral("testo qualsiasi"));
+    QVERIFY(window.rows.isEmpty());
+    QVERIFY(!window.lblNessuno->isHidden());
+    QVERIFY(!window.cmdApplica->isEnabled());
+    QVERIFY(window.cmdAnnulla->isEnabled());
+}
+
+void TestLeggiEtichetta::controlsAreNamedForTestsAndScreenReaders()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmLeggiEtichetta window(context, nullptr);
+    window.setReading(CardTexts(), kProposals, kText);
+    // Every control a user can reach: its name for tools, an Italian name for screen readers.
+    QList<QWidget*> controls;
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+        controls << edit;
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+        controls << button;
+    controls << window.txtTesto;
+    QCOMPARE(controls.size(), 3 * kProposals.size() + 3);
+    for (QWidget* control : std::as_const(controls)) {
+        QVERIFY2(!control->objectName().isEmpty(), control->metaObject()->className());
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
+    }
+    QCOMPARE(Child<QCheckBox>(window, QStringLiteral("chkUsaDesignazione"))->accessibleName(),
+             QStringLiteral("Usa il testo letto per Designazione"));
+    QCOMPARE(Child<QLineEdit>(window, QStringLiteral("txtPropostaGrado"))->accessibleName(),
+             QStringLiteral("Testo letto, Grado alcolico"));
+}
+
+ENOVAREX_TEST_MAIN(TestLeggiEtichetta)
+#include "tst_gui_label.moc"
