@@ -6,11 +6,11 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
     libqt6svg6 libqt6multimedia6 qt6-qpa-plugins
-    libsodium-dev
+    libsodium-dev libxlsxwriter-dev zlib1g-dev
     fonts-liberation2 fonts-dejavu fontconfig
 )
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(poppler-utils xvfb xauth)
+    packages+=(poppler-utils xvfb xauth libreoffice-calc-nogui)
 fi
 
 missing=()
