@@ -5,6 +5,8 @@
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cstring>
@@ -544,26 +546,33 @@ Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePa
         return Failure { scanner.status().ok() ? kHeaderOnly : scanner.status().error() };
 
     bool firstGiven = false;
-    CatalogueStore store;
-    try {
-        store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Write);
-        const int appended = store.AppendCards([&](WineRecord& record) {
-            if (!firstGiven) {
-                firstGiven = true;
-                record = first;
-                return true;
-            }
-            if (scanner.next(record, counts))
-                return true;
-            if (!scanner.status().ok())
-                throw ScanStopped();
-            return false;
-        });
-        store.CloseCatalogue();
-        return appended;
-    } catch (const StoreError& error) {
-        return Failure { error.description() };
-    } catch (const ScanStopped&) {
-        return Failure { scanner.status().error() };
-    }
+    const bool existed = QFileInfo::exists(cataloguePath);
+    const Result<int> outcome = [&]() -> Result<int> {
+        CatalogueStore store;
+        try {
+            store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Write);
+            const int appended = store.AppendCards([&](WineRecord& record) {
+                if (!firstGiven) {
+                    firstGiven = true;
+                    record = first;
+                    return true;
+                }
+                if (scanner.next(record, counts))
+                    return true;
+                if (!scanner.status().ok())
+                    throw ScanStopped();
+                return false;
+            });
+            store.CloseCatalogue();
+            return appended;
+        } catch (const StoreError& error) {
+            return Failure { error.description() };
+        } catch (const ScanStopped&) {
+            return Failure { scanner.status().error() };
+        }
+    }();
+    // The store creates a missing catalogue; a failed import does not leave it behind.
+    if (!outcome.ok() && !existed && QFileInfo(cataloguePath).size() == 0)
+        QFile::remove(cataloguePath);
+    return outcome;
 }
