@@ -106,6 +106,7 @@ private Q_SLOTS:
     void dialects();
     void previewCountsWhatStoringChanges();
     void windows1252ValuesAreStoredAsTheyAre();
+    void utf8ValuesAreStoredAsTheCardWindowStoresThem();
     void notImportable_data();
     void notImportable();
     void fullDiskLeavesTheCatalogueAsItWas();
@@ -306,6 +307,40 @@ void TestImport::windows1252ValuesAreStoredAsTheyAre()
     WineRecord typed; // the same as the card window stores the decoded text
     typed.setText(Field::Note, Cp1252::toUnicode(value));
     QCOMPARE(Stored(r, Field::Note), Stored(typed, Field::Note));
+}
+
+void TestImport::utf8ValuesAreStoredAsTheCardWindowStoresThem()
+{
+    const QString wine = QStringLiteral("\U0001F377");
+    const QStringList values = {
+        QStringLiteral("citt\u00E0 \u00E8 pi\u00F9"),
+        QStringLiteral("\u20AC 12,50 \u201Cok\u201D \u2014 fine"),
+        QStringLiteral("\u2192 freccia \u2603 neve"),
+        wine + QStringLiteral(" vino \U0001D11E chiave"),
+        wine.repeated(200), // 255 UTF-16 units end inside a pair
+        wine.repeated(127) + QStringLiteral(" x"), // ... or on a blank, which stays
+        QStringLiteral("\u00E9").repeated(300),
+        QStringLiteral("a").repeated(249) + QStringLiteral("\u00E9b"),
+        QStringLiteral("a").repeated(14) + QStringLiteral("\u20ACx"),
+        QStringLiteral("\u0081\u0080\u009D \u00A0x\u00A0"),
+        QStringLiteral("  \t \u00E9 in mezzo  \t"),
+    };
+    const QString csv = folder_ + QStringLiteral("utf8.csv");
+    QByteArray file = "Nome vino;Prezzo;Note\n";
+    for (const QString& value : values) {
+        const QByteArray quoted = '"' + value.toUtf8() + '"';
+        file += quoted + ';' + quoted + ';' + quoted + '\n';
+    }
+    WriteAll(csv, file);
+    const QString catalogue = folder_ + QStringLiteral("Utf8.vin");
+    QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), values.size());
+    const QList<WineRecord> stored = ReadCatalogue(catalogue);
+    for (int i = 0; i < values.size(); ++i) {
+        WineRecord typed;
+        for (Field f : { Field::Nome, Field::Prezzo, Field::Note })
+            typed.setText(f, values[i]);
+        QVERIFY2(stored[i] == typed, qPrintable(QStringLiteral("value %1").arg(i)));
+    }
 }
 
 void TestImport::notImportable_data()

@@ -105,14 +105,26 @@ private:
     bool valid_ = true;
 };
 
-bool isAscii(const std::string& bytes)
+// Plain ASCII, eight bytes at a time.
+bool IsAscii(std::string_view bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        quint64 eight;
+        std::memcpy(&eight, bytes.data() + i, 8);
+        if (eight & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
-// The length of a value without its leading and trailing blanks: in both encodings the
-// bytes <= 32 are exactly the characters <= 32 that TrimBlanks removes.
-size_t TrimmedLength(const std::string& bytes)
+// A value without its leading and trailing blanks: in both encodings the bytes <= 32 are
+// exactly the characters <= 32 that TrimBlanks removes.
+std::string_view Trimmed(std::string_view bytes)
 {
     size_t begin = 0;
     size_t end = bytes.size();
@@ -120,25 +132,110 @@ size_t TrimmedLength(const std::string& bytes)
         ++begin;
     while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
         --end;
-    return end - begin;
+    return bytes.substr(begin, end - begin);
 }
 
-bool inCodePage(char16_t c)
+struct Counts {
+    int cut = 0;
+    int replaced = 0;
+    int lineBreaks = 0;
+};
+
+// The code page's byte for a character, or '?' with `outside` set when it has none.
+char Encode(char32_t c, bool& outside)
 {
+    outside = false;
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return true;
-    return Cp1252::fromUnicode(QStringView(&c, 1)) != "?";
+        return static_cast<char>(c);
+    // Bytes 0x80..0x9F, as the code page maps them.
+    static const std::array<char16_t, 32> high = [] {
+        std::array<char16_t, 32> h {};
+        for (int b = 0; b < 32; ++b) {
+            const char byte = static_cast<char>(0x80 + b);
+            h[size_t(b)] = Cp1252::toUnicode(&byte, 1).at(0).unicode();
+        }
+        return h;
+    }();
+    for (size_t b = 0; b < high.size(); ++b) {
+        if (high[b] == c)
+            return static_cast<char>(0x80 + b);
+    }
+    outside = true;
+    return '?';
+}
+
+// A trimmed UTF-8 value stored byte for byte as setText stores its decoded text, without
+// building the text: at most 255 UTF-16 units, one byte for each character (a "?" for one
+// outside the code page, a surrogate pair included), then at most the field's width.
+void StoreUtf8(WineRecord& record, Field field, std::string_view trimmed, Counts& counts)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(trimmed.data());
+    const size_t end = trimmed.size();
+    const FieldInfo& info = fieldInfo(field);
+    char* stored = record.data() + info.offset;
+    int length = 0; // bytes stored
+    int units = 0;
+    int characters = 0; // of the whole trimmed value
+    bool replaced = false;
+    for (size_t i = 0; i < end; ++characters) {
+        char32_t c = p[i];
+        if (c < 0x80) {
+            ++i;
+            if (units < 255) {
+                ++units;
+                if (length < info.width)
+                    stored[1 + length++] = static_cast<char>(c);
+            }
+            continue;
+        }
+        size_t n = 1;
+        if (c >= 0xC0) {
+            n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (i + n > end) { // the file changed since it was checked
+                n = end - i;
+                c = 0xFFFD;
+            } else if (n == 2) {
+                c = ((c & 0x1F) << 6) | (p[i + 1] & 0x3Fu);
+            } else if (n == 3) {
+                c = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            } else {
+                c = ((c & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            }
+        } else if (c >= 0x80) {
+            c = 0xFFFD;
+        }
+        i += n;
+        const int need = c >= 0x10000 ? 2 : 1;
+        if (units >= 255)
+            continue; // counted, not stored
+        // A pair cut in half by the 255 units is a "?" as the whole pair is.
+        bool outside = false;
+        const char byte = Encode(c, outside);
+        units += need;
+        if (length < info.width) {
+            stored[1 + length++] = byte;
+            replaced = replaced || outside;
+        }
+    }
+    stored[0] = static_cast<char>(length);
+    if (length < characters)
+        ++counts.cut;
+    if (replaced)
+        ++counts.replaced;
 }
 
 // One record of the file: the values of its first `capacity` columns, and how many line
-// breaks each held.
+// breaks each held. A value is a view into the bytes read, or into `copies` when its
+// quotes had to be taken out.
 struct Row {
-    std::vector<std::string> values;
+    std::vector<std::string_view> values;
+    std::vector<std::string> copies;
     std::vector<int> breaks;
     int count = 0; // values the record has, the ones past capacity included
 
     explicit Row(int capacity)
         : values(static_cast<size_t>(capacity))
+        , copies(static_cast<size_t>(capacity))
         , breaks(static_cast<size_t>(capacity))
     {
     }
@@ -147,82 +244,111 @@ struct Row {
 
 enum class Parse { Record, NeedMore, OpenQuote };
 
+// The bytes that end an unquoted value.
+struct Stops {
+    explicit Stops(char separator)
+    {
+        stop.fill(false);
+        stop[static_cast<unsigned char>(separator)] = true;
+        stop['\r'] = true;
+        stop['\n'] = true;
+    }
+    bool operator()(char c) const { return stop[static_cast<unsigned char>(c)]; }
+    std::array<bool, 256> stop;
+};
+
 // Parses the record at the start of [begin, end). `atEnd` tells that no more bytes follow.
 Parse ParseRecord(const char* begin, const char* end, bool atEnd, char separator, Row& row, const char*& next)
 {
+    const Stops stops(separator);
     const char* p = begin;
     int column = 0;
     for (;;) {
-        std::string* out = column < row.capacity() ? &row.values[static_cast<size_t>(column)] : nullptr;
-        if (out)
-            out->clear();
+        const bool kept = column < row.capacity();
+        std::string_view value;
         int breaks = 0;
         if (p < end && *p == '"') {
             ++p;
+            std::string* copy = nullptr; // once the value is not one plain run of bytes
             for (;;) {
                 const char* q = p;
                 while (q < end && *q != '"' && *q != '\r' && *q != '\n')
                     ++q;
-                if (out)
-                    out->append(p, static_cast<size_t>(q - p));
                 if (q == end)
                     return atEnd ? Parse::OpenQuote : Parse::NeedMore;
                 if (q + 1 == end && !atEnd) // a doubled quote or a CR LF may be cut in two
                     return Parse::NeedMore;
-                if (*q == '"') {
-                    if (q + 1 < end && q[1] == '"') {
-                        if (out)
-                            out->push_back('"');
-                        p = q + 2;
-                        continue;
-                    }
+                const bool closing = *q == '"' && (q + 1 == end || q[1] != '"');
+                if (closing && !copy && (q + 1 == end || stops(q[1]))) {
+                    value = std::string_view(p, static_cast<size_t>(q - p));
                     p = q + 1;
                     break;
                 }
+                if (kept && !copy) {
+                    copy = &row.copies[static_cast<size_t>(column)];
+                    copy->clear();
+                }
+                if (copy)
+                    copy->append(p, static_cast<size_t>(q - p));
+                if (closing) {
+                    p = q + 1;
+                    break;
+                }
+                if (*q == '"') {
+                    if (copy)
+                        copy->push_back('"');
+                    p = q + 2;
+                    continue;
+                }
                 // A line break inside a value is kept as one blank.
                 p = q + ((*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
-                if (out)
-                    out->push_back(' ');
+                if (copy)
+                    copy->push_back(' ');
                 ++breaks;
             }
+            // Anything between the closing quote and the separator belongs to the value too.
+            const char* q = p;
+            while (q < end && !stops(*q))
+                ++q;
+            if (copy) {
+                copy->append(p, static_cast<size_t>(q - p));
+                value = *copy;
+            }
+            p = q;
+        } else {
+            const char* q = p;
+            while (q < end && !stops(*q))
+                ++q;
+            value = std::string_view(p, static_cast<size_t>(q - p));
+            p = q;
         }
-        // Up to the separator or the end of the line (after a closing quote, too).
-        const char* q = p;
-        while (q < end && *q != separator && *q != '\r' && *q != '\n')
-            ++q;
-        if (out) {
-            out->append(p, static_cast<size_t>(q - p));
+        if (kept) {
+            row.values[static_cast<size_t>(column)] = value;
             row.breaks[static_cast<size_t>(column)] = breaks;
         }
         ++column;
-        if (q == end) {
+        if (p == end) {
             if (!atEnd)
                 return Parse::NeedMore;
             next = end;
             break;
         }
-        if (*q == separator) {
-            p = q + 1;
+        if (*p == separator) {
+            ++p;
             continue;
         }
-        if (*q == '\r' && q + 1 == end && !atEnd)
+        if (*p == '\r' && p + 1 == end && !atEnd)
             return Parse::NeedMore;
-        next = q + ((*q == '\r' && q + 1 < end && q[1] == '\n') ? 2 : 1);
+        next = p + ((*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1);
         break;
     }
     for (int c = column; c < row.capacity(); ++c) {
-        row.values[static_cast<size_t>(c)].clear();
+        row.values[static_cast<size_t>(c)] = {};
         row.breaks[static_cast<size_t>(c)] = 0;
     }
     row.count = column;
     return Parse::Record;
 }
-
-struct Counts {
-    int cut = 0;
-    int replaced = 0;
-    int lineBreaks = 0;
-};
 
 // Reads the file: first whole, to tell its encoding and whether it is text, then record
 // by record from the header on.
@@ -256,18 +382,19 @@ public:
         for (;;) {
             if (!nextRecord(row_))
                 return false;
+            // Trimmed values of the recognised columns; a row without any is left out.
             bool any = false;
-            for (const auto& [column, field] : columns_) {
-                if (TrimmedLength(row_.values[size_t(column)]) > 0) {
-                    any = true;
-                    break;
-                }
+            for (size_t c = 0; c < columns_.size(); ++c) {
+                trimmed_[c] = Trimmed(row_.values[size_t(columns_[c].first)]);
+                any = any || !trimmed_[c].empty();
             }
             if (!any)
                 continue; // a blank line, or a row of empty cells
             record = WineRecord();
-            for (const auto& [column, field] : columns_)
-                store(record, field, row_.values[size_t(column)], row_.breaks[size_t(column)], counts);
+            for (size_t c = 0; c < columns_.size(); ++c) {
+                counts.lineBreaks += row_.breaks[size_t(columns_[c].first)];
+                store(record, columns_[c].second, trimmed_[c], counts);
+            }
             return true;
         }
     }
@@ -297,7 +424,7 @@ private:
         return {};
     }
 
-    QString decode(const std::string& bytes) const
+    QString decode(std::string_view bytes) const
     {
         return encoding_ == Encoding::Utf8 ? QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))
                                            : Cp1252::toUnicode(bytes.data(), qsizetype(bytes.size()));
@@ -361,6 +488,7 @@ private:
         for (const auto& [column, field] : columns_)
             widest = std::max(widest, column + 1);
         row_ = Row(widest);
+        trimmed_.resize(columns_.size());
         return {};
     }
 
@@ -430,44 +558,17 @@ private:
         return true;
     }
 
-    // One value into its field, as setText stores it, counting what the storing changes.
-    void store(WineRecord& record, Field field, const std::string& value, int breaks, Counts& counts) const
+    // One trimmed value into its field, as setText stores it, counting what storing changes.
+    void store(WineRecord& record, Field field, std::string_view value, Counts& counts) const
     {
-        counts.lineBreaks += breaks;
-        const int width = fieldWidth(field);
-        if (encoding_ == Encoding::Windows1252 || isAscii(value)) {
+        if (encoding_ == Encoding::Windows1252 || IsAscii(value)) {
             // The bytes are the stored text already: no conversion, nothing outside the code page.
             record.setStoredText(field, value);
-            if (TrimmedLength(value) > static_cast<size_t>(width))
+            if (value.size() > static_cast<size_t>(fieldWidth(field)))
                 ++counts.cut;
             return;
         }
-        const QString text = QString::fromUtf8(value.data(), qsizetype(value.size()));
-        record.setText(field, text);
-        // As EncodeCardText: at most 255 characters, then at most `width` bytes; a
-        // character outside the code page becomes one "?", a surrogate pair included.
-        const QStringView trimmed = TrimBlanksView(text);
-        const int stored = static_cast<int>(record.storedLength(field));
-        int bytes = 0;
-        bool replaced = false;
-        for (qsizetype i = 0; i < trimmed.size(); ++i) {
-            const char16_t c = trimmed[i].unicode();
-            bool outside = false;
-            if (QChar::isHighSurrogate(c) && i + 1 < trimmed.size()
-                && QChar::isLowSurrogate(trimmed[i + 1].unicode())) {
-                outside = true;
-                ++i;
-            } else {
-                outside = !inCodePage(c);
-            }
-            if (outside && bytes < stored)
-                replaced = true;
-            ++bytes;
-        }
-        if (bytes > stored)
-            ++counts.cut;
-        if (replaced)
-            ++counts.replaced;
+        StoreUtf8(record, field, value, counts);
     }
 
     NativeFile file_;
@@ -476,6 +577,7 @@ private:
     QList<CsvColumn> recognised_;
     QStringList ignored_;
     std::vector<std::pair<int, Field>> columns_; // file column, card field
+    std::vector<std::string_view> trimmed_; // one for each of columns_
     Row row_ { 0 };
     QByteArray buffer_;
     qsizetype used_ = 0;

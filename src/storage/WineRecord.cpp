@@ -124,7 +124,8 @@ void WineRecord::setStoredText(Field field, std::string_view bytes)
     const size_t length = std::min<size_t>(end - begin, static_cast<size_t>(info.width));
     char* at = bytes_.data() + info.offset;
     at[0] = static_cast<char>(length);
-    std::memcpy(at + 1, bytes.data() + begin, length);
+    if (length > 0) // an empty view may have no data pointer
+        std::memcpy(at + 1, bytes.data() + begin, length);
     std::memset(at + 1 + length, 0, static_cast<size_t>(info.width) - length);
 }
 
