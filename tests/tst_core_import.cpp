@@ -361,6 +361,8 @@ void TestImport::notImportable_data()
                                             << QStringLiteral("soltanto la riga delle intestazioni");
     QTest::newRow("quote never closed") << QByteArray("Nome vino;Note\nBarolo;buono\nBarbaresco;\"aperta\nChianti;x\n")
                                         << QStringLiteral("le virgolette aperte alla riga 3 non vengono mai chiuse");
+    QTest::newRow("quote never closed in the first line")
+        << QByteArray("\"Nome vino;Note\nBarolo;buono\n") << QStringLiteral("le virgolette aperte alla riga 1");
 }
 
 void TestImport::notImportable()

@@ -453,10 +453,17 @@ private:
         };
         Choice best { 0, -1, 0 };
         bool separatorSeen = false;
+        Status broken; // the first line as one separator reads it, when it cannot be read so
         for (const char separator : { ';', '\t', ',' }) {
             const char* next = nullptr;
-            if (!parse(separator, header, next))
-                return status_;
+            if (!parse(separator, header, next)) {
+                if (readFailed_)
+                    return status_;
+                if (broken.ok())
+                    broken = status_;
+                status_ = {};
+                continue;
+            }
             int recognised = 0;
             for (int c = 0; c < std::min(header.count, header.capacity()); ++c)
                 recognised += keys.contains(CsvImport::ColumnKey(decode(header.values[size_t(c)]))) ? 1 : 0;
@@ -464,12 +471,16 @@ private:
             if (recognised > best.recognised || (recognised == best.recognised && header.count > best.columns))
                 best = { separator, recognised, header.count };
         }
-        if (best.recognised <= 0)
+        if (best.recognised <= 0) {
+            if (!broken.ok() && !separatorSeen)
+                return broken;
             return Failure { separatorSeen ? kNoColumn : kNoSeparator };
+        }
 
         separator_ = best.separator;
         const char* next = nullptr;
-        parse(separator_, header, next);
+        if (!parse(separator_, header, next))
+            return status_;
         consume(next);
         std::array<bool, CsvImport::TextFields> taken {};
         const int columns = std::min(header.count, header.capacity());
@@ -550,6 +561,7 @@ private:
         const Result<qint64> got = file_.readSomeAt(offset_, buffer_.data() + kept, kBlock);
         if (!got) {
             status_ = got.status();
+            readFailed_ = true;
             return false;
         }
         buffer_.resize(kept + got.value());
@@ -585,6 +597,7 @@ private:
     bool atEnd_ = false;
     int line_ = 1; // of the place reached, for the messages
     Status status_;
+    bool readFailed_ = false;
 };
 
 // Leaves the store's append when the file fails half-way, so the catalogue is cut back.
