@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -202,6 +203,7 @@ private Q_SLOTS:
     void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
+    void moreCardsThanASheetHolds();
 
 private:
     Calc calc_;
@@ -405,6 +407,18 @@ void TestSpreadsheet::readOnlyFolderKeepsTheOldFile()
     QVERIFY(!saved.ok());
     QVERIFY2(saved.error().contains(QStringLiteral("Read-only")), qPrintable(saved.error()));
     QCOMPARE(ReadAll(path), old);
+}
+
+void TestSpreadsheet::moreCardsThanASheetHolds()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Enovarex.xlsx"));
+    ExportTable table;
+    table.setRowCount(XlsxWorkbook::MostCards + 1);
+    const Status saved = XlsxWorkbook::Save(path, table);
+    QVERIFY(!saved.ok());
+    QVERIFY2(saved.error().contains(QStringLiteral("al massimo 1048575 schede")), qPrintable(saved.error()));
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)

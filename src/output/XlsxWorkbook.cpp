@@ -269,6 +269,10 @@ const std::array<QString, XlsxWorkbook::ColumnCount>& XlsxWorkbook::Headers()
 
 Status XlsxWorkbook::Save(const QString& path, const ExportTable& table)
 {
+    if (table.rowCount() > MostCards)
+        return Failure { QStringLiteral("un foglio .xlsx contiene al massimo %1 schede, l'archivio ne ha %2")
+                             .arg(MostCards)
+                             .arg(table.rowCount()) };
     FileReplacement file(path);
     if (Status opened = file.open(); !opened)
         return opened;

@@ -15,6 +15,8 @@ class XlsxWorkbook
 {
 public:
     static constexpr int ColumnCount = 26;
+    // A sheet has 1,048,576 rows; the first holds the headers.
+    static constexpr int MostCards = 1'048'575;
 
     static QString FileName() { return QStringLiteral("Enovarex.xlsx"); }
     static QString Path(const QString& programFolder) { return programFolder + FileName(); }
