@@ -284,7 +284,8 @@ void TestAttachments::copyThatTheDiskRefuses()
     {
         QFile file(source);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(20 * 1024, 'n'));
+        // Small enough to sit in a write buffer until the end: the failure comes late.
+        file.write(QByteArray(6 * 1024, 'n'));
     }
     const QString folder = disk.path() + QStringLiteral("Documenti_Allegati/");
     QVERIFY(QDir().mkpath(folder));
@@ -322,7 +323,7 @@ void TestAttachments::copyThatTheDiskRefuses()
     context.openAnswers.enqueue(source);
     context.confirmations.enqueue(MsgAnswer::Yes);
     dialog.btnSfoglia[0]->click();
-    QCOMPARE(Content(target), QByteArray(20 * 1024, 'n'));
+    QCOMPARE(Content(target), QByteArray(6 * 1024, 'n'));
     for (const TestContext::Message& message : std::as_const(context.messages))
         QCOMPARE(message.kind, MsgKind::Confirmation); // only the overwrite questions
     QVERIFY(context.failures.isEmpty());

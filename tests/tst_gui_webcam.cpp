@@ -398,10 +398,11 @@ void TestWebCam::saveThatTheDiskRefusesKeepsTheOldFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray old = file.readAll();
     file.close();
-    QImage still(640, 480, QImage::Format_RGB32);
+    // A small still: its JPEG sits in a write buffer until the end, where the failure comes.
+    QImage still(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < still.height(); ++y)
         for (int x = 0; x < still.width(); ++x)
-            still.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x + y) % 256));
+            still.setPixel(x, y, qRgb(x * 255 / 160, y * 255 / 120, (x * y) % 256));
     const auto attempt = [&] {
         dialog.imgTarget->setImage(still);
         f.context.saveAnswers.enqueue(target);

@@ -6,12 +6,14 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
     libqt6svg6 libqt6multimedia6 qt6-qpa-plugins
-    libsodium-dev
+    libsodium-dev libxlsxwriter-dev zlib1g-dev
     fonts-liberation2 fonts-dejavu fontconfig
     libtesseract-dev tesseract-ocr-ita tesseract-ocr-eng
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(poppler-utils xvfb xauth openbox x11-utils x11-xkb-utils xdotool)
+    # The spreadsheet program the tests read the .xlsx export with.
+    packages+=(libreoffice-calc-nogui)
     # Label reading: more typefaces for the drawn labels, and the tesseract command the benchmark compares with.
     packages+=(fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 fi

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "help/FixedDialog.h"
+#include "ui/FixedDialog.h"
 #include "label/LabelParser.h"
 #include "storage/WineRecord.h"
 

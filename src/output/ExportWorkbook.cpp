@@ -131,10 +131,11 @@ void ExportTable::setRowCount(int rows)
 
 void ExportTable::appendCard(const WineRecord& record)
 {
-    static const std::array<FieldInfo, Exported> fields = [] {
-        std::array<FieldInfo, Exported> f {};
+    static const std::array<FieldInfo, Exported + 1> fields = [] {
+        std::array<FieldInfo, Exported + 1> f {};
         for (int c = 1; c < ColumnCount; ++c)
             f[static_cast<size_t>(c - 1)] = fieldInfo(fieldAt(Columns()[static_cast<size_t>(c)].field));
+        f[Exported] = fieldInfo(Field::Astringenza);
         return f;
     }();
     static const qint64 widest = [] {
@@ -149,7 +150,7 @@ void ExportTable::appendCard(const WineRecord& record)
     }
     char* block = blocks_.back().get();
     const qint64 start = blockUsed_;
-    std::array<quint16, Exported> ends {};
+    std::array<quint16, Exported + 1> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
         const std::string_view text = StoredCardText(record.data() + fields[c].offset, fields[c].width);
@@ -173,6 +174,16 @@ QByteArrayView ExportTable::storedBytes(int row, int column) const
     const qint64 start = rowStart_[static_cast<size_t>(row)];
     const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
     return QByteArrayView(block + start % BlockSize + from, to - from);
+}
+
+QByteArrayView ExportTable::astringenza(int row) const
+{
+    if (row < 0 || row >= filledRows())
+        return {};
+    const auto& ends = cellEnd_[static_cast<size_t>(row)];
+    const qint64 start = rowStart_[static_cast<size_t>(row)];
+    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
+    return QByteArrayView(block + start % BlockSize + ends[Exported - 1], ends[Exported] - ends[Exported - 1]);
 }
 
 QString ExportTable::text(int row, int column) const

@@ -46,6 +46,9 @@ public:
     QByteArray cellBytes(int row, int column) const;
     // The same without a copy for stored texts; an edited text is encoded into `scratch`.
     QByteArrayView cellView(int row, int column, QByteArray& scratch) const;
+    // Astringenza, the one text field of the card the grid does not show, as stored (trimmed,
+    // Windows-1252): the .xlsx export carries every field.
+    QByteArrayView astringenza(int row) const;
 
 private:
     static constexpr int Exported = ColumnCount - 1;
@@ -57,7 +60,8 @@ private:
     std::vector<std::shared_ptr<char[]>> blocks_;
     qint64 blockUsed_ = 0;
     std::vector<qint64> rowStart_; // block index * BlockSize + offset in the block
-    std::vector<std::array<quint16, Exported>> cellEnd_; // relative to the row's start
+    // Ends of the exported cells, then of Astringenza; relative to the row's start.
+    std::vector<std::array<quint16, Exported + 1>> cellEnd_;
     QHash<qint64, QString> edits_;
 };
 

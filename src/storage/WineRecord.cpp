@@ -112,6 +112,23 @@ void WineRecord::setText(Field field, QStringView text)
     std::memcpy(bytes_.data() + info.offset, encoded.constData(), static_cast<size_t>(encoded.size()));
 }
 
+void WineRecord::setStoredText(Field field, std::string_view bytes)
+{
+    const FieldInfo& info = fieldInfo(field);
+    size_t begin = 0;
+    size_t end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+        --end;
+    const size_t length = std::min<size_t>(end - begin, static_cast<size_t>(info.width));
+    char* at = bytes_.data() + info.offset;
+    at[0] = static_cast<char>(length);
+    if (length > 0) // an empty view may have no data pointer
+        std::memcpy(at + 1, bytes.data() + begin, length);
+    std::memset(at + 1 + length, 0, static_cast<size_t>(info.width) - length);
+}
+
 std::uint8_t WineRecord::storedLength(Field field) const
 {
     return static_cast<std::uint8_t>(bytes_[static_cast<size_t>(fieldInfo(field).offset)]);

@@ -85,6 +85,9 @@ public:
     // The trimmed text as stored, in the file's code page (see StoredCardText).
     std::string_view storedText(Field field) const;
     void setText(Field field, QStringView text);
+    // The same for a text already in the file's code page: trimmed and cut to the field's
+    // width exactly as setText does, without converting it.
+    void setStoredText(Field field, std::string_view bytes);
 
     // Length byte as stored, before clamping to the width.
     std::uint8_t storedLength(Field field) const;

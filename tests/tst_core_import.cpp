@@ -1,0 +1,466 @@
+// The CSV import: the dialects spreadsheet programs save, what the preview tells about a
+// file, files that are no CSV, and the catalogue left whole when the import fails.
+#include "Faults.h"
+#include "storage/CatalogueStore.h"
+#include "storage/Cp1252.h"
+#include "storage/CsvImport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+// The fields the dialect files fill, in this order.
+const Field kFields[] = { Field::Nome, Field::Produttore, Field::Annata, Field::Prezzo, Field::Note };
+
+using Cards = QList<QStringList>;
+
+// The three cards every dialect file holds.
+const Cards kCards = {
+    { QStringLiteral("Barolo"), QStringLiteral("Cantina \"Rossi\""), QStringLiteral("2015"),
+      QStringLiteral("\u20AC 45,00"), QStringLiteral("con; punto e virgola, e virgola") },
+    { QStringLiteral("Vermentino"), QStringLiteral("Societ\u00E0 Agricola"), QStringLiteral("0012"),
+      QStringLiteral("=1+1"), QStringLiteral("prima riga seconda riga") },
+    { QStringLiteral("Acidit\u00E0 \u201Calta\u201D"), QString(), QStringLiteral("1E5"), QString(),
+      QStringLiteral("ultima") },
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray Stored(const WineRecord& r, Field field)
+{
+    return QByteArrayView(r.storedText(field)).toByteArray();
+}
+
+QList<WineRecord> ReadCatalogue(const QString& path)
+{
+    QList<WineRecord> cards;
+    CatalogueStore store;
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    store.ScanCards([&cards](int, const WineRecord& r) {
+        cards << r;
+        return true;
+    });
+    store.CloseCatalogue();
+    return cards;
+}
+
+WineRecord Card(const QString& name)
+{
+    WineRecord r;
+    r.setText(Field::Nome, name);
+    r.setText(Field::Produttore, QStringLiteral("Produttore di ") + name);
+    return r;
+}
+
+// A catalogue of `count` cards named Vecchio-N.
+QByteArray OldCards(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes += Card(QStringLiteral("Vecchio-%1").arg(i)).serialise();
+    return bytes;
+}
+
+// A plain semicolon file of `rows` cards named PREFIX-N, optionally cut off inside a quote.
+QByteArray ManyRows(const QString& prefix, int rows, bool openQuoteAtEnd = false)
+{
+    QByteArray bytes = "Nome vino;Produttore;Regione;Note\r\n";
+    for (int i = 0; i < rows; ++i) {
+        const QString name = QStringLiteral("%1-%2").arg(prefix).arg(i);
+        bytes += (name + QStringLiteral(";Produttore di ") + name + QStringLiteral(";Piemonte;Una nota\r\n")).toUtf8();
+    }
+    if (openQuoteAtEnd)
+        bytes += "Ultimo;\"virgolette mai chiuse\r\n";
+    return bytes;
+}
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void dialects_data();
+    void dialects();
+    void previewCountsWhatStoringChanges();
+    void windows1252ValuesAreStoredAsTheyAre();
+    void utf8ValuesAreStoredAsTheCardWindowStoresThem();
+    void notImportable_data();
+    void notImportable();
+    void fullDiskLeavesTheCatalogueAsItWas();
+    void fileFailingHalfWayLeavesTheCatalogueAsItWas();
+    void anotherCopyAppendsMeanwhile();
+
+private:
+    QTemporaryDir* dir_ = nullptr;
+    QString folder_;
+};
+
+void TestImport::init()
+{
+    dir_ = new QTemporaryDir;
+    QVERIFY(dir_->isValid());
+    folder_ = dir_->path() + QLatin1Char('/');
+}
+
+void TestImport::cleanup()
+{
+    delete dir_;
+    dir_ = nullptr;
+}
+
+void TestImport::dialects_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QChar>("separator");
+    QTest::addColumn<QStringList>("ignored");
+    QTest::addColumn<Cards>("cards");
+
+    // Excel, "CSV UTF-8": byte order mark, semicolons, CR LF.
+    QTest::newRow("UTF-8 with BOM, semicolons, CR LF")
+        << QByteArray("\xEF\xBB\xBFNome vino;Produttore;Annata;Prezzo;Note\r\n"
+                      "Barolo;\"Cantina \"\"Rossi\"\"\";2015;\xE2\x82\xAC 45,00;\"con; punto e virgola, e virgola\"\r\n"
+                      "Vermentino;Societ\xC3\xA0 Agricola;0012;=1+1;\"prima riga\r\nseconda riga\"\r\n"
+                      "Acidit\xC3\xA0 \xE2\x80\x9C"
+                      "alta\xE2\x80\x9D;;1E5;;ultima\r\n")
+        << QStringLiteral("UTF-8") << QChar(u';') << QStringList() << kCards;
+    // LibreOffice's default: commas, LF, no mark; blank lines and a row of empty cells skipped.
+    QTest::newRow("UTF-8, commas, LF, blank lines") << QByteArray(
+        "Nome vino,Produttore,Annata,Prezzo,Note\n"
+        "\n"
+        "Barolo,\"Cantina \"\"Rossi\"\"\",2015,\"\xE2\x82\xAC 45,00\",\"con; punto e virgola, e virgola\"\n"
+        ",,,,\n"
+        "Vermentino,Societ\xC3\xA0 Agricola,0012,=1+1,\"prima riga\nseconda riga\"\n"
+        "   \n"
+        "Acidit\xC3\xA0 \xE2\x80\x9C"
+        "alta\xE2\x80\x9D,,1E5,,ultima\n\n\n") << QStringLiteral("UTF-8")
+                                                    << QChar(u',') << QStringList() << kCards;
+    // Excel on an Italian system, "CSV (delimitato dal separatore di elenco)": Windows-1252.
+    QTest::newRow("Windows-1252, semicolons, last row without line end")
+        << QByteArray("Nome vino;Produttore;Annata;Prezzo;Note\r\n"
+                      "Barolo;\"Cantina \"\"Rossi\"\"\";2015;\x80 45,00;\"con; punto e virgola, e virgola\"\r\n"
+                      "Vermentino;Societ\xE0 Agricola;0012;=1+1;\"prima riga\rseconda riga\"\r\n"
+                      "Acidit\xE0 \x93"
+                      "alta\x94;;1E5;;ultima")
+        << QStringLiteral("Windows-1252") << QChar(u';') << QStringList() << kCards;
+    QTest::newRow("tabs, CR line ends") << QByteArray(
+        "Nome vino\tProduttore\tAnnata\tPrezzo\tNote\r"
+        "Barolo\tCantina \"Rossi\"\t2015\t\xE2\x82\xAC 45,00\tcon; punto e virgola, e virgola\r"
+        "Vermentino\tSociet\xC3\xA0 Agricola\t0012\t=1+1\t\"prima riga\nseconda riga\"\r"
+        "Acidit\xC3\xA0 \xE2\x80\x9C"
+        "alta\xE2\x80\x9D\t\t1E5\t\tultima\r")
+                                        << QStringLiteral("UTF-8") << QChar(u'\t') << QStringList() << kCards;
+    // Headers in any case, with or without accents and blanks, in another order; unknown
+    // columns and values past the last column left out, missing values empty.
+    QTest::newRow("headers loosely written, other columns")
+        << QByteArray("Codice;  NOTE ;ANNATA;  nome VINO;Scaffale;produttore;PREZZO\n"
+                      "A1;\"con; punto e virgola, e virgola\";2015;Barolo;3;\"Cantina \"\"Rossi\"\"\";\xE2\x82\xAC "
+                      "45,00;in pi\xC3\xB9\n"
+                      "A2;\"prima riga\nseconda riga\";0012;Vermentino;4;  Societ\xC3\xA0 Agricola  ;=1+1\n"
+                      "A3;ultima;1E5;Acidit\xC3\xA0 \xE2\x80\x9C"
+                      "alta\xE2\x80\x9D\n")
+        << QStringLiteral("UTF-8") << QChar(u';')
+        << QStringList { QStringLiteral("Codice"), QStringLiteral("Scaffale") } << kCards;
+    QTest::newRow("one recognised column, no separator")
+        << QByteArray("Nome vino\nBarolo\nVermentino\nAcidit\xC3\xA0 \xE2\x80\x9C"
+                      "alta\xE2\x80\x9D\n")
+        << QStringLiteral("UTF-8") << QChar(u';') << QStringList()
+        << Cards { { QStringLiteral("Barolo"), {}, {}, {}, {} },
+                   { QStringLiteral("Vermentino"), {}, {}, {}, {} },
+                   { kCards[2][0], {}, {}, {}, {} } };
+}
+
+void TestImport::dialects()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, encoding);
+    QFETCH(QChar, separator);
+    QFETCH(QStringList, ignored);
+    QFETCH(Cards, cards);
+    const QString csv = folder_ + QStringLiteral("schede.csv");
+    WriteAll(csv, file);
+
+    const Result<CsvPreview> preview = CsvImport::Preview(csv);
+    QVERIFY2(preview.ok(), qPrintable(preview.error()));
+    QCOMPARE(preview.value().encoding, encoding);
+    QCOMPARE(preview.value().separator, separator);
+    QCOMPARE(preview.value().ignored, ignored);
+    QCOMPARE(preview.value().rows, cards.size());
+
+    const QString catalogue = CatalogueStore::CatalogueFile(folder_, QStringLiteral("Importato"));
+    WriteAll(catalogue, OldCards(2));
+    const Result<int> imported = CsvImport::Import(csv, catalogue);
+    QVERIFY2(imported.ok(), qPrintable(imported.error()));
+    QCOMPARE(imported.value(), cards.size());
+    const QList<WineRecord> stored = ReadCatalogue(catalogue);
+    QCOMPARE(stored.size(), cards.size() + 2);
+    QCOMPARE(stored[1].text(Field::Nome), QStringLiteral("Vecchio-1"));
+    for (int c = 0; c < cards.size(); ++c) {
+        const WineRecord& r = stored[c + 2];
+        QStringList got;
+        for (Field f : kFields)
+            got << r.text(f);
+        QCOMPARE(got, cards[c]);
+        // Nothing else is filled, and the preview showed what is stored.
+        for (int f = 0; f < CsvImport::TextFields; ++f) {
+            if (std::find(std::begin(kFields), std::end(kFields), fieldAt(f)) == std::end(kFields))
+                QCOMPARE(r.text(fieldAt(f)), QString());
+            QCOMPARE(preview.value().firstRows[c][size_t(f)], r.text(fieldAt(f)));
+        }
+    }
+}
+
+void TestImport::previewCountsWhatStoringChanges()
+{
+    const QString csv = folder_ + QStringLiteral("conteggi.csv");
+    const QByteArray note300 = QByteArray(300, 'n');
+    // Prezzo holds 15 bytes, Note 250, the others 50.
+    WriteAll(csv,
+             "Nome vino;Prezzo;Note;Produttore;Ignorata\n"
+             // cut: Prezzo (20 bytes); "?": the wine glass (a surrogate pair) and the arrow
+             "Vino \xF0\x9F\x8D\xB7;12345678901234567890;nota;\xE2\x86\x92 freccia;\"x\ny\nz\"\n"
+             // cut: Note; line breaks: two in Produttore; the ignored column counts nothing
+             "Secondo;15 caratteri 12;"
+                 + note300 + ";\"uno\r\ndue\ntre\";" + QByteArray(500, 'i')
+                 + "\n"
+                   // 48 plain letters and an arrow at byte 49 (kept, "?") and one at byte 51 (cut off)
+                   ""
+                 + QByteArray(48, 'a')
+                 + "\xE2\x86\x92"
+                   "b\xE2\x86\x92;;;;\n"
+                   // exactly as wide as the field: neither cut nor changed
+                   ""
+                 + QByteArray(50, 'w') + ";" + QByteArray(15, '9') + ";" + QByteArray(250, 'z') + ";;\n");
+
+    const Result<CsvPreview> preview = CsvImport::Preview(csv);
+    QVERIFY2(preview.ok(), qPrintable(preview.error()));
+    const CsvPreview& p = preview.value();
+    QCOMPARE(p.rows, 4);
+    QCOMPARE(p.recognised.size(), 4);
+    QCOMPARE(p.recognised[1].header, QStringLiteral("Prezzo"));
+    QCOMPARE(p.recognised[1].field, Field::Prezzo);
+    QCOMPARE(p.ignored, QStringList { QStringLiteral("Ignorata") });
+    QCOMPARE(p.cutValues, 3); // Prezzo of row 1, Note of row 2, Nome of row 3
+    QCOMPARE(p.replacedValues, 3); // Nome and Produttore of row 1, Nome of row 3
+    QCOMPARE(p.lineBreaks, 2);
+
+    QCOMPARE(p.firstRows[0][size_t(Field::Nome)], QStringLiteral("Vino ?"));
+    QCOMPARE(p.firstRows[0][size_t(Field::Prezzo)], QStringLiteral("123456789012345"));
+    QCOMPARE(p.firstRows[0][size_t(Field::Produttore)], QStringLiteral("? freccia"));
+    QCOMPARE(p.firstRows[1][size_t(Field::Produttore)], QStringLiteral("uno due tre"));
+    QCOMPARE(p.firstRows[1][size_t(Field::Note)], QString(250, QLatin1Char('n')));
+    QCOMPARE(p.firstRows[2][size_t(Field::Nome)], QString(48, QLatin1Char('a')) + QStringLiteral("?b"));
+    QCOMPARE(p.firstRows[3][size_t(Field::Note)], QString(250, QLatin1Char('z')));
+
+    const QString catalogue = folder_ + QStringLiteral("Conteggi.vin");
+    QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), 4);
+    const QList<WineRecord> stored = ReadCatalogue(catalogue);
+    for (int r = 0; r < 4; ++r) {
+        for (int f = 0; f < CsvImport::TextFields; ++f)
+            QCOMPARE(stored[r].text(fieldAt(f)), p.firstRows[r][size_t(f)]);
+    }
+}
+
+void TestImport::windows1252ValuesAreStoredAsTheyAre()
+{
+    // Every byte but the blanks and the separators: bytes of the code page's holes included.
+    QByteArray value;
+    for (int b = 33; b < 256; ++b) {
+        if (b != ';' && b != '"')
+            value += char(b);
+    }
+    const QString csv = folder_ + QStringLiteral("byte.csv");
+    WriteAll(csv, "Note;Prezzo\r\n" + value + ";" + value + "\r\n");
+    const Result<CsvPreview> preview = CsvImport::Preview(csv);
+    QVERIFY2(preview.ok(), qPrintable(preview.error()));
+    QCOMPARE(preview.value().encoding, QStringLiteral("Windows-1252"));
+    QCOMPARE(preview.value().cutValues, 1); // Prezzo
+    QCOMPARE(preview.value().replacedValues, 0);
+    const QString catalogue = folder_ + QStringLiteral("Byte.vin");
+    QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), 1);
+    const WineRecord r = ReadCatalogue(catalogue).front();
+    QCOMPARE(Stored(r, Field::Note), value);
+    QCOMPARE(Stored(r, Field::Prezzo), value.left(15));
+    WineRecord typed; // the same as the card window stores the decoded text
+    typed.setText(Field::Note, Cp1252::toUnicode(value));
+    QCOMPARE(Stored(r, Field::Note), Stored(typed, Field::Note));
+}
+
+void TestImport::utf8ValuesAreStoredAsTheCardWindowStoresThem()
+{
+    const QString wine = QStringLiteral("\U0001F377");
+    const QStringList values = {
+        QStringLiteral("citt\u00E0 \u00E8 pi\u00F9"),
+        QStringLiteral("\u20AC 12,50 \u201Cok\u201D \u2014 fine"),
+        QStringLiteral("\u2192 freccia \u2603 neve"),
+        wine + QStringLiteral(" vino \U0001D11E chiave"),
+        wine.repeated(200), // 255 UTF-16 units end inside a pair
+        wine.repeated(127) + QStringLiteral(" x"), // ... or on a blank, which stays
+        QStringLiteral("\u00E9").repeated(300),
+        QStringLiteral("a").repeated(249) + QStringLiteral("\u00E9b"),
+        QStringLiteral("a").repeated(14) + QStringLiteral("\u20ACx"),
+        QStringLiteral("\u0081\u0080\u009D \u00A0x\u00A0"),
+        QStringLiteral("  \t \u00E9 in mezzo  \t"),
+    };
+    const QString csv = folder_ + QStringLiteral("utf8.csv");
+    QByteArray file = "Nome vino;Prezzo;Note\n";
+    for (const QString& value : values) {
+        const QByteArray quoted = '"' + value.toUtf8() + '"';
+        file += quoted + ';' + quoted + ';' + quoted + '\n';
+    }
+    WriteAll(csv, file);
+    const QString catalogue = folder_ + QStringLiteral("Utf8.vin");
+    QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), values.size());
+    const QList<WineRecord> stored = ReadCatalogue(catalogue);
+    for (int i = 0; i < values.size(); ++i) {
+        WineRecord typed;
+        for (Field f : { Field::Nome, Field::Prezzo, Field::Note })
+            typed.setText(f, values[i]);
+        QVERIFY2(stored[i] == typed, qPrintable(QStringLiteral("value %1").arg(i)));
+    }
+}
+
+void TestImport::notImportable_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("Il file è vuoto.");
+    QTest::newRow("a picture") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20)
+                               << QStringLiteral("Il file non è un file CSV: contiene dati binari, non testo.");
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEN\0o\0m\0e\0", 10) << QStringLiteral("UTF-16");
+    QTest::newRow("text without separators")
+        << QByteArray("Lista della spesa\nPane\nVino\n") << QStringLiteral("nessun separatore di colonne");
+    QTest::newRow("no known column") << QByteArray("Codice;Scaffale;Quantit\xC3\xA0\nA1;3;12\n")
+                                     << QStringLiteral("nessuna colonna riconosciuta");
+    QTest::newRow("headers only") << QByteArray("Nome vino;Produttore\r\n")
+                                  << QStringLiteral("soltanto la riga delle intestazioni");
+    QTest::newRow("headers and empty rows") << QByteArray("Nome vino;Produttore;Codice\r\n\r\n;;A1\r\n  ;\r\n")
+                                            << QStringLiteral("soltanto la riga delle intestazioni");
+    QTest::newRow("quote never closed") << QByteArray("Nome vino;Note\nBarolo;buono\nBarbaresco;\"aperta\nChianti;x\n")
+                                        << QStringLiteral("le virgolette aperte alla riga 3 non vengono mai chiuse");
+    QTest::newRow("quote never closed in the first line")
+        << QByteArray("\"Nome vino;Note\nBarolo;buono\n") << QStringLiteral("le virgolette aperte alla riga 1");
+}
+
+void TestImport::notImportable()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    const QString csv = folder_ + QStringLiteral("errato.csv");
+    WriteAll(csv, file);
+    const Result<CsvPreview> preview = CsvImport::Preview(csv);
+    QVERIFY(!preview.ok());
+    QVERIFY2(preview.error().contains(message), qPrintable(preview.error()));
+
+    const QString existing = folder_ + QStringLiteral("Esistente.vin");
+    WriteAll(existing, OldCards(3));
+    const Result<int> imported = CsvImport::Import(csv, existing);
+    QVERIFY(!imported.ok());
+    QCOMPARE(imported.error(), preview.error());
+    QCOMPARE(ReadAll(existing), OldCards(3));
+    const QString missing = folder_ + QStringLiteral("Nuovo.vin");
+    QVERIFY(!CsvImport::Import(csv, missing).ok());
+    QVERIFY(!QFileInfo::exists(missing));
+}
+
+void TestImport::fullDiskLeavesTheCatalogueAsItWas()
+{
+    const QString csv = folder_ + QStringLiteral("grande.csv");
+    WriteAll(csv, ManyRows(QStringLiteral("Nuovo"), 5000)); // 15 MB of cards
+    SmallDisk disk(8 * 1024 * 1024);
+    REQUIRE_FAULT(disk);
+    const QString catalogue = disk.path() + QStringLiteral("Pieno.vin");
+    WriteAll(catalogue, OldCards(10));
+    QVERIFY2(disk.leaveFree(256 * 1024), qPrintable(disk.why()));
+
+    const Result<int> imported = CsvImport::Import(csv, catalogue);
+    QVERIFY(!imported.ok());
+    QVERIFY2(imported.error().contains(QStringLiteral("No space left on device")), qPrintable(imported.error()));
+    QCOMPARE(ReadAll(catalogue), OldCards(10));
+}
+
+void TestImport::fileFailingHalfWayLeavesTheCatalogueAsItWas()
+{
+    // Several blocks of cards are written before the broken end of the file is reached.
+    const QString csv = folder_ + QStringLiteral("rotto.csv");
+    WriteAll(csv, ManyRows(QStringLiteral("Nuovo"), 3000, true));
+    const QString catalogue = folder_ + QStringLiteral("Intero.vin");
+    WriteAll(catalogue, OldCards(10));
+    const Result<int> imported = CsvImport::Import(csv, catalogue);
+    QVERIFY(!imported.ok());
+    QVERIFY2(imported.error().contains(QStringLiteral("riga 3002")), qPrintable(imported.error()));
+    QCOMPARE(ReadAll(catalogue), OldCards(10));
+}
+
+void TestImport::anotherCopyAppendsMeanwhile()
+{
+    const QString catalogue = folder_ + QStringLiteral("Condiviso.vin");
+    WriteAll(catalogue, OldCards(5));
+    const QString csv = folder_ + QStringLiteral("condiviso.csv");
+    const int rows = 5000;
+    WriteAll(csv, ManyRows(QStringLiteral("Importato"), rows));
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
+    QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
+
+    QProcess other;
+    other.start(helper, { catalogue, QStringLiteral("Altro"), QStringLiteral("300") });
+    QVERIFY(other.waitForStarted());
+    // Start importing once the other copy is busy appending.
+    QElapsedTimer waited;
+    waited.start();
+    while (QFileInfo(catalogue).size() == 5 * RecordSize && waited.elapsed() < 60'000)
+        QTest::qWait(5);
+    const Result<int> imported = CsvImport::Import(csv, catalogue);
+    QVERIFY2(imported.ok(), qPrintable(imported.error()));
+    QCOMPARE(imported.value(), rows);
+    QVERIFY(other.waitForFinished(240'000));
+    QCOMPARE(other.exitCode(), 0);
+
+    const QList<WineRecord> cards = ReadCatalogue(catalogue);
+    QCOMPARE(cards.size(), 5 + rows + 300);
+    // The imported cards lie together, in the file's order: one command, under one lock.
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < cards.size() && first < 0; ++i) {
+        if (cards[i].text(Field::Nome) == QStringLiteral("Importato-0"))
+            first = i;
+    }
+    QVERIFY(first >= 5);
+    QVERIFY2(first > 5, "the other copy should have appended before the import");
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(cards[first + i].text(Field::Nome), QStringLiteral("Importato-%1").arg(i));
+    QSet<QString> others;
+    for (const WineRecord& r : cards) {
+        const QString name = r.text(Field::Nome);
+        if (name.startsWith(QStringLiteral("Altro-"))) {
+            QCOMPARE(r, Card(name));
+            others.insert(name);
+        }
+    }
+    QCOMPARE(others.size(), 300);
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_core_import.moc"
