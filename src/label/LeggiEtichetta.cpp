@@ -32,14 +32,6 @@ const CaptionEntry kCaptions[] = {
     { Field::Cantina, "Cantina:" }, { Field::Annata, "Annata:" },         { Field::Grado, "Grado alcolico:" },
 };
 
-QFont Verdana(int points, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSize(points);
-    font.setBold(bold);
-    return font;
-}
-
 QString Bare(const QString& caption)
 {
     return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;

@@ -28,20 +28,12 @@ namespace
 
 const QColor kSteelBlue(0x42, 0x7A, 0xA8);
 
-QFont Verdana(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* valueLabel(const QString& name, const QRect& geometry, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
-    label->setFont(Verdana(12, bold));
+    label->setFont(VerdanaPixels(12, bold));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
@@ -53,7 +45,7 @@ QPushButton* button(const QString& name, const QString& text, const QRect& geome
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setGeometry(geometry);
-    b->setFont(Verdana(12));
+    b->setFont(VerdanaPixels(12));
     b->setCursor(Qt::PointingHandCursor);
     b->setAccessibleName(text);
     // Enter presses neither: an import starts only on purpose.
@@ -96,7 +88,7 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
 
     auto* title = new QLabel(QStringLiteral("Anteprima dell'importazione"), sheet);
     title->setObjectName(QStringLiteral("lblTitolo"));
-    title->setFont(Verdana(16, true));
+    title->setFont(VerdanaPixels(16, true));
     title->setStyleSheet(QStringLiteral("color: #427AA8;"));
     title->setGeometry(16, 12, 764, 24);
 
@@ -110,14 +102,14 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
 
     auto* caption = new QLabel(QStringLiteral("Le prime schede, come verranno salvate:"), sheet);
     caption->setObjectName(QStringLiteral("lblAnteprima"));
-    caption->setFont(Verdana(12, true));
+    caption->setFont(VerdanaPixels(12, true));
     caption->setGeometry(16, 282, 764, 18);
 
     grdAnteprima = new QTableWidget(sheet);
     grdAnteprima->setObjectName(QStringLiteral("grdAnteprima"));
     grdAnteprima->setAccessibleName(QStringLiteral("Anteprima delle prime schede"));
     grdAnteprima->setGeometry(16, 304, 764, 228);
-    grdAnteprima->setFont(Verdana(11));
+    grdAnteprima->setFont(VerdanaPixels(11));
     grdAnteprima->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdAnteprima->setAlternatingRowColors(true);
     grdAnteprima->setWordWrap(false);
