@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         sink += table.rowCount();
     });
 
-    RealAppContext context(folder);
+    QuietAppContext context(folder);
     TfrmVini vini(context);
     vini.lblFile->setText(catalogue);
     int rows = 0;

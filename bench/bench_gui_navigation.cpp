@@ -71,10 +71,10 @@ QImage CameraPicture(const QSize& size)
     return image;
 }
 
-class QuietContext : public RealAppContext
+class QuietContext : public QuietAppContext
 {
 public:
-    using RealAppContext::RealAppContext;
+    using QuietAppContext::QuietAppContext;
     int messages = 0;
     MsgAnswer message(QWidget*, const QString& text, MsgKind) override
     {

@@ -3,12 +3,12 @@
 // alone, timed alongside. Usage: bench_gui_search [cards] (default 100000).
 
 #include "CatalogueGenerator.h"
-#include "editor/CameraSource.h"
 #include "editor/Vini.h"
 #include "search/HitList.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/CameraSource.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

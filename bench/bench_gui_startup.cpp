@@ -1,7 +1,7 @@
 // Start-up time: process start to the password window painted, against a minimal Qt Widgets
 // program showing one empty window, both started the same way in the same run.
-// Usage: bench_gui_startup [runs]   (build the targets enovarex and startup_baseline first)
-#include "startup/StartupProbe.h"
+// Usage: bench_gui_startup [runs]   (build the targets enovarex_startup_probe and startup_baseline first)
+#include "StartupProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,6 @@ double timeToFirstPaint(const QString& program)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ENOVAREX_STARTUP_PROBE"), QStringLiteral("1"));
     if (!env.contains(QStringLiteral("DISPLAY")) && !env.contains(QStringLiteral("WAYLAND_DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
@@ -52,11 +51,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 15;
     const QString bin = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-    const QString enovarex = bin + QStringLiteral("/enovarex");
+    const QString enovarex = bin + QStringLiteral("/enovarex_startup_probe");
     const QString baseline = bin + QStringLiteral("/startup_baseline");
     for (const QString& p : { enovarex, baseline }) {
         if (!QFileInfo(p).isExecutable()) {
-            std::fprintf(stderr, "missing %s: build the targets enovarex and startup_baseline\n", qPrintable(p));
+            std::fprintf(stderr, "missing %s: build the targets enovarex_startup_probe and startup_baseline\n",
+                         qPrintable(p));
             return 2;
         }
     }

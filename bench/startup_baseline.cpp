@@ -1,5 +1,5 @@
 // The baseline of the start-up benchmark: a minimal Qt Widgets program with one empty window.
-#include "startup/StartupProbe.h"
+#include "StartupProbe.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -9,7 +9,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.resize(388, 405);
-    StartupProbe::WatchIfAsked(&window);
+    StartupProbe::Watch(&window);
     window.show();
     return app.exec();
 }

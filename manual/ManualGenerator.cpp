@@ -3,11 +3,11 @@
 // text of the help topics, so that the manual and the help never disagree.
 
 #include "BuildSettings.h"
-#include "editor/CameraSource.h"
 #include "help/Guida.h"
 #include "help/HelpTopics.h"
 #include "help/Info.h"
 #include "ui/AppContext.h"
+#include "ui/CameraSource.h"
 
 #include <QApplication>
 #include <QDir>

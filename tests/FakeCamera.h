@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/CameraSource.h"
+#include "ui/CameraSource.h"
 
 #include <QColor>
 #include <QImage>

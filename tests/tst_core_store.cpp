@@ -293,7 +293,7 @@ void TestStore::appendOnAFullDisk()
     CatalogueStore store;
     store.OpenCatalogue(path);
     int given = 0;
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.AppendCards([&](WineRecord& next) {
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.AppendCards([&](WineRecord& next) -> Result<bool> {
         next = card(QStringLiteral("Nuovo %1").arg(given));
         return given++ < appended;
     }));

@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "Faults.h"
+#include "app/WindowFlow.h"
 #include "editor/Vini.h"
 #include "startup/Avvio.h"
 #include "startup/CambiaPassword.h"
@@ -7,7 +8,6 @@
 #include "startup/OpenURL.h"
 #include "startup/Password.h"
 #include "startup/PasswordFile.h"
-#include "startup/WindowFlow.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
 #include "support/TestContext.h"
@@ -681,8 +681,6 @@ void TestStartup::openUrlMapping()
     QFETCH(QString, target);
     QFETCH(QUrl, url);
     QCOMPARE(TMisc::UrlFor(target), url);
-    TMisc::Open(*context_, target);
-    QCOMPARE(context_->opened, QStringList { target });
 }
 
 void TestStartup::realMessageBox_data()

@@ -1,4 +1,5 @@
 #include "Faults.h"
+#include "app/CardCommands.h"
 #include "editor/CardPhoto.h"
 #include "editor/Vini.h"
 #include "editor/Zoom.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
         context = std::make_unique<TestContext>(folder->path());
         cataloguePath = folder->file(QStringLiteral("Rossi.vin"));
         vini = std::make_unique<TfrmVini>(*context);
+        WireCardCommands(*vini, *context);
         vini->lblFile->setText(cataloguePath);
         vini->lblNome->setText(QStringLiteral("Rossi"));
         vini->show();
@@ -206,9 +208,10 @@ private Q_SLOTS:
         QCOMPARE(vini->txtNote->width(), 878);
         QVERIFY(vini->txtPrezzo->alignment() & Qt::AlignRight);
 
-        // Every picture button can be found and pressed by a screen reader.
+        // Every picture button can be found and pressed by a screen reader: the 19 of the
+        // card window, and the label reading in the photo's corner.
         const QList<PictureButton*> buttons = panel->findChildren<PictureButton*>();
-        QCOMPARE(buttons.size(), 19);
+        QCOMPARE(buttons.size(), 20);
         for (PictureButton* button : buttons) {
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
             QCOMPARE(button->accessibleDescription(), button->hint());

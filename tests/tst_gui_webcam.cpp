@@ -1,5 +1,7 @@
 #include "FakeCamera.h"
 #include "Faults.h"
+#include "app/SystemCamera.h"
+#include "app/camera/CameraModule.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
 #include "support/TestContext.h"
@@ -8,10 +10,13 @@
 #include "ui/Widgets.h"
 
 #include <QCameraDevice>
+#include <QDir>
 #include <QImageReader>
 #include <QMediaDevices>
+#include <QPluginLoader>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <memory>
 #include <thread>
 
@@ -127,11 +132,13 @@ void TestWebCam::systemSourceIsNullWithoutACamera()
 {
     if (!QMediaDevices::videoInputs().isEmpty())
         QSKIP("this machine has a camera");
-    QVERIFY(CreateSystemCameraSource() == nullptr);
-    // The program's own context falls back to the system source.
-    TestFolder folder;
-    RealAppContext real(folder.path());
-    QVERIFY(real.createCamera() == nullptr);
+    // The camera module of this build loads as a Qt plugin with the camera interface...
+    QPluginLoader loader(QDir(QStringLiteral(ENOVAREX_MODULE_DIR)).filePath(QStringLiteral("enovarex_camera")));
+    QVERIFY2(qobject_cast<CameraModule*>(loader.instance()), qPrintable(loader.errorString()));
+    // ...and finds no camera here; a folder without the module gives none either.
+    QVERIFY(OpenSystemCamera(QStringLiteral(ENOVAREX_MODULE_DIR)) == nullptr);
+    QTemporaryDir empty;
+    QVERIFY(OpenSystemCamera(empty.path()) == nullptr);
 }
 
 void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()

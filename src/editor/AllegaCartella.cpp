@@ -1,8 +1,7 @@
 #include "editor/AllegaCartella.h"
 
 #include "editor/Attachments.h"
-#include "editor/Vini.h"
-#include "startup/OpenURL.h"
+#include "editor/CardSheet.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
@@ -29,12 +28,22 @@ QString SlotName(const char* prefix, int slot)
     return QString::fromLatin1(prefix) + QStringLiteral("0%1").arg(slot + 1);
 }
 
+// The stored fields of a slot's file name and description.
+Field FileField(int slot)
+{
+    return fieldAt(int(Field::File01) + slot);
+}
+Field DescField(int slot)
+{
+    return fieldAt(int(Field::Desc01) + slot);
+}
+
 } // namespace
 
-TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
-    : FixedDialog(&vini)
+TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, CardSheet& sheet)
+    : FixedDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
+    , sheet_(sheet)
 {
     setObjectName(QStringLiteral("frmAllegaCartella"));
     setWindowTitle(QStringLiteral(" Allega file"));
@@ -146,15 +155,11 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, TfrmVini& vini)
     connect(btnApplica, &QPushButton::clicked, this, &TfrmAllegaCartella::btnApplicaClick);
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmAllegaCartella::btnAnnullaClick);
 
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
-    const QLabel* files[3] = { vini.lblFile01, vini.lblFile02, vini.lblFile03 };
-    const QLabel* descs[3] = { vini.lblDesc01, vini.lblDesc02, vini.lblDesc03 };
     for (int slot = 0; slot < 3; ++slot) {
-        txtFile[slot]->setText(TrimBlanks(files[slot]->text()));
-        txtDesc[slot]->setText(TrimBlanks(descs[slot]->text()));
+        txtFile[slot]->setText(TrimBlanks(sheet.controlText(FileField(slot))));
+        txtDesc[slot]->setText(TrimBlanks(sheet.controlText(DescField(slot))));
         txtFileChange(slot); // also when the text was already empty
     }
 }
@@ -200,17 +205,15 @@ void TfrmAllegaCartella::btnApriClick(int slot)
     const QString path = Attachments::PathFor(context_.programFolder(), TrimBlanks(txtFile[slot]->text()));
     if (path.isEmpty())
         return;
-    TMisc::Open(context_, QLatin1Char('"') + path + QLatin1Char('"'));
+    context_.shellOpen(QLatin1Char('"') + path + QLatin1Char('"'));
 }
 
 void TfrmAllegaCartella::btnApplicaClick()
 {
     if (delivers()) {
-        QLabel* files[3] = { vini_.lblFile01, vini_.lblFile02, vini_.lblFile03 };
-        QLabel* descs[3] = { vini_.lblDesc01, vini_.lblDesc02, vini_.lblDesc03 };
         for (int slot = 0; slot < 3; ++slot) {
-            files[slot]->setText(TrimBlanks(txtFile[slot]->text()));
-            descs[slot]->setText(TrimBlanks(txtDesc[slot]->text()));
+            sheet_.setControlText(FileField(slot), TrimBlanks(txtFile[slot]->text()));
+            sheet_.setControlText(DescField(slot), TrimBlanks(txtDesc[slot]->text()));
         }
     }
     accept();

@@ -10,7 +10,7 @@ class PictureButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfrmVini;
+class CardSheet;
 
 // Edits the three attachment slots of the card on screen. Chosen files are copied into
 // the attachments folder at once; the card window's labels change only on Apply.
@@ -18,7 +18,7 @@ class TfrmAllegaCartella : public FixedDialog
 {
     Q_OBJECT
 public:
-    TfrmAllegaCartella(AppContext& context, TfrmVini& vini);
+    TfrmAllegaCartella(AppContext& context, CardSheet& sheet);
 
     QLabel* lblMemory = nullptr;
 
@@ -42,5 +42,5 @@ private:
     bool delivers() const;
 
     AppContext& context_;
-    TfrmVini& vini_;
+    CardSheet& sheet_;
 };

@@ -1,6 +1,6 @@
 #include "editor/Slideshow_Vini.h"
 
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "storage/CatalogueStore.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
@@ -16,18 +16,10 @@ namespace
 
 const QSize kStartPictureSize(765, 525);
 
-QLabel* HiddenLabel(const char* name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->hide();
-    return label;
-}
-
 } // namespace
 
-TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet)
+    : QDialog(sheet.dialogOwner())
     , context_(context)
 {
     setObjectName(QStringLiteral("frmSlideshow_Vini"));
@@ -44,12 +36,12 @@ TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, TfrmVini& vini)
     connect(imgFoto, &PictureBox::clicked, this, &QDialog::close);
     connect(panFoto, &GradientWidget::clicked, this, &QDialog::close);
 
-    lblMemory = HiddenLabel("lblMemory", this);
-    lblNome = HiddenLabel("lblNome", this);
-    lblFile = HiddenLabel("lblFile", this);
-    lblPosizione = HiddenLabel("lblPosizione", this);
-    lblNome->setText(TrimBlanks(vini.lblNome->text()));
-    lblFile->setText(TrimBlanks(vini.lblFile->text()));
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
+    lblNome = HiddenLabel(this, QStringLiteral("lblNome"));
+    lblFile = HiddenLabel(this, QStringLiteral("lblFile"));
+    lblPosizione = HiddenLabel(this, QStringLiteral("lblPosizione"));
+    lblNome->setText(sheet.catalogueName());
+    lblFile->setText(sheet.cataloguePath());
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));

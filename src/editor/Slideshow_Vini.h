@@ -7,7 +7,7 @@ class GradientWidget;
 class PictureBox;
 class QLabel;
 class QTimer;
-class TfrmVini;
+class CardSheet;
 
 // Shows the photos of every card of the open catalogue, full screen, one per timer tick,
 // starting again after the last card, until clicked.
@@ -15,7 +15,7 @@ class TfrmSlideshow_Vini : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSlideshow_Vini(AppContext& context, TfrmVini& vini);
+    TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet);
 
     static constexpr int kIntervalMs = 6000;
 

@@ -6,10 +6,6 @@
 #include "editor/WebCam.h"
 #include "editor/Zoom.h"
 #include "help/Guida.h"
-#include "output/AnteprimaVini.h"
-#include "output/ExpVini.h"
-#include "output/StampaVini.h"
-#include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
 #include "storage/PictureFiles.h"
 #include "ui/AppContext.h"
@@ -51,7 +47,7 @@ struct FieldPlace {
 constexpr int kColumn1 = 364, kColumn2 = 566, kColumn3 = 768;
 constexpr int kRow[9] = { 164, 212, 260, 308, 356, 404, 452, 500, 548 };
 
-const FieldPlace kFields[26] = {
+const FieldPlace kFields[TextFieldCount] = {
     { "txtNome", "Nome vino:", kColumn1, kRow[0], 296 },
     { "txtProduttore", "Produttore:", 668, kRow[0], 296 },
     { "txtDesignazione", "Designazione:", kColumn1, kRow[1], 194 },
@@ -135,12 +131,13 @@ private:
     QWidget* next_;
 };
 
-int parsePosition(const QString& label)
+// The position label's number; a label that is no number fails like the catalogue would.
+Result<int> parsePosition(const QString& label)
 {
     bool ok = false;
     const int position = label.toInt(&ok);
     if (!ok)
-        throw StoreError(QStringLiteral("posizione non valida: ") + label);
+        return Failure { QStringLiteral("posizione non valida: ") + label };
     return position;
 }
 
@@ -154,7 +151,11 @@ TfrmVini::TfrmVini(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - Enovarex"));
     MakeMaximised(this);
     ApplyItalianFormats();
-    buildLayout();
+    buildBackgrounds();
+    buildCommandBar();
+    buildPhotoArea();
+    buildFields();
+    connectCommands();
 }
 
 GradientWidget* TfrmVini::addBackground(const char* name, const QColor& top, const QColor& bottom,
@@ -177,7 +178,15 @@ PictureButton* TfrmVini::addButton(const char* name, const QString& picture, con
     return button;
 }
 
-void TfrmVini::buildLayout()
+QLabel* TfrmVini::addLabel(const char* name, bool visible)
+{
+    QLabel* label = visible ? new QLabel(panel_) : HiddenLabel(panel_, QString::fromLatin1(name));
+    label->setObjectName(QString::fromLatin1(name));
+    label->setAttribute(Qt::WA_NoMousePropagation);
+    return label;
+}
+
+void TfrmVini::buildBackgrounds()
 {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("frmViniClient"));
@@ -214,22 +223,15 @@ void TfrmVini::buildLayout()
          { static_cast<QWidget*>(titleBar), static_cast<QWidget*>(separator), static_cast<QWidget*>(statusBar) })
         bar->setAttribute(Qt::WA_NoMousePropagation);
 
-    auto makeLabel = [this](const char* name, bool visible) {
-        auto* label = new QLabel(panel_);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setVisible(visible);
-        label->setAttribute(Qt::WA_NoMousePropagation);
-        return label;
-    };
-    lblFile = makeLabel("lblFile", false);
-    lblFile01 = makeLabel("lblFile01", false);
-    lblFile02 = makeLabel("lblFile02", false);
-    lblFile03 = makeLabel("lblFile03", false);
-    lblDesc01 = makeLabel("lblDesc01", false);
-    lblDesc02 = makeLabel("lblDesc02", false);
-    lblDesc03 = makeLabel("lblDesc03", false);
+    lblFile = addLabel("lblFile", false);
+    lblFile01 = addLabel("lblFile01", false);
+    lblFile02 = addLabel("lblFile02", false);
+    lblFile03 = addLabel("lblFile03", false);
+    lblDesc01 = addLabel("lblDesc01", false);
+    lblDesc02 = addLabel("lblDesc02", false);
+    lblDesc03 = addLabel("lblDesc03", false);
 
-    lblNome = makeLabel("lblNome", true);
+    lblNome = addLabel("lblNome", true);
     lblNome->setGeometry(368, 94, 592, 32);
     lblNome->setAlignment(Qt::AlignCenter);
     QFont titleFont(QStringLiteral("Verdana"));
@@ -237,15 +239,17 @@ void TfrmVini::buildLayout()
     lblNome->setFont(titleFont);
     lblNome->setStyleSheet(QStringLiteral("color: white;"));
 
-    panInfo = makeLabel("panInfo", true);
+    panInfo = addLabel("panInfo", true);
     panInfo->setGeometry(22, 650, 950, 20);
     QFont statusFont(QStringLiteral("Tahoma"));
     statusFont.setPointSize(12);
     panInfo->setFont(statusFont);
     panInfo->setStyleSheet(QStringLiteral("color: white;"));
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
+}
 
-    // Command bar.
+void TfrmVini::buildCommandBar()
+{
     const int iconY = 25;
     const QSize icon(37, 39);
     cmdNuovo = addButton("cmdNuovo", QStringLiteral(":/editor/nuovo.svg"), QStringLiteral("Nuova scheda"),
@@ -271,7 +275,7 @@ void TfrmVini::buildLayout()
     cmdIndietro
         = addButton("cmdIndietro", QStringLiteral(":/editor/indietro.svg"), QStringLiteral("Scheda precedente"),
                     QStringLiteral("Visualizza la scheda precedente in archivio."), QRect(QPoint(610, iconY), icon));
-    lblPosizione = makeLabel("lblPosizione", true);
+    lblPosizione = addLabel("lblPosizione", true);
     lblPosizione->setGeometry(649, iconY, 50, 39);
     lblPosizione->setAlignment(Qt::AlignCenter);
     QFont positionFont(QStringLiteral("Verdana"));
@@ -293,8 +297,10 @@ void TfrmVini::buildLayout()
                          QRect(QPoint(893, iconY), icon));
     cmdEsci = addButton("cmdEsci", QStringLiteral(":/editor/esci.svg"), QStringLiteral("Esci"),
                         QStringLiteral("Esci da questa schermata di lavoro."), QRect(QPoint(934, iconY), icon));
+}
 
-    // Photo.
+void TfrmVini::buildPhotoArea()
+{
     imgBianco = new PictureBox(QStringLiteral("imgBianco"), panel_);
     imgBianco->setGeometry(QRect(QPoint(38, 103), kPhotoSize));
     imgBianco->setImage(RenderPicture(QStringLiteral(":/editor/segnaposto.svg"), kPhotoSize));
@@ -313,21 +319,28 @@ void TfrmVini::buildLayout()
                           QStringLiteral("Scatta la foto con la tua WebCam."), QRect(258, 534, 42, 40));
     btnZoomFoto = addButton("btnZoomFoto", QStringLiteral(":/editor/zoom.svg"), QStringLiteral("Zoom foto"),
                             QStringLiteral("Visualizza la foto nelle sue dimensioni reali."), QRect(304, 534, 42, 40));
+    // Reading the label: in the photo's lower right corner, where photo viewers offer it.
+    btnLeggiEtichetta = addButton(
+        "btnLeggiEtichetta", QStringLiteral(":/editor/leggietichetta.svg"), QStringLiteral("Leggi etichetta"),
+        QStringLiteral("Legge l'etichetta nella foto e propone i dati della scheda."), QRect(299, 466, 40, 40));
+    btnLeggiEtichetta->setEnabled(false);
+}
 
-    // Fields.
+void TfrmVini::buildFields()
+{
     QFont fieldFont(QStringLiteral("Verdana"));
     fieldFont.setPointSize(12);
     fieldFont.setBold(true);
     QFont labelFont(QStringLiteral("Verdana"));
     labelFont.setPointSize(9);
-    QLineEdit** named[26]
+    QLineEdit** named[TextFieldCount]
         = { &txtNome,        &txtProduttore,  &txtDesignazione,   &txtNazione,     &txtRegione,  &txtZona,
             &txtCantina,     &txtAnnata,      &txtInvecchiamento, &txtMaturazione, &txtColore,   &txtProfumo,
             &txtGusto,       &txtRetrogusto,  &txtGrado,          &txtAcidita,     &txtSapidita, &txtAccostamenti,
             &txtAstringenza, &txtTemperatura, &txtFornitore,      &txtTel,         &txtPrezzo,   &txtConservazione,
             &txtConsumo,     &txtNote };
     QList<QWidget*> chain;
-    for (int i = 0; i < 26; ++i) {
+    for (int i = 0; i < TextFieldCount; ++i) {
         const FieldPlace& place = kFields[i];
         const QString caption = QString::fromUtf8(place.label);
         auto* edit = new QLineEdit(panel_);
@@ -340,7 +353,7 @@ void TfrmVini::buildLayout()
         fields[static_cast<size_t>(i)] = edit;
         *named[i] = edit;
         chain.append(edit);
-        if (i == 25) {
+        if (fieldAt(i) == Field::Note) {
             edit->setAccessibleName(caption); // its label is a picture bearing these words
             continue;
         }
@@ -368,7 +381,10 @@ void TfrmVini::buildLayout()
     btnFocus->setFocusPolicy(Qt::NoFocus);
     btnFocus->lower();
     connect(btnFocus, &QPushButton::clicked, this, [this] { txtNome->setText(TrimBlanks(txtNome->text())); });
+}
 
+void TfrmVini::connectCommands()
+{
     connect(cmdNuovo, &QAbstractButton::clicked, this, &TfrmVini::cmdNuovoClick);
     connect(cmdDuplica, &QAbstractButton::clicked, this, &TfrmVini::cmdDuplicaClick);
     connect(cmdSalva, &QAbstractButton::clicked, this, &TfrmVini::cmdSalvaClick);
@@ -379,13 +395,20 @@ void TfrmVini::buildLayout()
     connect(btnCaricaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnCaricaFotoClick);
     connect(btnSalvaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnSalvaFotoClick);
     connect(btnZoomFoto, &QAbstractButton::clicked, this, &TfrmVini::btnZoomFotoClick);
-    connect(cmdTrova, &QAbstractButton::clicked, this, [this] { openDialog<TfrmTrovaVini>(true); });
     connect(cmdFile, &QAbstractButton::clicked, this, [this] { openDialog<TfrmAllegaCartella>(true); });
     connect(btnWebcam, &QAbstractButton::clicked, this, [this] { openDialog<TfrmWebCam>(true); });
     connect(cmdSlideshow, &QAbstractButton::clicked, this, [this] { openDialog<TfrmSlideshow_Vini>(false); });
-    connect(cmdEsporta, &QAbstractButton::clicked, this, [this] { openDialog<TfrmExpVini>(false); });
-    connect(cmdStampa, &QAbstractButton::clicked, this, [this] { openDialog<TfrmStampaVini>(false); });
-    connect(cmdAnteprima, &QAbstractButton::clicked, this, [this] { openDialog<TfrmAnteprimaVini>(false); });
+    const auto wire = [this](PictureButton* button, std::function<void()> Commands::*command) {
+        connect(button, &QAbstractButton::clicked, this, [this, command] {
+            if (commands.*command)
+                (commands.*command)();
+        });
+    };
+    wire(cmdTrova, &Commands::find);
+    wire(cmdEsporta, &Commands::exportCards);
+    wire(cmdStampa, &Commands::print);
+    wire(cmdAnteprima, &Commands::preview);
+    wire(btnLeggiEtichetta, &Commands::readLabel);
     connect(cmdGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
     connect(cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
 }
@@ -433,7 +456,7 @@ QLabel* TfrmVini::attachmentLabel(Field field) const
 QString TfrmVini::controlText(Field field) const
 {
     const int index = static_cast<int>(field);
-    if (index < 26)
+    if (index < TextFieldCount)
         return fields[static_cast<size_t>(index)]->text();
     return attachmentLabel(field)->text();
 }
@@ -441,7 +464,7 @@ QString TfrmVini::controlText(Field field) const
 void TfrmVini::setControlText(Field field, const QString& text)
 {
     const int index = static_cast<int>(field);
-    if (index < 26)
+    if (index < TextFieldCount)
         fields[static_cast<size_t>(index)]->setText(text);
     else
         attachmentLabel(field)->setText(text);
@@ -478,13 +501,15 @@ WineRecord TfrmVini::CollectCard() const
 
 void TfrmVini::LoadCardPhoto()
 {
-    bool ok = false;
-    const int position = TrimBlanks(lblPosizione->text()).toInt(&ok);
-    if (ok) {
+    const Result<int> stored = parsePosition(position());
+    if (stored) {
         const Result<QByteArray> bytes
-            = CatalogueStore::LoadPhotoBytes(context_.programFolder(), TrimBlanks(lblNome->text()), position);
-        if (bytes && imgFoto->setEncoded(bytes.value()))
+            = CatalogueStore::LoadPhotoBytes(context_.programFolder(), catalogueName(), stored.value());
+        if (bytes && imgFoto->setEncoded(bytes.value())) {
+            ownPhoto_ = true;
+            updatePhotoCommands();
             return;
+        }
     }
     setPhoto(placeholder());
 }
@@ -493,13 +518,24 @@ QImage TfrmVini::photo() const
 {
     return imgFoto->image();
 }
+
 void TfrmVini::setPhoto(const QImage& photo)
 {
-    imgFoto->setImage(photo.isNull() ? placeholder() : photo);
+    const QImage shown = photo.isNull() ? placeholder() : photo;
+    ownPhoto_ = shown.cacheKey() != placeholder().cacheKey();
+    imgFoto->setImage(shown);
+    updatePhotoCommands();
 }
+
 QImage TfrmVini::placeholder() const
 {
     return imgBianco->image();
+}
+
+void TfrmVini::updatePhotoCommands()
+{
+    if (btnLeggiEtichetta)
+        btnLeggiEtichetta->setEnabled(ownPhoto_);
 }
 
 QString TfrmVini::cataloguePath() const
@@ -507,65 +543,93 @@ QString TfrmVini::cataloguePath() const
     return TrimBlanks(lblFile->text());
 }
 
+QString TfrmVini::catalogueName() const
+{
+    return TrimBlanks(lblNome->text());
+}
+
+QString TfrmVini::position() const
+{
+    return TrimBlanks(lblPosizione->text());
+}
+
 void TfrmVini::accessFailed()
 {
     context_.message(this, AccessErrorMessage, MsgKind::Error);
 }
 
-void TfrmVini::showStoredCard(const WineRecord& record, int position)
-{
-    ShowCard(record, position);
-    LoadCardPhoto();
-}
-
 // Navigation: every read happens, and the file is closed, before any control changes,
 // so a failing command leaves the card on screen as it was.
 
-int TfrmVini::moveTo(const std::function<int(int count)>& choose)
+TfrmVini::Move TfrmVini::moveTo(const std::function<Result<Target>(int count)>& choose)
 {
     WineRecord record;
-    int target = 0;
+    Target target { Target::StayHere };
+    bool failed = false;
     try {
         CatalogueStore store;
         store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
-        target = choose(store.CardCount());
-        // Any other position, even one outside the catalogue, is read: the store refuses it.
-        if (target != StayHere && target != NoCards)
-            record = store.ReadCard(target);
+        const Result<Target> chosen = choose(store.CardCount());
+        failed = !chosen;
+        if (chosen)
+            target = chosen.value();
+        // Any position, even one outside the catalogue, is read: the store refuses it.
+        if (!failed && target.kind == Target::Card)
+            record = store.ReadCard(target.position);
         store.CloseCatalogue();
     } catch (const StoreError&) {
-        // The store was closed on the way out of the try block, before this message.
-        accessFailed();
-        return MoveFailed;
+        failed = true;
     }
-    if (target != StayHere && target != NoCards)
-        showStoredCard(record, target);
-    return target;
+    // The store is closed by now, before any message.
+    if (failed) {
+        accessFailed();
+        return Move::Failed;
+    }
+    switch (target.kind) {
+    case Target::StayHere:
+        return Move::StayedHere;
+    case Target::NoCards:
+        return Move::NoCards;
+    case Target::Card:
+        break;
+    }
+    ShowCard(record, target.position);
+    LoadCardPhoto();
+    return Move::Shown;
 }
 
 void TfrmVini::cmdPrimoClick()
 {
-    if (moveTo([](int count) { return count == 0 ? NoCards : 1; }) == NoCards)
+    const auto first = [](int count) -> Result<Target> {
+        return count == 0 ? Target { Target::NoCards } : Target { Target::Card, 1 };
+    };
+    if (moveTo(first) == Move::NoCards)
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdUltimoClick()
 {
-    if (moveTo([](int count) { return count == 0 ? NoCards : count; }) == NoCards)
+    const auto last = [](int count) -> Result<Target> {
+        return count == 0 ? Target { Target::NoCards } : Target { Target::Card, count };
+    };
+    if (moveTo(last) == Move::NoCards)
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdAvantiClick()
 {
-    const int moved = moveTo([this](int count) {
-        const QString label = TrimBlanks(lblPosizione->text());
+    const auto next = [this](int count) -> Result<Target> {
         // A new card stands before card 1.
-        const int position = label.isEmpty() ? 0 : parsePosition(label);
+        const Result<int> current = position().isEmpty() ? Result<int>(0) : parsePosition(position());
+        if (!current)
+            return Failure { current.error() };
         if (count == 0)
-            return NoCards;
-        return position >= count ? StayHere : position + 1;
-    });
-    if (moved == NoCards) {
+            return Target { Target::NoCards };
+        if (current.value() >= count)
+            return Target { Target::StayHere };
+        return Target { Target::Card, current.value() + 1 };
+    };
+    if (moveTo(next) == Move::NoCards) {
         lblPosizione->clear();
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
     }
@@ -573,15 +637,19 @@ void TfrmVini::cmdAvantiClick()
 
 void TfrmVini::cmdIndietroClick()
 {
-    const int moved = moveTo([this](int count) {
-        const QString label = TrimBlanks(lblPosizione->text());
-        if (label == QLatin1String("1"))
-            return StayHere;
+    const auto previous = [this](int count) -> Result<Target> {
+        if (position() == QLatin1String("1"))
+            return Target { Target::StayHere };
         if (count == 0)
-            return NoCards;
-        return label.isEmpty() ? 1 : parsePosition(label) - 1;
-    });
-    if (moved == NoCards)
+            return Target { Target::NoCards };
+        if (position().isEmpty())
+            return Target { Target::Card, 1 };
+        const Result<int> current = parsePosition(position());
+        if (!current)
+            return Failure { current.error() };
+        return Target { Target::Card, current.value() - 1 };
+    };
+    if (moveTo(previous) == Move::NoCards)
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
 }
 
@@ -603,35 +671,38 @@ void TfrmVini::cmdSalvaClick()
         txtProduttore->setFocus();
         return;
     }
-    int position = 0;
-    bool stored = false;
+    const bool stored = !position().isEmpty();
+    const Result<int> shown = stored ? parsePosition(position()) : Result<int>(0);
+    int saved = 0;
+    bool failed = !shown;
     try {
         CatalogueStore store;
         store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Write);
-        const QString label = TrimBlanks(lblPosizione->text());
-        stored = !label.isEmpty();
-        if (stored) {
-            position = parsePosition(label);
-            store.WriteCard(position, CollectCard());
-        } else {
-            position = store.AppendCard(CollectCard());
+        if (!failed && stored) {
+            store.WriteCard(shown.value(), CollectCard());
+            saved = shown.value();
+        } else if (!failed) {
+            saved = store.AppendCard(CollectCard());
         }
         store.CloseCatalogue();
     } catch (const StoreError&) {
-        // The store was closed on the way out of the try block, before this message.
+        failed = true;
+    }
+    // The store is closed by now, before any message.
+    if (failed) {
         accessFailed();
         return;
     }
-    lblPosizione->setText(QString::number(position));
+    lblPosizione->setText(QString::number(saved));
     // The record is written; a photo that cannot be stored only gives way to the placeholder.
-    if (!CatalogueStore::SavePhoto(photo(), context_.programFolder(), TrimBlanks(lblNome->text()), position))
+    if (!CatalogueStore::SavePhoto(photo(), context_.programFolder(), catalogueName(), saved))
         setPhoto(placeholder());
     context_.message(this, stored ? ChangesSavedMessage : CardInsertedMessage, MsgKind::Information);
 }
 
 void TfrmVini::cmdDuplicaClick()
 {
-    if (TrimBlanks(lblPosizione->text()).isEmpty()) {
+    if (position().isEmpty()) {
         context_.message(this, DuplicateNewCardMessage, MsgKind::Warning);
         return;
     }
@@ -651,8 +722,12 @@ void TfrmVini::btnCaricaFotoClick()
     if (path.isEmpty())
         return;
     const Result<QByteArray> bytes = ReadPictureBytes(path);
-    if (!bytes || !imgFoto->setEncoded(bytes.value()))
+    if (!bytes || !imgFoto->setEncoded(bytes.value())) {
         setPhoto(placeholder());
+        return;
+    }
+    ownPhoto_ = true;
+    updatePhotoCommands();
 }
 
 void TfrmVini::btnSalvaFotoClick()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "base/Result.h"
+#include "editor/CardSheet.h"
 #include "storage/WineRecord.h"
 
 #include <QMainWindow>
 #include <array>
-#include <climits>
 #include <functional>
 
 class AppContext;
@@ -16,39 +17,51 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The wine card window: one card of the open catalogue at a time. The dialogs opened
-// from it read and write its fields, state labels and photo directly.
-class TfrmVini : public QMainWindow
+// The wine card window: one card of the open catalogue at a time. Its own dialogs
+// (attachments, webcam, zoom, slideshow) are opened here; the dialogs of other areas
+// (search, print, preview, export, label reading) are opened through `commands`, which
+// the program wires in. All of them see the window as a CardSheet.
+class TfrmVini : public QMainWindow, public CardSheet
 {
     Q_OBJECT
 public:
     explicit TfrmVini(AppContext& context, QWidget* parent = nullptr);
 
-    // Puts a stored card on screen (fields and attachment labels; not the photo or position).
+    // Commands of the card window carried out by other areas of the program; one left
+    // empty does nothing.
+    struct Commands {
+        std::function<void()> find;
+        std::function<void()> exportCards;
+        std::function<void()> print;
+        std::function<void()> preview;
+        std::function<void()> readLabel;
+    };
+    Commands commands;
+
+    // CardSheet.
+    QWidget* dialogOwner() override { return this; }
+    QString cataloguePath() const override;
+    QString catalogueName() const override;
+    QString position() const override;
+    QString controlText(Field field) const override;
+    void setControlText(Field field, const QString& text) override;
+    void ShowCard(const WineRecord& record, int position) override;
+    void LoadCardPhoto() override;
+    QImage photo() const override;
+    QImage placeholder() const override;
+    void setPhoto(const QImage& photo) override;
+
+    // Puts a stored card's 32 fields on screen (not its photo or position).
     void ShowCard(const WineRecord& record);
-    // The same, and the position label set to `position`.
-    void ShowCard(const WineRecord& record, int position);
     // Empties the card for a new one: fields, attachment labels, position, placeholder photo.
     void ClearCard();
     // Builds the record of the card on screen.
     WineRecord CollectCard() const;
-    // Shows the stored photo of the card named by lblNome and lblPosizione, or the
-    // placeholder when it has none or it cannot be read.
-    void LoadCardPhoto();
-
-    // The control that mirrors stored field `field` (a txt field or an attachment label).
-    QString controlText(Field field) const;
-    void setControlText(Field field, const QString& text);
-
-    // The card's photo at its full size; the placeholder is imgBianco's picture.
-    QImage photo() const;
-    void setPhoto(const QImage& photo);
-    QImage placeholder() const;
 
     AppContext& context() const { return context_; }
 
     // The 26 fields, in stored order (txtNome .. txtNote).
-    std::array<QLineEdit*, 26> fields {};
+    std::array<QLineEdit*, TextFieldCount> fields {};
     QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtNazione {}, *txtRegione {}, *txtZona {},
         *txtCantina {}, *txtAnnata {}, *txtInvecchiamento {}, *txtMaturazione {}, *txtColore {}, *txtProfumo {},
         *txtGusto {}, *txtRetrogusto {}, *txtGrado {}, *txtAcidita {}, *txtSapidita {}, *txtAccostamenti {},
@@ -69,7 +82,8 @@ public:
 
     PictureButton *cmdNuovo {}, *cmdDuplica {}, *cmdSalva {}, *cmdTrova {}, *cmdFile {}, *cmdAnteprima {},
         *cmdStampa {}, *cmdPrimo {}, *cmdIndietro {}, *cmdAvanti {}, *cmdUltimo {}, *cmdEsporta {}, *cmdSlideshow {},
-        *cmdGuida {}, *cmdEsci {}, *btnCaricaFoto {}, *btnSalvaFoto {}, *btnWebcam {}, *btnZoomFoto {};
+        *cmdGuida {}, *cmdEsci {}, *btnCaricaFoto {}, *btnSalvaFoto {}, *btnWebcam {}, *btnZoomFoto {},
+        *btnLeggiEtichetta {};
 
     // Texts of the messages this window shows.
     static const QString NameRequiredMessage;
@@ -101,24 +115,37 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLabel* attachmentLabel(Field field) const;
-    void buildLayout();
+    // The window in parts: the backgrounds and bars, the command bar, the photo and its
+    // commands, the fields; then what each command does.
+    void buildBackgrounds();
+    void buildCommandBar();
+    void buildPhotoArea();
+    void buildFields();
+    void connectCommands();
+    QLabel* addLabel(const char* name, bool visible);
     PictureButton* addButton(const char* name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry);
     GradientWidget* addBackground(const char* name, const QColor& top, const QColor& bottom, const QRect& geometry);
-    QString cataloguePath() const;
-    void showStoredCard(const WineRecord& record, int position);
-    // What a navigation command's chooser answers besides a position, and what failed.
-    static constexpr int StayHere = 0;
-    static constexpr int NoCards = INT_MIN;
-    static constexpr int MoveFailed = INT_MIN + 1;
-    // Opens the catalogue, lets `choose` pick a position from the card count, reads that
-    // card and closes the file, then shows the card; returns what `choose` picked.
-    int moveTo(const std::function<int(int count)>& choose);
+
+    QLabel* attachmentLabel(Field field) const;
+    // Reading a photo needs one to read: the command waits for a photo of the card's own.
+    void updatePhotoCommands();
+
+    // Which card a navigation command goes to, given the card count.
+    struct Target {
+        enum Kind { Card, StayHere, NoCards } kind;
+        int position = 0;
+    };
+    // What came of it.
+    enum class Move { Shown, StayedHere, NoCards, Failed };
+    // Opens the catalogue, lets `choose` pick the target from the card count, reads that
+    // card and closes the file, then shows the card; a failure is reported here.
+    Move moveTo(const std::function<Result<Target>(int count)>& choose);
     void accessFailed();
     void clearHint();
     template <typename Dialog> void openDialog(bool setMemory);
 
     AppContext& context_;
     QWidget* panel_ {};
+    bool ownPhoto_ = false;
 };

@@ -1,10 +1,10 @@
 #include "editor/WebCam.h"
 
-#include "editor/CameraSource.h"
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "storage/PictureFiles.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
+#include "ui/CameraSource.h"
 #include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 
@@ -19,10 +19,10 @@ const QSize kPictureSize(366, 274);
 
 } // namespace
 
-TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
-    : FixedDialog(&vini)
+TfrmWebCam::TfrmWebCam(AppContext& context, CardSheet& sheet)
+    : FixedDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
+    , sheet_(sheet)
 {
     setObjectName(QStringLiteral("frmWebCam"));
     setWindowTitle(QStringLiteral(" Cattura foto con webcam"));
@@ -81,9 +81,7 @@ TfrmWebCam::TfrmWebCam(AppContext& context, TfrmVini& vini)
     connect(btnImportaFoto, &QPushButton::clicked, this, &TfrmWebCam::btnImportaFotoClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmWebCam::btnCloseClick);
 
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 TfrmWebCam::~TfrmWebCam()
@@ -149,7 +147,7 @@ void TfrmWebCam::btnImportaFotoClick()
 {
     switchCameraOff();
     if (TrimBlanks(lblMemory->text()) == QLatin1String("vini"))
-        vini_.setPhoto(imgTarget->image().copy());
+        sheet_.setPhoto(imgTarget->image().copy());
     accept();
 }
 

@@ -11,7 +11,7 @@ class GradientWidget;
 class PictureBox;
 class QLabel;
 class QPushButton;
-class TfrmVini;
+class CardSheet;
 
 // Takes a still with the webcam for the card's photo, or saves it as a JPEG file.
 // Frames arrive on the camera's own thread; each notification only schedules a copy on
@@ -20,7 +20,7 @@ class TfrmWebCam : public FixedDialog
 {
     Q_OBJECT
 public:
-    TfrmWebCam(AppContext& context, TfrmVini& vini);
+    TfrmWebCam(AppContext& context, CardSheet& sheet);
     ~TfrmWebCam() override;
 
     QLabel* lblMemory = nullptr;
@@ -55,7 +55,7 @@ private:
     void switchCameraOff();
 
     AppContext& context_;
-    TfrmVini& vini_;
+    CardSheet& sheet_;
     std::unique_ptr<CameraSource> camera_;
     std::atomic_bool copyPending_ { false };
 };

@@ -1,6 +1,6 @@
 #include "editor/Zoom.h"
 
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -8,25 +8,22 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-TfrmZoom::TfrmZoom(AppContext& context, TfrmVini& vini)
-    : QDialog(&vini)
+TfrmZoom::TfrmZoom(AppContext& context, CardSheet& sheet)
+    : QDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
-    , photo_(vini.photo())
+    , photo_(sheet.photo())
 {
     setObjectName(QStringLiteral("frmZoom"));
     setWindowTitle(QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
     MakeMaximised(this);
     ApplyItalianFormats();
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     panZoom = MakeCentredPanel(this, QSize(1, 1), QColor(0x46, 0x82, 0xB4), Qt::white);
     panZoom->installEventFilter(this);
     imgFoto = new PictureBox(QStringLiteral("imgFoto"), panZoom);
     connect(imgFoto, &PictureBox::clicked, this, &QDialog::accept);
-    if (QScreen* screen = vini.screen())
+    if (QScreen* screen = sheet.dialogOwner()->screen())
         fitToScreen(screen->size());
 }
 

@@ -6,7 +6,7 @@
 class AppContext;
 class PictureBox;
 class QLabel;
-class TfrmVini;
+class CardSheet;
 
 // The card's photo at its real size, reduced only when the screen is too small for it.
 // A click anywhere on it closes the window.
@@ -14,7 +14,7 @@ class TfrmZoom : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmZoom(AppContext& context, TfrmVini& vini);
+    TfrmZoom(AppContext& context, CardSheet& sheet);
 
     // Sizes the panel and the picture area to a screen of `screenSize`.
     void fitToScreen(const QSize& screenSize);
@@ -29,6 +29,5 @@ protected:
 
 private:
     AppContext& context_;
-    TfrmVini& vini_;
     QImage photo_;
 };

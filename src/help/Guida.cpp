@@ -1,7 +1,6 @@
 #include "help/Guida.h"
 
 #include "help/LinkLabel.h"
-#include "startup/OpenURL.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -96,7 +95,7 @@ void TfrmGuida::resizeEvent(QResizeEvent* event)
 
 void TfrmGuida::lnkWebClick()
 {
-    TMisc::Open(context_, ManualTarget(context_.programFolder()));
+    context_.shellOpen(ManualTarget(context_.programFolder()));
 }
 
 void OpenHelp(AppContext& context, QWidget* owner, HelpTopic topic)

@@ -3,7 +3,6 @@
 #include "BuildSettings.h"
 #include "help/HelpTopics.h"
 #include "help/LinkLabel.h"
-#include "startup/OpenURL.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -81,7 +80,7 @@ TfrmInfo::TfrmInfo(AppContext& context, QWidget* owner)
 
 void TfrmInfo::lnkWebClick()
 {
-    TMisc::Open(context_, QLatin1Char('"') + SupportMailLink() + QLatin1Char('"'));
+    context_.shellOpen(QLatin1Char('"') + SupportMailLink() + QLatin1Char('"'));
 }
 
 void OpenInfo(AppContext& context, QWidget* owner)

@@ -2,7 +2,6 @@
 
 #include "BuildSettings.h"
 #include "help/LinkLabel.h"
-#include "startup/OpenURL.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -58,7 +57,7 @@ TfrmSplash::TfrmSplash(AppContext& context, QWidget* owner)
 
 void TfrmSplash::lnkWebClick()
 {
-    TMisc::Open(context_, QString::fromUtf8(BuildSettings::WebSite));
+    context_.shellOpen(QString::fromUtf8(BuildSettings::WebSite));
 }
 
 void OpenSplash(AppContext& context, QWidget* owner)

@@ -4,8 +4,8 @@
 
 #include <QPrinter>
 
-TfrmAnteprimaVini::TfrmAnteprimaVini(AppContext& context, TfrmVini& vini)
-    : CardPrintDialog(context, vini,
+TfrmAnteprimaVini::TfrmAnteprimaVini(AppContext& context, CardSheet& sheet)
+    : CardPrintDialog(context, sheet,
                       { QStringLiteral("frmAnteprimaVini"), QStringLiteral(" Anteprima di stampa"),
                         QStringLiteral("Mostra anteprima"), QStringLiteral(":/output/istruzioni_anteprima.svg"),
                         QStringLiteral(":/output/passi_anteprima.svg"), QStringLiteral(":/output/anteprima.svg"), true,

@@ -7,7 +7,7 @@ class TfrmAnteprimaVini : public CardPrintDialog
 {
     Q_OBJECT
 public:
-    TfrmAnteprimaVini(AppContext& context, TfrmVini& vini);
+    TfrmAnteprimaVini(AppContext& context, CardSheet& sheet);
 
 protected:
     bool deliver(QPrinter& printer, const CardPage& page) override;

@@ -1,6 +1,6 @@
 #include "output/CardPrintDialog.h"
 
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "output/CardPage.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
@@ -39,10 +39,10 @@ QPushButton* button(const QString& name, const QString& text, const QPoint& at, 
 
 } // namespace
 
-CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look)
-    : FixedDialog(&vini)
+CardPrintDialog::CardPrintDialog(AppContext& context, CardSheet& sheet, const Look& look)
+    : FixedDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
+    , sheet_(sheet)
     , failureMessage_(look.failureMessage)
 {
     ApplyItalianFormats();
@@ -56,8 +56,8 @@ CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look
     auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);
     background->setGeometry(rect());
 
-    auto* sheet = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, Qt::white, this);
-    sheet->setGeometry(18, 18, 326, 215);
+    auto* paper = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, Qt::white, this);
+    paper->setGeometry(18, 18, 326, 215);
     picture(QStringLiteral("icoIstruzioni"), look.instructions, QRect(26, 24, 311, 62), this);
     picture(QStringLiteral("icoLogo"), QStringLiteral(":/output/logo.svg"), QRect(26, 90, 110, 26), this);
     auto* bar
@@ -77,16 +77,14 @@ CardPrintDialog::CardPrintDialog(AppContext& context, TfrmVini& vini, const Look
     imgTemp = picture(QStringLiteral("imgTemp"), kStockPicture, QRect(0, 0, 297, 184), this);
     imgTemp->hide();
 
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 void CardPrintDialog::showEvent(QShowEvent* event)
 {
     FixedDialog::showEvent(event);
     // The page prints exactly what the card window's photo area shows now.
-    const QImage photo = vini_.photo();
+    const QImage photo = sheet_.photo();
     imgLogo->setImage(photo.isNull() ? imgTemp->image() : photo);
 }
 
@@ -97,24 +95,18 @@ void CardPrintDialog::btnAnnullaClick()
 
 void CardPrintDialog::btnStampaClick()
 {
-    bool done = false;
-    try {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(CardPage::Layout());
-        // The report's name: the print dialog proposes it for a file, and a PDF takes it as title.
-        printer.setDocName(QStringLiteral("Scheda Vino"));
-        CardPage page = CardPage::Template();
-        CardPageData data;
-        data.catalogueName = vini_.lblNome->text();
-        for (size_t i = 0; i < data.fields.size(); ++i)
-            data.fields[i] = vini_.fields[i]->text();
-        data.photo = imgLogo->image();
-        page.Fill(data);
-        done = deliver(printer, page);
-    } catch (const std::exception&) {
-        done = false;
-    }
-    if (!done)
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(CardPage::Layout());
+    // The report's name: the print dialog proposes it for a file, and a PDF takes it as title.
+    printer.setDocName(QStringLiteral("Scheda Vino"));
+    CardPage page = CardPage::Template();
+    CardPageData data;
+    data.catalogueName = sheet_.catalogueName();
+    for (size_t i = 0; i < data.fields.size(); ++i)
+        data.fields[i] = sheet_.controlText(fieldAt(int(i)));
+    data.photo = imgLogo->image();
+    page.Fill(data);
+    if (!deliver(printer, page))
         context_.message(this, failureMessage_, MsgKind::Warning);
     accept();
 }

@@ -10,7 +10,7 @@ class QLabel;
 class QPagedPaintDevice;
 class QPrinter;
 class QPushButton;
-class TfrmVini;
+class CardSheet;
 
 // The small window shared by card printing and print preview: instructions, Annulla and
 // the button that fills the card page from the card window and hands it on.
@@ -40,7 +40,7 @@ protected:
         QString failureMessage;
         QString description;
     };
-    CardPrintDialog(AppContext& context, TfrmVini& vini, const Look& look);
+    CardPrintDialog(AppContext& context, CardSheet& sheet, const Look& look);
 
     // Prints or previews the filled page; false when it failed.
     virtual bool deliver(QPrinter& printer, const CardPage& page) = 0;
@@ -50,7 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
     AppContext& context_;
-    TfrmVini& vini_;
+    CardSheet& sheet_;
 
 private:
     QString failureMessage_;

@@ -1,9 +1,8 @@
 #include "output/ExpVini.h"
 
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "help/Guida.h"
 #include "output/ExportGridModel.h"
-#include "startup/OpenURL.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
@@ -38,10 +37,10 @@ PictureButton* commandButton(const QString& name, const QString& picture, const 
 
 } // namespace
 
-TfrmExpVini::TfrmExpVini(AppContext& context, TfrmVini& vini)
-    : FixedDialog(&vini)
+TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
+    : FixedDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
+    , sheet_(sheet)
 {
     setObjectName(QStringLiteral("frmExpVini"));
     setWindowTitle(QStringLiteral(" Esporta Enovarex in Microsoft Excel"));
@@ -119,9 +118,7 @@ TfrmExpVini::TfrmExpVini(AppContext& context, TfrmVini& vini)
         w->installEventFilter(this);
     }
 
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)
@@ -145,7 +142,7 @@ void TfrmExpVini::FillGrid()
     ExportTable table;
     CatalogueStore store;
     try {
-        store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+        store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
         table.setRowCount(store.CardCount());
         store.ScanCards([&table](int, const WineRecord& record) {
             table.appendCard(record);
@@ -182,7 +179,7 @@ void TfrmExpVini::cmdEsportaClick()
         return;
     }
     if (context_.message(this, kAskOpen, MsgKind::ConfirmationDefaultYes) != MsgAnswer::No)
-        TMisc::Open(context_, QLatin1Char('"') + path + QLatin1Char('"'));
+        context_.shellOpen(QLatin1Char('"') + path + QLatin1Char('"'));
 }
 
 void TfrmExpVini::cmdGuidaClick()

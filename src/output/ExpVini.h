@@ -8,7 +8,7 @@ class GradientWidget;
 class PictureButton;
 class QLabel;
 class QTableView;
-class TfrmVini;
+class CardSheet;
 
 // Shows every stored card of the open catalogue in a grid and writes the grid to the
 // spreadsheet file in the program folder.
@@ -16,7 +16,7 @@ class TfrmExpVini : public FixedDialog
 {
     Q_OBJECT
 public:
-    TfrmExpVini(AppContext& context, TfrmVini& vini);
+    TfrmExpVini(AppContext& context, CardSheet& sheet);
 
     QLabel* lblMemory = nullptr;
     QWidget* panContainer = nullptr;
@@ -43,7 +43,7 @@ private:
     void CommitOpenEditor();
 
     AppContext& context_;
-    TfrmVini& vini_;
+    CardSheet& sheet_;
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
 };

@@ -46,10 +46,10 @@ constexpr QByteArrayView kHeaderCell("<td style=\"text-align: left; font-weight:
 constexpr QByteArrayView kDataCell("<td style=\"text-align: left;\">");
 constexpr QByteArrayView kCellEnd("</td>");
 
-ExportColumn column(const char* header, int gridWidth, bool readOnly, int field, int fileWidth)
+ExportColumn column(Field field, int gridWidth, bool readOnly, int fileWidth)
 {
-    const QString text = QString::fromUtf8(header);
-    return { text, gridWidth, readOnly, field, text, fileWidth };
+    const QString heading = FieldHeading(field);
+    return { heading, gridWidth, readOnly, int(field), heading, fileWidth };
 }
 
 // Entities for the three characters that would otherwise turn a cell's text into markup.
@@ -89,34 +89,33 @@ const std::array<ExportColumn, ExportTable::ColumnCount>& ExportTable::Columns()
 {
     static const std::array<ExportColumn, ColumnCount> columns = [] {
         std::array<ExportColumn, ColumnCount> c = {
-            column("N.", 60, true, -1, 0),
-            column("Nome vino", 250, true, int(Field::Nome), 280),
-            column("Produttore", 250, true, int(Field::Produttore), 280),
-            column("Designazione", 200, true, int(Field::Designazione), 280),
-            column("Nazione", 200, true, int(Field::Nazione), 280),
-            column("Regione", 200, true, int(Field::Regione), 280),
-            column("Zona", 200, true, int(Field::Zona), 280),
-            column("Cantina", 200, true, int(Field::Cantina), 280),
-            column("Annata", 200, true, int(Field::Annata), 280),
-            column("Invecchiamento", 200, true, int(Field::Invecchiamento), 280),
-            column("Maturazione", 200, false, int(Field::Maturazione), 280),
-            column("Colore", 200, false, int(Field::Colore), 280),
-            column("Profumo", 200, false, int(Field::Profumo), 280),
-            column("Gusto", 200, false, int(Field::Gusto), 280),
-            column("Retrogusto", 200, false, int(Field::Retrogusto), 280),
-            column("Grado alcolico", 200, false, int(Field::Grado), 280),
-            column("Acidità", 200, false, int(Field::Acidita), 280),
-            column("Sapidità", 200, false, int(Field::Sapidita), 280),
-            column("Accostamenti gastronomici", 280, false, int(Field::Accostamenti), 280),
-            column("Temperatura di servizio", 200, false, int(Field::Temperatura), 280),
-            column("Fornitore", 250, false, int(Field::Fornitore), 280),
-            column("Tel.", 150, false, int(Field::Tel), 200),
-            column("Prezzo", 150, false, int(Field::Prezzo), 200),
-            column("Contenitore per conservazione", 250, false, int(Field::Conservazione), 280),
-            column("Contenitore per consumo", 250, false, int(Field::Consumo), 280),
-            column("Note", 350, false, int(Field::Note), 400),
+            ExportColumn { QStringLiteral("N."), 60, true, -1, QString(), 0 },
+            column(Field::Nome, 250, true, 280),
+            column(Field::Produttore, 250, true, 280),
+            column(Field::Designazione, 200, true, 280),
+            column(Field::Nazione, 200, true, 280),
+            column(Field::Regione, 200, true, 280),
+            column(Field::Zona, 200, true, 280),
+            column(Field::Cantina, 200, true, 280),
+            column(Field::Annata, 200, true, 280),
+            column(Field::Invecchiamento, 200, true, 280),
+            column(Field::Maturazione, 200, false, 280),
+            column(Field::Colore, 200, false, 280),
+            column(Field::Profumo, 200, false, 280),
+            column(Field::Gusto, 200, false, 280),
+            column(Field::Retrogusto, 200, false, 280),
+            column(Field::Grado, 200, false, 280),
+            column(Field::Acidita, 200, false, 280),
+            column(Field::Sapidita, 200, false, 280),
+            column(Field::Accostamenti, 280, false, 280),
+            column(Field::Temperatura, 200, false, 280),
+            column(Field::Fornitore, 250, false, 280),
+            column(Field::Tel, 150, false, 200),
+            column(Field::Prezzo, 150, false, 200),
+            column(Field::Conservazione, 250, false, 280),
+            column(Field::Consumo, 250, false, 280),
+            column(Field::Note, 350, false, 400),
         };
-        c[0].fileHeader.clear();
         return c;
     }();
     return columns;

@@ -5,8 +5,8 @@
 
 #include <QPagedPaintDevice>
 
-TfrmStampaVini::TfrmStampaVini(AppContext& context, TfrmVini& vini)
-    : CardPrintDialog(context, vini,
+TfrmStampaVini::TfrmStampaVini(AppContext& context, CardSheet& sheet)
+    : CardPrintDialog(context, sheet,
                       { QStringLiteral("frmStampaVini"), QStringLiteral(" Stampa scheda"), QStringLiteral("Stampa"),
                         QStringLiteral(":/output/istruzioni_stampa.svg"), QStringLiteral(":/output/passi_stampa.svg"),
                         QStringLiteral(":/output/stampante.svg"), false,

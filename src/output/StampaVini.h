@@ -7,7 +7,7 @@ class TfrmStampaVini : public CardPrintDialog
 {
     Q_OBJECT
 public:
-    TfrmStampaVini(AppContext& context, TfrmVini& vini);
+    TfrmStampaVini(AppContext& context, CardSheet& sheet);
 
 protected:
     bool deliver(QPrinter& printer, const CardPage& page) override;

@@ -257,11 +257,8 @@ const std::array<QString, XlsxWorkbook::ColumnCount>& XlsxWorkbook::Headers()
 {
     static const std::array<QString, ColumnCount> headers = [] {
         std::array<QString, ColumnCount> h;
-        for (int f = 0; f < ColumnCount; ++f) {
-            const int g = GridColumns()[static_cast<size_t>(f)];
-            h[static_cast<size_t>(f)]
-                = g == 0 ? QStringLiteral("Astringenza") : ExportTable::Columns()[static_cast<size_t>(g)].gridHeader;
-        }
+        for (int f = 0; f < ColumnCount; ++f)
+            h[static_cast<size_t>(f)] = FieldHeading(fieldAt(f));
         return h;
     }();
     return headers;

@@ -11,15 +11,6 @@
 namespace
 {
 
-constexpr char16_t lowerAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-constexpr char16_t upperAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-}
-
 // Byte to character, taken once from the code page conversion itself.
 const std::array<char16_t, 256>& codePage()
 {
@@ -58,10 +49,10 @@ bool containsLowered(QStringView haystack, QStringView needle)
         return false;
     const char16_t first = needle[0].unicode();
     for (qsizetype i = 0; i + m <= n; ++i) {
-        if (lowerAscii(haystack[i].unicode()) != first)
+        if (LowerAscii(haystack[i].unicode()) != first)
             continue;
         qsizetype j = 1;
-        while (j < m && lowerAscii(haystack[i + j].unicode()) == needle[j].unicode())
+        while (j < m && LowerAscii(haystack[i + j].unicode()) == needle[j].unicode())
             ++j;
         if (j == m)
             return true;
@@ -70,23 +61,6 @@ bool containsLowered(QStringView haystack, QStringView needle)
 }
 
 } // namespace
-
-QString LowerAscii(QStringView text)
-{
-    QString out = text.toString();
-    for (QChar& c : out)
-        c = QChar(lowerAscii(c.unicode()));
-    return out;
-}
-
-QString FitText(QStringView text, int width)
-{
-    if (text.size() >= width)
-        return text.left(width).toString();
-    QString out = text.toString();
-    out.append(QString(width - text.size(), QLatin1Char(' ')));
-    return out;
-}
 
 QString HitLine(const WineRecord& record)
 {
@@ -114,8 +88,8 @@ bool HitLineLess(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = upperAscii(a[i].unicode());
-        const char16_t y = upperAscii(b[i].unicode());
+        const char16_t x = UpperAscii(a[i].unicode());
+        const char16_t y = UpperAscii(b[i].unicode());
         if (x != y)
             return x < y;
     }
@@ -148,7 +122,7 @@ void SortHitLines(QList<QString>& lines)
         e.size = line.size();
         char16_t* key = folded.data() + offset;
         for (qsizetype k = 0; k < line.size(); ++k)
-            key[k] = upperAscii(line[k].unicode());
+            key[k] = UpperAscii(line[k].unicode());
         offset += line.size();
         for (qsizetype k = 0; k < kPrefix; ++k) {
             // A missing character packs as 0, below every other: a line's beginning sorts first.
@@ -198,8 +172,7 @@ bool CardFilter::passes(const Test& test, const WineRecord& record) const
     // In the code page the bytes of A..Z are the ASCII ones, so lowering bytes is lowering text.
     char lowered[256];
     for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        lowered[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        lowered[i] = LowerAscii(text[i]);
     }
     return std::string_view(lowered, text.size()).find(std::string_view(test.bytes.constData(), test.bytes.size()))
         != std::string_view::npos;

@@ -11,12 +11,6 @@
 
 class CatalogueStore;
 
-// Lowers only A..Z; accented and all other characters stay as they are.
-QString LowerAscii(QStringView text);
-
-// Pads with blanks to `width` characters, or keeps the first `width` characters.
-QString FitText(QStringView text, int width);
-
 // The text of one hit in the list and on the printed summary.
 QString HitLine(const WineRecord& record);
 

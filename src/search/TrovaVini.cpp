@@ -1,6 +1,6 @@
 #include "search/TrovaVini.h"
 
-#include "editor/Vini.h"
+#include "editor/CardSheet.h"
 #include "search/HitLine.h"
 #include "search/HitList.h"
 #include "search/SummaryPrinter.h"
@@ -44,14 +44,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int
     label->setPalette(palette);
     label->move(x, y);
     label->adjustSize();
-    return label;
-}
-
-QLabel* makeHiddenLabel(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->hide();
     return label;
 }
 
@@ -102,10 +94,10 @@ constexpr FilterPlace kFilters[10] = {
 
 } // namespace
 
-TfrmTrovaVini::TfrmTrovaVini(AppContext& context, TfrmVini& vini)
-    : FixedDialog(&vini)
+TfrmTrovaVini::TfrmTrovaVini(AppContext& context, CardSheet& sheet)
+    : FixedDialog(sheet.dialogOwner())
     , context_(context)
-    , vini_(vini)
+    , sheet_(sheet)
 {
     ApplyItalianFormats();
     setObjectName(QStringLiteral("frmTrovaVini"));
@@ -128,7 +120,7 @@ TfrmTrovaVini::TfrmTrovaVini(AppContext& context, TfrmVini& vini)
     buildFilterPanel();
     buildResultPanel();
 
-    lblMemory = makeHiddenLabel(this, QStringLiteral("lblMemory"));
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 TfrmTrovaVini::~TfrmTrovaVini() = default;
@@ -193,7 +185,7 @@ void TfrmTrovaVini::buildFilterPanel()
     lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"),
                              QStringLiteral("Ricerca schede in corso. Attendere..."), 177, 494, kDarkCyan);
     lblAttendere->hide();
-    lblConta = makeHiddenLabel(panel, QStringLiteral("lblConta"));
+    lblConta = HiddenLabel(panel, QStringLiteral("lblConta"));
 
     connect(btnAnnulla, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     // The search blocks the window, so the waiting text is painted at the press already.
@@ -341,12 +333,12 @@ void TfrmTrovaVini::btnCercaClick()
     {
         CatalogueStore store;
         try {
-            store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
             hits_->clear();
             listEmptied = true;
             CollectHits(store, filter, found);
             store.CloseCatalogue();
-        } catch (const std::exception&) {
+        } catch (const StoreError&) {
             failed = true;
         }
     } // the file is closed before any message
@@ -378,17 +370,13 @@ void TfrmTrovaVini::btnTrovaClick()
         context_.message(this, kNotApplicable, MsgKind::Plain);
         return;
     }
-    try {
-        if (selectedRow() < 0)
-            selectRow(0);
-        const QString text = LowerAscii(txtTrova->text());
-        const int found = FindInHitList(hits_->lines(), selectedRow(), text, lastFindText_);
-        if (found >= 0)
-            selectRow(found);
-        lastFindText_ = text;
-    } catch (const std::exception&) {
-        // Finding in the list fails quietly; the selection stays where it was.
-    }
+    if (selectedRow() < 0)
+        selectRow(0);
+    const QString text = LowerAscii(txtTrova->text());
+    const int found = FindInHitList(hits_->lines(), selectedRow(), text, lastFindText_);
+    if (found >= 0)
+        selectRow(found);
+    lastFindText_ = text;
 }
 
 void TfrmTrovaVini::lstRecordsDblClick()
@@ -400,29 +388,24 @@ void TfrmTrovaVini::lstRecordsDblClick()
         const bool deliver = TrimBlanks(lblMemory->text()) == kMemoryMark;
         try {
             CatalogueStore store;
-            store.OpenCatalogue(TrimBlanks(vini_.lblFile->text()), CatalogueStore::Access::Read);
+            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
             // Every card with this line is shown in turn; the last one (highest position) stays.
             store.ScanCards([&](int position, const WineRecord& record) {
                 if (deliver && SameHitLine(HitLine(record), wanted)) {
-                    vini_.ShowCard(record);
-                    vini_.lblPosizione->setText(QString::number(position));
+                    sheet_.ShowCard(record, position);
                     shown = true;
                 }
                 return true;
             });
             store.CloseCatalogue();
-        } catch (const std::exception&) {
+        } catch (const StoreError&) {
             // Opening a hit fails quietly: the window just closes.
             done(QDialog::Rejected);
             return;
         }
     }
-    if (shown) {
-        const Result<QImage> photo
-            = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(vini_.lblNome->text()),
-                                        TrimBlanks(vini_.lblPosizione->text()).toInt());
-        vini_.setPhoto(photo ? photo.value() : vini_.placeholder());
-    }
+    if (shown)
+        sheet_.LoadCardPhoto();
     done(shown ? QDialog::Accepted : QDialog::Rejected);
 }
 

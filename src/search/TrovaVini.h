@@ -11,7 +11,7 @@ class HitListView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TfrmVini;
+class CardSheet;
 
 // Searches the open catalogue with up to ten field filters, lists the hits, finds a text
 // in the list, loads a hit into the card window and prints the list.
@@ -19,7 +19,7 @@ class TfrmTrovaVini : public FixedDialog
 {
     Q_OBJECT
 public:
-    TfrmTrovaVini(AppContext& context, TfrmVini& vini);
+    TfrmTrovaVini(AppContext& context, CardSheet& sheet);
     ~TfrmTrovaVini() override;
 
     QLabel* lblMemory = nullptr;
@@ -64,7 +64,7 @@ private:
     void selectRow(int row);
 
     AppContext& context_;
-    TfrmVini& vini_;
+    CardSheet& sheet_;
     HitListModel* hits_ = nullptr;
     QString lastFindText_;
 };

@@ -3,7 +3,6 @@
 #include "BuildSettings.h"
 #include "help/Guida.h"
 #include "help/Info.h"
-#include "startup/OpenURL.h"
 #include "ui/AppContext.h"
 #include "ui/SvgPicture.h"
 #include "ui/Widgets.h"
@@ -64,7 +63,7 @@ TfrmAvvio::TfrmAvvio(AppContext& context, QWidget* parent)
     connect(imgInfo, &QAbstractButton::clicked, this, [this] { OpenInfo(context_, this); });
     connect(imgCopyright, &QAbstractButton::clicked, this, [this] { OpenSplash(context_, this); });
     connect(imgSito, &QAbstractButton::clicked, this,
-            [this] { TMisc::Open(context_, QString::fromUtf8(BuildSettings::WebSite)); });
+            [this] { context_.shellOpen(QString::fromUtf8(BuildSettings::WebSite)); });
     connect(imgEsci, &QAbstractButton::clicked, this, &QWidget::close);
 }
 

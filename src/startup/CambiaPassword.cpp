@@ -58,9 +58,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
     cmdOK->setEnabled(false);
     cmdEsci
         = PasswordLook::MakeButton(this, QStringLiteral("cmdEsci"), QStringLiteral("Chiudi"), QRect(211, 350, 145, 32));
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     // Enter only walks the three fields; it never changes the password.
     InstallEnterChain({ txtPasswordOld, txtPasswordNew, txtConferma });

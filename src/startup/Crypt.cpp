@@ -1,6 +1,6 @@
 #include "startup/Crypt.h"
 
-#include "storage/WineRecord.h"
+#include "base/Text.h"
 
 #include <sodium.h>
 
@@ -53,12 +53,7 @@ Result<QByteArray> DecodeFromHex(const QString& hex)
 
 QString NormalisePassword(const QString& typed)
 {
-    QString upper = typed;
-    for (QChar& c : upper) {
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    }
-    return TrimBlanks(upper);
+    return TrimBlanks(UpperAscii(typed));
 }
 
 Result<QByteArray> HashPassword(const QString& normalised)

@@ -1,14 +1,7 @@
 #include "startup/OpenURL.h"
 
-#include "ui/AppContext.h"
-
 #include <QDesktopServices>
 #include <QDir>
-
-void TMisc::Open(AppContext& context, const QString& target)
-{
-    context.shellOpen(target);
-}
 
 QUrl TMisc::UrlFor(const QString& target)
 {
@@ -20,7 +13,7 @@ QUrl TMisc::UrlFor(const QString& target)
     return QUrl(text);
 }
 
-void TMisc::OpenWithDesktop(const QString& target)
+void TMisc::Open(const QString& target)
 {
     QDesktopServices::openUrl(UrlFor(target));
 }

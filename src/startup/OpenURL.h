@@ -3,17 +3,15 @@
 #include <QString>
 #include <QUrl>
 
-class AppContext;
-
-// The one routine that hands documents and links to the desktop.
+// The one routine that hands documents and links to the desktop. Windows reach it through
+// their context's shellOpen, so tests can see what would have been opened.
 class TMisc
 {
 public:
-    // Hands `target` to the shell of `context`; the outcome is not examined.
-    static void Open(AppContext& context, const QString& target);
+    // Hands `target` to the desktop; the outcome is not examined.
+    static void Open(const QString& target);
 
     // What the desktop receives: one pair of enclosing double quotes stripped, local
     // paths as file URLs, everything else as a URL.
     static QUrl UrlFor(const QString& target);
-    static void OpenWithDesktop(const QString& target);
 };

@@ -44,9 +44,7 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
     btnCambiaPassword = PasswordLook::MakeButton(this, QStringLiteral("btnCambiaPassword"),
                                                  QStringLiteral("Cambia password"), QRect(44, 322, 300, 32));
 
-    lblMemory = new QLabel(this);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     connect(txtPassword, &QLineEdit::textChanged, this, &TfrmPassword::updateOK);
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] {

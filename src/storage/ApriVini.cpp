@@ -63,12 +63,8 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
                                  QStringLiteral("Guida"), QStringLiteral("Guida all'utilizzo del software"), panel);
     imgGuida->setGeometry(935, 12, 48, 48);
 
-    lblFile = new QLabel(panel);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    lblFile->hide();
-    lblMemory = new QLabel(panel);
-    lblMemory->setObjectName(QStringLiteral("lblMemory"));
-    lblMemory->hide();
+    lblFile = HiddenLabel(panel, QStringLiteral("lblFile"));
+    lblMemory = HiddenLabel(panel, QStringLiteral("lblMemory"));
 
     connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
     connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);

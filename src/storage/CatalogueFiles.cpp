@@ -1,6 +1,7 @@
 #include "storage/CatalogueFiles.h"
 
 #include "base/PlatformFile.h"
+#include "base/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,23 +12,6 @@ namespace CatalogueFiles
 
 namespace
 {
-
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c;
-}
-
-int compareIgnoringCase(const QString& a, const QString& b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = foldAscii(a[i].unicode());
-        const char16_t y = foldAscii(b[i].unicode());
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 } // namespace
 
@@ -48,7 +32,7 @@ Status CreateEmpty(const QString& path)
 
 bool LessIgnoringCase(const QString& a, const QString& b)
 {
-    const int c = compareIgnoringCase(a, b);
+    const int c = CompareFoldingAscii(a, b);
     return c != 0 ? c < 0 : a < b;
 }
 

@@ -100,9 +100,9 @@ void CatalogueStore::WriteCard(int position, const WineRecord& record)
 
 int CatalogueStore::AppendCard(const WineRecord& record)
 {
-    int position = 0;
-    AppendCards([&](WineRecord& next) {
-        if (position++ > 0)
+    int given = 0;
+    AppendCards([&](WineRecord& next) -> Result<bool> {
+        if (given++ > 0)
             return false;
         next = record;
         return true;
@@ -110,7 +110,7 @@ int CatalogueStore::AppendCard(const WineRecord& record)
     return CardCount();
 }
 
-int CatalogueStore::AppendCards(const std::function<bool(WineRecord& record)>& next)
+int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& record)>& next)
 {
     const qint64 before = fileSize();
     const qint64 start = (before / RecordSize) * RecordSize;
@@ -125,7 +125,9 @@ int CatalogueStore::AppendCards(const std::function<bool(WineRecord& record)>& n
             size_t filled = 0;
             while (filled < block.size()) {
                 block[filled] = WineRecord();
-                if (!(more = next(block[filled])))
+                const Result<bool> given = next(block[filled]);
+                check(given.status());
+                if (!(more = given.value()))
                     break;
                 ++filled;
             }

@@ -58,10 +58,11 @@ public:
     // Writes at CardCount + 1 (over any trailing fragment), flushes, returns the position.
     // A failed append leaves the file as it was.
     int AppendCard(const WineRecord& record);
-    // Appends, in one command, the cards `next` fills in until it returns false, from
-    // CardCount + 1 on, and flushes them. All or nothing: on a failure the file gets its
-    // old bytes back, trailing fragment included. Returns how many cards were appended.
-    int AppendCards(const std::function<bool(WineRecord& record)>& next);
+    // Appends, in one command, the cards `next` fills in until it gives false, from
+    // CardCount + 1 on, and flushes them. All or nothing: on a failure (of the file, or of
+    // `next`, whose failure becomes the StoreError) the file gets its old bytes back,
+    // trailing fragment included. Returns how many cards were appended.
+    int AppendCards(const std::function<Result<bool>(WineRecord& record)>& next);
     // Visits every card in position order; the visitor returns false to stop early.
     void ScanCards(const std::function<bool(int position, const WineRecord& record)>& visit) const;
     void CloseCatalogue();

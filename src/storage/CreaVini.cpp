@@ -62,9 +62,7 @@ TfrmCreaVini::TfrmCreaVini(AppContext& context, QWidget* parent)
                                  QStringLiteral("Guida"), QStringLiteral("Guida all'utilizzo del software"), panel);
     imgGuida->setGeometry(935, 12, 48, 48);
 
-    lblFile = new QLabel(panel);
-    lblFile->setObjectName(QStringLiteral("lblFile"));
-    lblFile->hide();
+    lblFile = HiddenLabel(panel, QStringLiteral("lblFile"));
 
     connect(btnApplica, &QAbstractButton::clicked, this, &TfrmCreaVini::btnApplicaClick);
     connect(btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);

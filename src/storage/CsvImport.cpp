@@ -1,11 +1,10 @@
 #include "storage/CsvImport.h"
 
 #include "base/PlatformFile.h"
-#include "output/XlsxWorkbook.h"
+#include "storage/CatalogueFiles.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -441,7 +440,7 @@ private:
         static const QHash<QString, int> keys = [] {
             QHash<QString, int> k;
             for (int f = 0; f < CsvImport::TextFields; ++f)
-                k.insert(CsvImport::ColumnKey(XlsxWorkbook::Headers()[size_t(f)]), f);
+                k.insert(CsvImport::ColumnKey(FieldHeading(fieldAt(f))), f);
             return k;
         }();
 
@@ -601,9 +600,6 @@ private:
 };
 
 // Leaves the store's append when the file fails half-way, so the catalogue is cut back.
-struct ScanStopped {
-};
-
 } // namespace
 
 QString CsvImport::ColumnKey(QStringView header)
@@ -666,7 +662,7 @@ Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePa
         CatalogueStore store;
         try {
             store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Write);
-            const int appended = store.AppendCards([&](WineRecord& record) {
+            const int appended = store.AppendCards([&](WineRecord& record) -> Result<bool> {
                 if (!firstGiven) {
                     firstGiven = true;
                     record = first;
@@ -675,19 +671,17 @@ Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePa
                 if (scanner.next(record, counts))
                     return true;
                 if (!scanner.status().ok())
-                    throw ScanStopped();
+                    return Failure { scanner.status().error() };
                 return false;
             });
             store.CloseCatalogue();
             return appended;
         } catch (const StoreError& error) {
             return Failure { error.description() };
-        } catch (const ScanStopped&) {
-            return Failure { scanner.status().error() };
         }
     }();
     // The store creates a missing catalogue; a failed import does not leave it behind.
     if (!outcome.ok() && !existed && QFileInfo(cataloguePath).size() == 0)
-        QFile::remove(cataloguePath);
+        CatalogueFiles::Remove(cataloguePath).ok();
     return outcome;
 }

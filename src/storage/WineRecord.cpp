@@ -34,11 +34,6 @@ constexpr bool tableIsPacked()
 }
 static_assert(tableIsPacked(), "fields must lie back to back and fill the record");
 
-constexpr bool isBlank(char16_t c)
-{
-    return c <= 32;
-}
-
 } // namespace
 
 const FieldInfo& fieldInfo(Field field)
@@ -46,20 +41,38 @@ const FieldInfo& fieldInfo(Field field)
     return kFields[static_cast<size_t>(field)];
 }
 
-QStringView TrimBlanksView(QStringView text)
+QString FieldHeading(Field field)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin].unicode()))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1].unicode()))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString TrimBlanks(QStringView text)
-{
-    return TrimBlanksView(text).toString();
+    static const char* const headings[TextFieldCount] = {
+        "Nome vino",
+        "Produttore",
+        "Designazione",
+        "Nazione",
+        "Regione",
+        "Zona",
+        "Cantina",
+        "Annata",
+        "Invecchiamento",
+        "Maturazione",
+        "Colore",
+        "Profumo",
+        "Gusto",
+        "Retrogusto",
+        "Grado alcolico",
+        "Acidità",
+        "Sapidità",
+        "Accostamenti gastronomici",
+        "Astringenza",
+        "Temperatura di servizio",
+        "Fornitore",
+        "Tel.",
+        "Prezzo",
+        "Contenitore per conservazione",
+        "Contenitore per consumo",
+        "Note",
+    };
+    const int index = static_cast<int>(field);
+    return index < TextFieldCount ? QString::fromUtf8(headings[index]) : QString();
 }
 
 QByteArray EncodeCardText(QStringView text, int width)

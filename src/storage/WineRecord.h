@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -46,6 +48,8 @@ enum class Field : int {
 };
 
 inline constexpr int FieldCount = 32;
+// The first 26 fields are the card's texts; the last six its attached files.
+inline constexpr int TextFieldCount = 26;
 inline constexpr int RecordSize = 2997;
 
 struct FieldInfo {
@@ -64,9 +68,9 @@ inline Field fieldAt(int index)
     return static_cast<Field>(index);
 }
 
-// Removes leading and trailing characters whose code is 32 or lower; inner ones stay.
-QString TrimBlanks(QStringView text);
-QStringView TrimBlanksView(QStringView text);
+// The heading of a text field's column in a spreadsheet: the export grid's words ("Nome vino",
+// "Grado alcolico", "Tel."), and "Astringenza" for the one field the grid does not show.
+QString FieldHeading(Field field);
 
 // Text of a control to the N + 1 bytes of a field of width N (trailing bytes zero).
 QByteArray EncodeCardText(QStringView text, int width);

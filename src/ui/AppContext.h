@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CameraSource.h"
 #include "ui/MessageBox.h"
 
 #include <QDate>
@@ -10,7 +11,6 @@
 class QDialog;
 class QPrinter;
 class QWidget;
-class CameraSource;
 
 // Everything a window needs from the outside world. The program builds the real one;
 // tests build one with scripted answers, so no test ever waits on a modal window.
@@ -41,7 +41,8 @@ public:
     // Shows a dialog modally and returns its result code.
     virtual int execDialog(QDialog& dialog) = 0;
 
-    // Hands a path, web address or mail link to the desktop (see TMisc::Open).
+    // Hands a path, web address or mail link to the desktop, as TMisc::Open does; the
+    // outcome is not examined.
     virtual void shellOpen(const QString& target) = 0;
 
     // A capture source for the first camera, or null when the system has none.
@@ -51,27 +52,6 @@ public:
 
 private:
     QString programFolder_;
-};
-
-// The program's own context: real boxes, dialogs, printer dialogs and shell.
-class RealAppContext : public AppContext
-{
-public:
-    using AppContext::AppContext;
-
-    MsgAnswer message(QWidget* parent, const QString& text, MsgKind kind) override;
-    QString openFileName(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(QWidget* parent, const QString& title, const QString& proposedPath,
-                         const QString& filter) override;
-    bool printDialog(QWidget* parent, QPrinter& printer) override;
-    void printPreview(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
-    int execDialog(QDialog& dialog) override;
-    void shellOpen(const QString& target) override;
-    std::unique_ptr<CameraSource> createCamera() override;
-    QDate today() const override;
-
-    // Test seam for the camera factory; by default the system's first camera.
-    std::function<std::unique_ptr<CameraSource>()> cameraFactory;
 };
 
 // Asks nothing and opens nothing: every question is cancelled. For tools and benchmarks
@@ -88,6 +68,6 @@ public:
     void printPreview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override { }
     int execDialog(QDialog&) override { return 0; }
     void shellOpen(const QString&) override { }
-    std::unique_ptr<CameraSource> createCamera() override;
+    std::unique_ptr<CameraSource> createCamera() override { return nullptr; }
     QDate today() const override { return QDate::currentDate(); }
 };

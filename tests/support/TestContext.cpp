@@ -1,6 +1,6 @@
 #include "support/TestContext.h"
 
-#include "editor/CameraSource.h"
+#include "ui/CameraSource.h"
 
 #include <QCoreApplication>
 #include <QPrinter>

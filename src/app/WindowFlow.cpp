@@ -1,5 +1,6 @@
-#include "startup/WindowFlow.h"
+#include "app/WindowFlow.h"
 
+#include "app/CardCommands.h"
 #include "editor/Vini.h"
 #include "startup/Avvio.h"
 #include "startup/CambiaPassword.h"
@@ -136,6 +137,7 @@ TfrmVini* WindowFlow::cardWindow()
     if (!vini_) {
         vini_ = std::make_unique<TfrmVini>(context_);
         TfrmVini* w = vini_.get();
+        WireCardCommands(*w, context_);
         connect(w, &TfrmVini::leaveToStart, this, [this, w] { handOver(w, startWindow()); });
     }
     return vini_.get();

@@ -1,7 +1,8 @@
+#include "app/Program.h"
+
+#include "app/RealAppContext.h"
+#include "app/WindowFlow.h"
 #include "startup/Password.h"
-#include "startup/StartupProbe.h"
-#include "startup/WindowFlow.h"
-#include "ui/AppContext.h"
 #include "ui/WaitCursor.h"
 
 #include <QApplication>
@@ -10,9 +11,8 @@
 #include <QLocale>
 #include <QTranslator>
 
-int main(int argc, char* argv[])
+int RunEnovarex(QApplication& app, const std::function<void(QWidget*)>& firstWindow)
 {
-    QApplication app(argc, argv);
     // Qt's own buttons and dialogs (file, print, message boxes) speak Italian.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -25,7 +25,8 @@ int main(int argc, char* argv[])
     RealAppContext context(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
     WindowFlow flow(context);
     QObject::connect(&flow, &WindowFlow::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    StartupProbe::WatchIfAsked(flow.password());
+    if (firstWindow)
+        firstWindow(flow.password());
     flow.start();
     return app.exec();
 }

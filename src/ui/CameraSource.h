@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QObject>
-#include <memory>
 
 // A camera as the webcam window uses it: switch on, switch off, a notification for
 // every frame (emitted on the source's own capture thread) and a copy of the latest frame.
@@ -26,6 +25,3 @@ public:
 Q_SIGNALS:
     void frameReady();
 };
-
-// The system's first camera through Qt Multimedia, or null when there is none.
-std::unique_ptr<CameraSource> CreateSystemCameraSource();

@@ -1,7 +1,8 @@
 #pragma once
 
-// Start-up timing for the benchmark: with ENOVAREX_STARTUP_PROBE set, the program prints
-// the monotonic clock (nanoseconds) once `window` has been painted the first time, and quits.
+// Start-up timing for the benchmark, built into the probe programs only (never into the
+// program users run): prints the monotonic clock (nanoseconds) once a window has been
+// painted the first time, and quits.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -47,11 +48,9 @@ private:
     bool seen_ = false;
 };
 
-// Watches `window` when the environment asks for it.
-inline void WatchIfAsked(QWidget* window)
+inline void Watch(QWidget* window)
 {
-    if (qEnvironmentVariableIsSet("ENOVAREX_STARTUP_PROBE"))
-        new PaintWatcher(window);
+    new PaintWatcher(window);
 }
 
 } // namespace StartupProbe

@@ -1,5 +1,5 @@
 // The camera module: the system's default camera through Qt Multimedia.
-#include "CameraModuleApi.h"
+#include "CameraModule.h"
 
 #include <QCamera>
 #include <QImage>
@@ -15,13 +15,12 @@ namespace
 
 // Frames reach the sink on a thread of the media backend; each is converted there and
 // kept as the latest.
-class MultimediaCamera
+class MultimediaCamera : public CameraDevice
 {
 public:
-    MultimediaCamera(const QCameraDevice& device, void (*notify)(void*), void* user)
+    MultimediaCamera(const QCameraDevice& device, std::function<void()> frameKept)
         : camera_(device)
-        , notify_(notify)
-        , user_(user)
+        , frameKept_(std::move(frameKept))
     {
         session_.setCamera(&camera_);
         session_.setVideoSink(&sink_);
@@ -30,9 +29,9 @@ public:
             Qt::DirectConnection);
     }
 
-    ~MultimediaCamera() { switchOff(); }
+    ~MultimediaCamera() override { MultimediaCamera::switchOff(); }
 
-    bool switchOn()
+    bool switchOn() override
     {
         if (isOn())
             return true;
@@ -48,7 +47,7 @@ public:
         return true;
     }
 
-    void switchOff()
+    void switchOff() override
     {
         {
             // Waits for a frame being handed over right now; none follows once this is false.
@@ -60,13 +59,13 @@ public:
         camera_.stop();
     }
 
-    bool isOn() const
+    bool isOn() const override
     {
         QMutexLocker lock(&deliveryMutex_);
         return delivering_;
     }
 
-    QImage latestFrame() const
+    QImage latestFrame() const override
     {
         QMutexLocker lock(&frameMutex_);
         return latest_;
@@ -89,43 +88,35 @@ private:
             QMutexLocker frameLock(&frameMutex_);
             latest_ = std::move(image);
         }
-        notify_(user_);
+        frameKept_();
     }
 
     QCamera camera_;
     QVideoSink sink_;
     QMediaCaptureSession session_; // goes first, while the camera and sink it names still exist
-    void (*notify_)(void*);
-    void* user_;
+    std::function<void()> frameKept_;
     mutable QMutex deliveryMutex_;
     bool delivering_ = false;
     mutable QMutex frameMutex_;
     QImage latest_;
 };
 
-MultimediaCamera* cast(void* camera)
-{
-    return static_cast<MultimediaCamera*>(camera);
-}
+} // namespace
 
-const EnovarexCameraApi kApi = {
-    EnovarexCameraApiVersion,
-    [](void (*notify)(void*), void* user) -> void* {
+class MultimediaCameraModule : public QObject, public CameraModule
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID EnovarexCameraModule_iid)
+    Q_INTERFACES(CameraModule)
+
+public:
+    std::unique_ptr<CameraDevice> openDefaultCamera(std::function<void()> frameKept) override
+    {
         const QCameraDevice device = QMediaDevices::defaultVideoInput();
         if (device.isNull())
             return nullptr;
-        return new MultimediaCamera(device, notify, user);
-    },
-    [](void* camera) -> int { return cast(camera)->switchOn() ? 1 : 0; },
-    [](void* camera) { cast(camera)->switchOff(); },
-    [](void* camera) -> int { return cast(camera)->isOn() ? 1 : 0; },
-    [](void* camera, QImage* out) { *out = cast(camera)->latestFrame(); },
-    [](void* camera) { delete cast(camera); },
+        return std::make_unique<MultimediaCamera>(device, std::move(frameKept));
+    }
 };
 
-} // namespace
-
-extern "C" Q_DECL_EXPORT const EnovarexCameraApi* enovarex_camera_api()
-{
-    return &kApi;
-}
+#include "MultimediaCamera.moc"

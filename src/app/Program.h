@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+class QApplication;
+class QWidget;
+
+// Puts the program together and runs it: Italian texts for Qt's own dialogs, the real
+// context over the program folder, the window flow from the password window on.
+// `firstWindow` is told of the password window just before it is first shown.
+int RunEnovarex(QApplication& app, const std::function<void(QWidget* firstWindow)>& firstWindow = {});

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "storage/WineRecord.h"
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+// What the dialogs of the card window see of it: the open catalogue, the card on screen
+// and its photo. They read and change the card through this alone, so they know nothing
+// else of the window.
+class CardSheet
+{
+public:
+    virtual ~CardSheet() = default;
+
+    // The card window, owner of the dialogs opened from it.
+    virtual QWidget* dialogOwner() = 0;
+
+    // The open catalogue: its file's full path and its name, trimmed.
+    virtual QString cataloguePath() const = 0;
+    virtual QString catalogueName() const = 0;
+    // The position of the card on screen, trimmed; empty for a new card.
+    virtual QString position() const = 0;
+
+    // The text of the control that mirrors a stored field: one of the 26 fields, or one of
+    // the six attachment labels.
+    virtual QString controlText(Field field) const = 0;
+    virtual void setControlText(Field field, const QString& text) = 0;
+    // Puts a stored card on screen: its 32 fields and its position (not its photo).
+    virtual void ShowCard(const WineRecord& record, int position) = 0;
+    // Shows the stored photo of the card on screen, or the placeholder.
+    virtual void LoadCardPhoto() = 0;
+
+    // The photo at its full size, and the placeholder shown when a card has none.
+    virtual QImage photo() const = 0;
+    virtual QImage placeholder() const = 0;
+    virtual void setPhoto(const QImage& photo) = 0;
+};
