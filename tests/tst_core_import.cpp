@@ -1,5 +1,6 @@
 // The CSV import: the dialects spreadsheet programs save, what the preview tells about a
 // file, files that are no CSV, and the catalogue left whole when the import fails.
+#include "Fixtures.h"
 #include "Faults.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
@@ -33,19 +34,6 @@ const Cards kCards = {
       QStringLiteral("ultima") },
 };
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray Stored(const WineRecord& r, Field field)
 {
     return QByteArrayView(r.storedText(field)).toByteArray();
@@ -64,20 +52,12 @@ QList<WineRecord> ReadCatalogue(const QString& path)
     return cards;
 }
 
-WineRecord Card(const QString& name)
-{
-    WineRecord r;
-    r.setText(Field::Nome, name);
-    r.setText(Field::Produttore, QStringLiteral("Produttore di ") + name);
-    return r;
-}
-
 // A catalogue of `count` cards named Vecchio-N.
 QByteArray OldCards(int count)
 {
     QByteArray bytes;
     for (int i = 0; i < count; ++i)
-        bytes += Card(QStringLiteral("Vecchio-%1").arg(i)).serialise();
+        bytes += NamedCard(QStringLiteral("Vecchio-%1").arg(i)).serialise();
     return bytes;
 }
 
@@ -201,7 +181,7 @@ void TestImport::dialects()
     QFETCH(QStringList, ignored);
     QFETCH(Cards, cards);
     const QString csv = folder_ + QStringLiteral("schede.csv");
-    WriteAll(csv, file);
+    QVERIFY(WriteFileBytes(csv, file));
 
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY2(preview.ok(), qPrintable(preview.error()));
@@ -211,7 +191,7 @@ void TestImport::dialects()
     QCOMPARE(preview.value().rows, cards.size());
 
     const QString catalogue = CatalogueStore::CatalogueFile(folder_, QStringLiteral("Importato"));
-    WriteAll(catalogue, OldCards(2));
+    QVERIFY(WriteFileBytes(catalogue, OldCards(2)));
     const Result<int> imported = CsvImport::Import(csv, catalogue);
     QVERIFY2(imported.ok(), qPrintable(imported.error()));
     QCOMPARE(imported.value(), cards.size());
@@ -238,7 +218,7 @@ void TestImport::previewCountsWhatStoringChanges()
     const QString csv = folder_ + QStringLiteral("conteggi.csv");
     const QByteArray note300 = QByteArray(300, 'n');
     // Prezzo holds 15 bytes, Note 250, the others 50.
-    WriteAll(csv,
+    QVERIFY(WriteFileBytes(csv,
              "Nome vino;Prezzo;Note;Produttore;Ignorata\n"
              // cut: Prezzo (20 bytes); "?": the wine glass (a surrogate pair) and the arrow
              "Vino \xF0\x9F\x8D\xB7;12345678901234567890;nota;\xE2\x86\x92 freccia;\"x\ny\nz\"\n"
@@ -253,7 +233,7 @@ void TestImport::previewCountsWhatStoringChanges()
                    "b\xE2\x86\x92;;;;\n"
                    // exactly as wide as the field: neither cut nor changed
                    ""
-                 + QByteArray(50, 'w') + ";" + QByteArray(15, '9') + ";" + QByteArray(250, 'z') + ";;\n");
+                 + QByteArray(50, 'w') + ";" + QByteArray(15, '9') + ";" + QByteArray(250, 'z') + ";;\n"));
 
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY2(preview.ok(), qPrintable(preview.error()));
@@ -293,7 +273,7 @@ void TestImport::windows1252ValuesAreStoredAsTheyAre()
             value += char(b);
     }
     const QString csv = folder_ + QStringLiteral("byte.csv");
-    WriteAll(csv, "Note;Prezzo\r\n" + value + ";" + value + "\r\n");
+    QVERIFY(WriteFileBytes(csv, "Note;Prezzo\r\n" + value + ";" + value + "\r\n"));
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY2(preview.ok(), qPrintable(preview.error()));
     QCOMPARE(preview.value().encoding, QStringLiteral("Windows-1252"));
@@ -331,7 +311,7 @@ void TestImport::utf8ValuesAreStoredAsTheCardWindowStoresThem()
         const QByteArray quoted = '"' + value.toUtf8() + '"';
         file += quoted + ';' + quoted + ';' + quoted + '\n';
     }
-    WriteAll(csv, file);
+    QVERIFY(WriteFileBytes(csv, file));
     const QString catalogue = folder_ + QStringLiteral("Utf8.vin");
     QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), values.size());
     const QList<WineRecord> stored = ReadCatalogue(catalogue);
@@ -370,17 +350,17 @@ void TestImport::notImportable()
     QFETCH(QByteArray, file);
     QFETCH(QString, message);
     const QString csv = folder_ + QStringLiteral("errato.csv");
-    WriteAll(csv, file);
+    QVERIFY(WriteFileBytes(csv, file));
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY(!preview.ok());
     QVERIFY2(preview.error().contains(message), qPrintable(preview.error()));
 
     const QString existing = folder_ + QStringLiteral("Esistente.vin");
-    WriteAll(existing, OldCards(3));
+    QVERIFY(WriteFileBytes(existing, OldCards(3)));
     const Result<int> imported = CsvImport::Import(csv, existing);
     QVERIFY(!imported.ok());
     QCOMPARE(imported.error(), preview.error());
-    QCOMPARE(ReadAll(existing), OldCards(3));
+    QCOMPARE(ReadFileBytes(existing), OldCards(3));
     const QString missing = folder_ + QStringLiteral("Nuovo.vin");
     QVERIFY(!CsvImport::Import(csv, missing).ok());
     QVERIFY(!QFileInfo::exists(missing));
@@ -389,39 +369,39 @@ void TestImport::notImportable()
 void TestImport::fullDiskLeavesTheCatalogueAsItWas()
 {
     const QString csv = folder_ + QStringLiteral("grande.csv");
-    WriteAll(csv, ManyRows(QStringLiteral("Nuovo"), 5000)); // 15 MB of cards
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Nuovo"), 5000))); // 15 MB of cards
     SmallDisk disk(8 * 1024 * 1024);
     REQUIRE_FAULT(disk);
     const QString catalogue = disk.path() + QStringLiteral("Pieno.vin");
-    WriteAll(catalogue, OldCards(10));
+    QVERIFY(WriteFileBytes(catalogue, OldCards(10)));
     QVERIFY2(disk.leaveFree(256 * 1024), qPrintable(disk.why()));
 
     const Result<int> imported = CsvImport::Import(csv, catalogue);
     QVERIFY(!imported.ok());
     QVERIFY2(imported.error().contains(QStringLiteral("No space left on device")), qPrintable(imported.error()));
-    QCOMPARE(ReadAll(catalogue), OldCards(10));
+    QCOMPARE(ReadFileBytes(catalogue), OldCards(10));
 }
 
 void TestImport::fileFailingHalfWayLeavesTheCatalogueAsItWas()
 {
     // Several blocks of cards are written before the broken end of the file is reached.
     const QString csv = folder_ + QStringLiteral("rotto.csv");
-    WriteAll(csv, ManyRows(QStringLiteral("Nuovo"), 3000, true));
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Nuovo"), 3000, true)));
     const QString catalogue = folder_ + QStringLiteral("Intero.vin");
-    WriteAll(catalogue, OldCards(10));
+    QVERIFY(WriteFileBytes(catalogue, OldCards(10)));
     const Result<int> imported = CsvImport::Import(csv, catalogue);
     QVERIFY(!imported.ok());
     QVERIFY2(imported.error().contains(QStringLiteral("riga 3002")), qPrintable(imported.error()));
-    QCOMPARE(ReadAll(catalogue), OldCards(10));
+    QCOMPARE(ReadFileBytes(catalogue), OldCards(10));
 }
 
 void TestImport::anotherCopyAppendsMeanwhile()
 {
     const QString catalogue = folder_ + QStringLiteral("Condiviso.vin");
-    WriteAll(catalogue, OldCards(5));
+    QVERIFY(WriteFileBytes(catalogue, OldCards(5)));
     const QString csv = folder_ + QStringLiteral("condiviso.csv");
     const int rows = 5000;
-    WriteAll(csv, ManyRows(QStringLiteral("Importato"), rows));
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Importato"), rows)));
     const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
     QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
 
@@ -455,7 +435,7 @@ void TestImport::anotherCopyAppendsMeanwhile()
     for (const WineRecord& r : cards) {
         const QString name = r.text(Field::Nome);
         if (name.startsWith(QStringLiteral("Altro-"))) {
-            QCOMPARE(r, Card(name));
+            QCOMPARE(r, NamedCard(name));
             others.insert(name);
         }
     }

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "Faults.h"
 #include "output/CardPage.h"
 #include "output/ExportWorkbook.h"
@@ -115,12 +116,6 @@ protected:
 private:
     qint64 room_;
 };
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 // The page drawn on an image of the whole A4 sheet at `dpmm` pixels to the millimetre.
 QImage renderPage(const CardPage& page, qreal dpmm)
@@ -285,7 +280,7 @@ private Q_SLOTS:
                 QVERIFY(!saved);
             if (freeBytes == 64 * 1024)
                 QVERIFY2(saved, qPrintable(saved.error()));
-            QCOMPARE(fileBytes(path), saved ? written(threeCards()) : QByteArray("old export"));
+            QCOMPARE(ReadFileBytes(path), saved ? written(threeCards()) : QByteArray("old export"));
             if (!saved)
                 QVERIFY(!saved.error().isEmpty());
             QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
@@ -294,7 +289,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Enovarex.xls"));
         QVERIFY(ExportWorkbook::Save(path, threeCards()));
-        QCOMPARE(fileBytes(path), written(threeCards()));
+        QCOMPARE(ReadFileBytes(path), written(threeCards()));
         {
             // The export open and locked elsewhere, or on a read-only medium: refused, kept.
             ImmutableFile immutable(path);
@@ -306,7 +301,7 @@ private Q_SLOTS:
             REQUIRE_FAULT(readOnly);
             QVERIFY(!ExportWorkbook::Save(path, ExportTable()));
         }
-        QCOMPARE(fileBytes(path), written(threeCards()));
+        QCOMPARE(ReadFileBytes(path), written(threeCards()));
         // A folder that is a regular file cannot hold the export.
         QVERIFY(!ExportWorkbook::Save(path + QStringLiteral("/Enovarex.xls"), threeCards()).error().isEmpty());
         QCOMPARE(LeftoverTemporaryFiles(dir.path()), QStringList());

@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "search/HitLine.h"
 #include "search/SummaryPage.h"
 #include "storage/CatalogueStore.h"
@@ -16,13 +17,11 @@ using Filters = std::array<QString, SearchFilterCount>;
 WineRecord card(const QString& nome, const QString& produttore, const QString& fornitore = {}, const QString& tel = {},
                 const QString& prezzo = {})
 {
-    WineRecord r;
-    r.setText(Field::Nome, nome);
-    r.setText(Field::Produttore, produttore);
-    r.setText(Field::Fornitore, fornitore);
-    r.setText(Field::Tel, tel);
-    r.setText(Field::Prezzo, prezzo);
-    return r;
+    return CardWith({ { Field::Nome, nome },
+                      { Field::Produttore, produttore },
+                      { Field::Fornitore, fornitore },
+                      { Field::Tel, tel },
+                      { Field::Prezzo, prezzo } });
 }
 
 Filters filters(const QString& nome, const QString& produttore = {})

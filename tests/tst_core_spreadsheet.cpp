@@ -1,6 +1,7 @@
 // The .xlsx export as a real spreadsheet program reads it: LibreOffice Calc, headless,
 // turns the file into CSV and every cell must hold exactly the stored text. The same
 // conversion, read back by the CSV import, gives back every card.
+#include "Fixtures.h"
 #include "Faults.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
@@ -136,12 +137,6 @@ QList<QStringList> ParseCsv(const QString& text, QChar separator)
     return rows;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every field of the card holds `text` (cut to the field's width as the store cuts it).
 WineRecord CardOf(const QString& text)
 {
@@ -254,7 +249,7 @@ void TestSpreadsheet::calcReadsEveryCellAsStored()
 
     const QString csv = calc_.convert(path, dir.path(), kCsvUtf8Comma, QStringLiteral("Enovarex-Vini.csv"));
     QVERIFY2(!csv.isEmpty(), qPrintable(calc_.log()));
-    const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadAll(csv)), QLatin1Char(','));
+    const QList<QStringList> rows = ParseCsv(QString::fromUtf8(ReadFileBytes(csv)), QLatin1Char(','));
     QCOMPARE(rows.size(), cards.size() + 1);
     QCOMPARE(rows[0], QStringList(XlsxWorkbook::Headers().begin(), XlsxWorkbook::Headers().end()));
     for (int r = 0; r < cards.size(); ++r) {
@@ -382,12 +377,12 @@ void TestSpreadsheet::fullDiskKeepsTheOldFile()
     REQUIRE_FAULT(disk);
     const QString path = XlsxWorkbook::Path(disk.path());
     QVERIFY(XlsxWorkbook::Save(path, TableOf({ CardOf(QStringLiteral("vecchio")) })).ok());
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = ReadFileBytes(path);
     QVERIFY2(disk.leaveFree(qint64(sheets * double(sheetBytes)) / 4096 * 4096), qPrintable(disk.why()));
     const Status saved = XlsxWorkbook::Save(path, table);
     QVERIFY(!saved.ok());
     QVERIFY(!saved.error().isEmpty());
-    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(ReadFileBytes(path), old);
     QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
 
     disk.unfill();
@@ -400,13 +395,13 @@ void TestSpreadsheet::readOnlyFolderKeepsTheOldFile()
     QTemporaryDir dir;
     const QString path = XlsxWorkbook::Path(dir.path() + QLatin1Char('/'));
     QVERIFY(XlsxWorkbook::Save(path, TableOf({ CardOf(QStringLiteral("vecchio")) })).ok());
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = ReadFileBytes(path);
     ReadOnlyFolder readOnly(dir.path());
     REQUIRE_FAULT(readOnly);
     const Status saved = XlsxWorkbook::Save(path, TableOf({ CardOf(QStringLiteral("nuovo")) }));
     QVERIFY(!saved.ok());
     QVERIFY2(saved.error().contains(QStringLiteral("Read-only")), qPrintable(saved.error()));
-    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(ReadFileBytes(path), old);
 }
 
 void TestSpreadsheet::moreCardsThanASheetHolds()

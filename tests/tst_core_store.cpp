@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "Faults.h"
 #include "storage/CatalogueStore.h"
 
@@ -17,32 +18,11 @@
 namespace
 {
 
-WineRecord card(const QString& name)
-{
-    WineRecord r;
-    r.setText(Field::Nome, name);
-    r.setText(Field::Produttore, QStringLiteral("Produttore di ") + name);
-    return r;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray cards(int count)
 {
     QByteArray bytes;
     for (int i = 1; i <= count; ++i)
-        bytes += card(QStringLiteral("Vino %1").arg(i)).serialise();
+        bytes += NamedCard(QStringLiteral("Vino %1").arg(i)).serialise();
     return bytes;
 }
 
@@ -103,7 +83,7 @@ void TestStore::missingFileIsCreatedEmpty()
     QCOMPARE(QFileInfo(path).size(), 0);
 
     store.OpenCatalogue(path);
-    QCOMPARE(store.AppendCard(card(QStringLiteral("Barolo"))), 1);
+    QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Barolo"))), 1);
     store.CloseCatalogue();
     QCOMPARE(QFileInfo(path).size(), 2997);
 }
@@ -111,15 +91,15 @@ void TestStore::missingFileIsCreatedEmpty()
 void TestStore::appendOverTrailingFragment()
 {
     const QString path = folder_ + QStringLiteral("Frammento.vin");
-    writeAll(path, cards(2) + QByteArray(10, 'x'));
+    QVERIFY(WriteFileBytes(path, cards(2) + QByteArray(10, 'x')));
     CatalogueStore store;
     store.OpenCatalogue(path);
     QCOMPARE(store.CardCount(), 2);
-    QCOMPARE(store.AppendCard(card(QStringLiteral("Terzo"))), 3);
+    QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Terzo"))), 3);
     store.CloseCatalogue();
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     QCOMPARE(bytes.size(), 8991);
-    QCOMPARE(bytes.mid(5994), card(QStringLiteral("Terzo")).serialise());
+    QCOMPARE(bytes.mid(5994), NamedCard(QStringLiteral("Terzo")).serialise());
     QCOMPARE(bytes.left(5994), cards(2));
 }
 
@@ -128,22 +108,22 @@ void TestStore::writeTouchesOnlyItsOwnRecord()
     const QString path = folder_ + QStringLiteral("Tre.vin");
     QByteArray before = cards(3);
     before[5994 + 100] = 'S'; // a stray byte in card 3 stays where nobody writes
-    writeAll(path, before);
+    QVERIFY(WriteFileBytes(path, before));
     CatalogueStore store;
     store.OpenCatalogue(path);
-    store.WriteCard(2, card(QStringLiteral("Nuovo")));
+    store.WriteCard(2, NamedCard(QStringLiteral("Nuovo")));
     store.CloseCatalogue();
-    const QByteArray after = readAll(path);
+    const QByteArray after = ReadFileBytes(path);
     QCOMPARE(after.size(), 8991);
     QCOMPARE(after.left(2997), before.left(2997));
-    QCOMPARE(after.mid(2997, 2997), card(QStringLiteral("Nuovo")).serialise());
+    QCOMPARE(after.mid(2997, 2997), NamedCard(QStringLiteral("Nuovo")).serialise());
     QCOMPARE(after.mid(5994), before.mid(5994));
 }
 
 void TestStore::readAndScan()
 {
     const QString path = folder_ + QStringLiteral("Cinque.vin");
-    writeAll(path, cards(5) + QByteArray(100, 'z'));
+    QVERIFY(WriteFileBytes(path, cards(5) + QByteArray(100, 'z')));
     CatalogueStore store;
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
     QCOMPARE(store.ReadCard(4).text(Field::Nome), QStringLiteral("Vino 4"));
@@ -169,8 +149,8 @@ void TestStore::scanFailingMidwayVisitsTheCardsBefore()
     const QString path = folder_ + QStringLiteral("Grande.vin");
     QByteArray bytes;
     for (int i = 1; i <= 2000; ++i)
-        bytes += card(QStringLiteral("Vino %1").arg(i)).serialise();
-    writeAll(path, bytes);
+        bytes += NamedCard(QStringLiteral("Vino %1").arg(i)).serialise();
+    QVERIFY(WriteFileBytes(path, bytes));
     CatalogueStore store;
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
     QList<int> positions;
@@ -203,13 +183,13 @@ void TestStore::positionOutsideRange()
 {
     QFETCH(int, position);
     const QString path = folder_ + QStringLiteral("Tre.vin");
-    writeAll(path, cards(3) + QByteArray(20, 'f'));
+    QVERIFY(WriteFileBytes(path, cards(3) + QByteArray(20, 'f')));
     CatalogueStore store;
     store.OpenCatalogue(path);
     QVERIFY_THROWS_EXCEPTION(StoreError, store.ReadCard(position));
-    QVERIFY_THROWS_EXCEPTION(StoreError, store.WriteCard(position, card(QStringLiteral("X"))));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.WriteCard(position, NamedCard(QStringLiteral("X"))));
     store.CloseCatalogue();
-    QCOMPARE(readAll(path), cards(3) + QByteArray(20, 'f'));
+    QCOMPARE(ReadFileBytes(path), cards(3) + QByteArray(20, 'f'));
 }
 
 void TestStore::refusedByTheFileSystem_data()
@@ -223,7 +203,7 @@ void TestStore::refusedByTheFileSystem()
 {
     QFETCH(bool, readOnlyMedium);
     const QString path = folder_ + QStringLiteral("Protetto.vin");
-    writeAll(path, cards(2));
+    QVERIFY(WriteFileBytes(path, cards(2)));
     std::unique_ptr<ReadOnlyFolder> readOnly;
     std::unique_ptr<ImmutableFile> immutable;
     if (readOnlyMedium) {
@@ -243,7 +223,7 @@ void TestStore::refusedByTheFileSystem()
         CatalogueStore store;
         QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(folder_ + QStringLiteral("Nuovo.vin")));
     }
-    QCOMPARE(readAll(path), cards(2));
+    QCOMPARE(ReadFileBytes(path), cards(2));
 }
 
 void TestStore::fileThatIsAFolder()
@@ -261,7 +241,7 @@ void TestStore::fileThatIsAFolder()
     QVERIFY(QFileInfo(path).isDir());
 
     // A catalogue under a regular file cannot be created.
-    writeAll(folder_ + QStringLiteral("file"), "x");
+    QVERIFY(WriteFileBytes(folder_ + QStringLiteral("file"), "x"));
     QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(folder_ + QStringLiteral("file/Rossi.vin")));
 }
 
@@ -287,30 +267,30 @@ void TestStore::appendOnAFullDisk()
     const QString path = disk.path() + QStringLiteral("Pieno.vin");
     // Two cards fill the disk's second page but for 2198 bytes: an append needs a new page.
     const QByteArray before = cards(2) + fragment;
-    writeAll(path, before);
+    QVERIFY(WriteFileBytes(path, before));
     QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
 
     CatalogueStore store;
     store.OpenCatalogue(path);
     int given = 0;
     QVERIFY_THROWS_EXCEPTION(StoreError, store.AppendCards([&](WineRecord& next) -> Result<bool> {
-        next = card(QStringLiteral("Nuovo %1").arg(given));
+        next = NamedCard(QStringLiteral("Nuovo %1").arg(given));
         return given++ < appended;
     }));
     QCOMPARE(store.CardCount(), 2);
     // Overwriting a stored card needs no new space: it still works on the full disk.
-    store.WriteCard(2, card(QStringLiteral("Secondo bis")));
+    store.WriteCard(2, NamedCard(QStringLiteral("Secondo bis")));
     store.CloseCatalogue();
     QByteArray expected = before;
-    expected.replace(RecordSize, RecordSize, card(QStringLiteral("Secondo bis")).serialise());
-    QCOMPARE(readAll(path), expected);
+    expected.replace(RecordSize, RecordSize, NamedCard(QStringLiteral("Secondo bis")).serialise());
+    QCOMPARE(ReadFileBytes(path), expected);
 
     // Once there is room again, the next append lands at the card count.
     disk.unfill();
     store.OpenCatalogue(path);
-    QCOMPARE(store.AppendCard(card(QStringLiteral("Terzo"))), 3);
+    QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Terzo"))), 3);
     store.CloseCatalogue();
-    QCOMPARE(readAll(path).size(), 3 * RecordSize);
+    QCOMPARE(ReadFileBytes(path).size(), 3 * RecordSize);
 }
 
 void TestStore::photoPathsAndFolder()
@@ -341,7 +321,7 @@ void TestStore::photoFailures()
 {
     // Not an image.
     QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder_)));
-    writeAll(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 1), "not a picture");
+    QVERIFY(WriteFileBytes(CatalogueStore::PhotoPath(folder_, QStringLiteral("Rossi"), 1), "not a picture"));
     QVERIFY(!CatalogueStore::LoadPhoto(folder_, QStringLiteral("Rossi"), 1));
 
     QImage picture(10, 10, QImage::Format_RGB32);
@@ -353,7 +333,7 @@ void TestStore::photoFailures()
     // The photo folder cannot be made: a file stands where it should be.
     QTemporaryDir other;
     const QString otherFolder = other.path() + QDir::separator();
-    writeAll(otherFolder + QStringLiteral("Enovarex"), "file");
+    QVERIFY(WriteFileBytes(otherFolder + QStringLiteral("Enovarex"), "file"));
     QVERIFY(!CatalogueStore::SavePhoto(picture, otherFolder, QStringLiteral("Rossi"), 1));
     QVERIFY(!CatalogueStore::LoadPhoto(otherFolder, QStringLiteral("Rossi"), 1));
     QVERIFY(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)).isEmpty());
@@ -374,18 +354,18 @@ void TestStore::photoOnAFullDisk()
         REQUIRE_FAULT(disk);
         QVERIFY(CatalogueStore::SavePhoto(old, disk.path(), name, 1));
         const QString photo = CatalogueStore::PhotoPath(disk.path(), name, 1);
-        const QByteArray before = readAll(photo);
+        const QByteArray before = ReadFileBytes(photo);
         QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
         const Status saved = CatalogueStore::SavePhoto(big, disk.path(), name, 1);
         QVERIFY2(!saved, qPrintable(QStringLiteral("%1 bytes free").arg(freeBytes)));
         QVERIFY(!saved.error().isEmpty());
-        QCOMPARE(readAll(photo), before);
+        QCOMPARE(ReadFileBytes(photo), before);
         QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(disk.path())), QStringList());
     }
     // Read-only medium and protected file: refused, old photo kept.
     QVERIFY(CatalogueStore::SavePhoto(old, folder_, name, 2));
     const QString photo = CatalogueStore::PhotoPath(folder_, name, 2);
-    const QByteArray before = readAll(photo);
+    const QByteArray before = ReadFileBytes(photo);
     {
         ImmutableFile immutable(photo);
         REQUIRE_FAULT(immutable);
@@ -396,14 +376,14 @@ void TestStore::photoOnAFullDisk()
         REQUIRE_FAULT(readOnly);
         QVERIFY(!CatalogueStore::SavePhoto(big, folder_, name, 2));
     }
-    QCOMPARE(readAll(photo), before);
+    QCOMPARE(ReadFileBytes(photo), before);
     QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)), QStringList());
 }
 
 void TestStore::waitsForAnotherCopyAndSaysSo()
 {
     const QString path = folder_ + QStringLiteral("Occupato.vin");
-    writeAll(path, cards(1));
+    QVERIFY(WriteFileBytes(path, cards(1)));
     QList<bool> told;
     CatalogueStore::SetLockWaitObserver([&told](bool waiting) { told << waiting; });
     CatalogueStore holder;
@@ -415,7 +395,7 @@ void TestStore::waitsForAnotherCopyAndSaysSo()
     });
     CatalogueStore waiter;
     waiter.OpenCatalogue(path);
-    QCOMPARE(waiter.AppendCard(card(QStringLiteral("Secondo"))), 2);
+    QCOMPARE(waiter.AppendCard(NamedCard(QStringLiteral("Secondo"))), 2);
     waiter.CloseCatalogue();
     release.join();
     CatalogueStore::SetLockWaitObserver(nullptr);
@@ -447,13 +427,13 @@ void TestStore::fourProcessesAppendAndOverwrite()
         QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
     }
 
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     QCOMPARE(bytes.size(), qsizetype(prefixes.size()) * kPerProcess * RecordSize);
     QSet<QString> names;
     for (qsizetype i = 0; i < bytes.size() / RecordSize; ++i) {
         const WineRecord r = WineRecord::deserialise(bytes.constData() + i * RecordSize);
         const QString name = r.text(Field::Nome);
-        WineRecord expected = card(name);
+        WineRecord expected = NamedCard(name);
         // Every fourth append saved the card before it again, as an edit.
         if (name.section(QLatin1Char('-'), 1).toInt() % 4 == 2)
             expected.setText(Field::Note, QStringLiteral("aggiornata"));
@@ -486,12 +466,12 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
                 reported << QString::fromUtf8(line.mid(3));
         }
 
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = ReadFileBytes(path);
         const qsizetype count = bytes.size() / RecordSize;
         QSet<QString> inFile;
         for (qsizetype i = 0; i < count; ++i) {
             const WineRecord r = WineRecord::deserialise(bytes.constData() + i * RecordSize);
-            QVERIFY2(r == card(r.text(Field::Nome)),
+            QVERIFY2(r == NamedCard(r.text(Field::Nome)),
                      qPrintable(QStringLiteral("run %1: card %2 torn").arg(run).arg(i + 1)));
             inFile.insert(r.text(Field::Nome));
         }
@@ -501,7 +481,7 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
 
         CatalogueStore store;
         store.OpenCatalogue(path);
-        QCOMPARE(store.AppendCard(card(QStringLiteral("Dopo %1").arg(run))), int(count) + 1);
+        QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Dopo %1").arg(run))), int(count) + 1);
         store.CloseCatalogue();
         reported << QStringLiteral("Dopo %1").arg(run);
         QCOMPARE(QFileInfo(path).size(), (count + 1) * RecordSize);

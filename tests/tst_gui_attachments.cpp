@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
@@ -55,15 +57,9 @@ struct Fixture {
     }
 };
 
-QByteArray Content(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
-class TestAttachments : public QObject
+class TestAttachments : public GuiTest
 {
     Q_OBJECT
 
@@ -162,7 +158,7 @@ void TestAttachments::browseCopiesIntoTheFolder()
     QCOMPARE(f.context.openCalls[0].filter, QStringLiteral("Tutti i file (*)"));
     QCOMPARE(dialog.txtFile[2]->text(), QStringLiteral("listino prezzi.pdf"));
     QVERIFY(dialog.btnApri[2]->isEnabled());
-    QCOMPARE(Content(f.attachments() + QStringLiteral("listino prezzi.pdf")), QByteArray("%PDF listino"));
+    QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("listino prezzi.pdf")), QByteArray("%PDF listino"));
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino prezzi.pdf"_s });
     QVERIFY(f.context.messages.isEmpty());
 
@@ -208,7 +204,7 @@ void TestAttachments::browseAsksBeforeOverwriting()
     QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
     // Either way the slot names the file in the folder.
     QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
-    QCOMPARE(Content(f.attachments() + QStringLiteral("listino.pdf")), kept);
+    QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("listino.pdf")), kept);
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino.pdf"_s });
     QVERIFY(f.context.failures.isEmpty());
 }
@@ -264,7 +260,7 @@ void TestAttachments::failedBrowseKeepsTheNameSilently()
         f.context.confirmations.enqueue(MsgAnswer::Yes);
         dialog.btnSfoglia[1]->click();
         QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("scheda.pdf"));
-        QCOMPARE(Content(target), QByteArray("old content"));
+        QCOMPARE(ReadFileBytes(target), QByteArray("old content"));
     }
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"scheda.pdf"_s });
     QCOMPARE(f.context.messages.size(), 2); // only the overwrite questions
@@ -301,7 +297,7 @@ void TestAttachments::copyThatTheDiskRefuses()
         context.confirmations.enqueue(MsgAnswer::Yes);
         dialog.btnSfoglia[0]->click();
         QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
-        QCOMPARE(Content(target), QByteArray("listino vecchio"));
+        QCOMPARE(ReadFileBytes(target), QByteArray("listino vecchio"));
         QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     };
     for (const qint64 freeBytes : { qint64(0), qint64(4096) }) {
@@ -323,7 +319,7 @@ void TestAttachments::copyThatTheDiskRefuses()
     context.openAnswers.enqueue(source);
     context.confirmations.enqueue(MsgAnswer::Yes);
     dialog.btnSfoglia[0]->click();
-    QCOMPARE(Content(target), QByteArray(6 * 1024, 'n'));
+    QCOMPARE(ReadFileBytes(target), QByteArray(6 * 1024, 'n'));
     for (const TestContext::Message& message : std::as_const(context.messages))
         QCOMPARE(message.kind, MsgKind::Confirmation); // only the overwrite questions
     QVERIFY(context.failures.isEmpty());
@@ -385,7 +381,7 @@ void TestAttachments::annullaChangesNothing()
     });
     QCOMPARE(f.context.execDialog(dialog), int(QDialog::Rejected));
     QCOMPARE(f.labels(), before);
-    QCOMPARE(Content(f.attachments() + QStringLiteral("nuovo.txt")), QByteArray("nuovo"));
+    QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("nuovo.txt")), QByteArray("nuovo"));
 
     // Apply without the card window's mark delivers nothing either.
     TfrmAllegaCartella unmarked(f.context, f.vini);

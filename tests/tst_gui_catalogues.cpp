@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "storage/ApriVini.h"
 #include "storage/CatalogueFiles.h"
@@ -20,24 +22,6 @@
 namespace
 {
 
-// Types `text` key by key, also letters beyond ASCII.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void makeFile(const QString& path, const QByteArray& content = {})
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
-}
-
 QStringList entries(const QListWidget* list)
 {
     QStringList texts;
@@ -48,7 +32,7 @@ QStringList entries(const QListWidget* list)
 
 } // namespace
 
-class TestCatalogues : public QObject
+class TestCatalogues : public GuiTest
 {
     Q_OBJECT
 
@@ -92,9 +76,9 @@ void TestCatalogues::init()
 
 void TestCatalogues::cleanup()
 {
-    QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
     context_.reset();
     folder_.reset();
+    GuiTest::cleanup();
 }
 
 void TestCatalogues::createShowsEmptyFocusedField()
@@ -111,7 +95,7 @@ void TestCatalogues::createShowsEmptyFocusedField()
     QVERIFY(w.txtFile->styleSheet().contains(QStringLiteral("#F0F8FF")));
     QVERIFY(w.lblFile->isHidden());
     // Enter does not create anything.
-    typeText(w.txtFile, QStringLiteral("Rossi"));
+    TypeText(w.txtFile, QStringLiteral("Rossi"));
     QTest::keyClick(w.txtFile, Qt::Key_Return);
     QVERIFY(context_->messages.isEmpty());
     QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
@@ -148,7 +132,7 @@ void TestCatalogues::createAndDuplicate()
     TfrmCreaVini w(*context_);
     QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
     w.show();
-    typeText(w.txtFile, QStringLiteral("  Rossi "));
+    TypeText(w.txtFile, QStringLiteral("  Rossi "));
     QTest::mouseClick(w.btnApplica, Qt::LeftButton);
     const QString path = program_ + QStringLiteral("Rossi.vin");
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
@@ -160,10 +144,10 @@ void TestCatalogues::createAndDuplicate()
     QVERIFY(!w.isVisible());
 
     // The same name again: refused, the window stays with the name, the file untouched.
-    makeFile(path, "scheda");
+    QVERIFY(WriteFileBytes(path, "scheda"));
     w.show();
     QCOMPARE(w.txtFile->text(), QString());
-    typeText(w.txtFile, QStringLiteral("Rossi"));
+    TypeText(w.txtFile, QStringLiteral("Rossi"));
     QTest::mouseClick(w.btnApplica, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::NameInUseMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Warning);
@@ -182,14 +166,14 @@ void TestCatalogues::typedCharactersFiltered()
 {
     TfrmCreaVini w(*context_);
     w.show();
-    typeText(w.txtFile, QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
+    TypeText(w.txtFile, QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
     QCOMPARE(w.txtFile->text(), QStringLiteral("abcdefghijklmn"));
     w.txtFile->clear();
-    typeText(w.txtFile, QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    TypeText(w.txtFile, QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
     QCOMPARE(w.txtFile->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
     // Typing stops at 250 characters.
     w.txtFile->clear();
-    typeText(w.txtFile, QString(260, QLatin1Char('x')));
+    TypeText(w.txtFile, QString(260, QLatin1Char('x')));
     QCOMPARE(w.txtFile->text().size(), 250);
 }
 
@@ -200,7 +184,7 @@ void TestCatalogues::composedCharactersFiltered()
     TfrmCreaVini w(*context_);
     w.show();
     w.txtFile->setFocus();
-    typeText(w.txtFile, QStringLiteral("Espa"));
+    TypeText(w.txtFile, QStringLiteral("Espa"));
     const auto commit = [&w](const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);
@@ -220,7 +204,7 @@ void TestCatalogues::composedCharactersFiltered()
 void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
 {
     for (const char* name : { "Bianchi.vin", "Rossi.vin" })
-        makeFile(program_ + QString::fromLatin1(name));
+        QVERIFY(WriteFileBytes(program_ + QString::fromLatin1(name), {}));
     TfrmApriVini w(*context_);
     w.show();
     w.activateWindow();
@@ -315,7 +299,7 @@ void TestCatalogues::longestName()
     TfrmCreaVini w(*context_);
     w.show();
     const QString name = QString(249, QLatin1Char('v')) + QLatin1Char('Z');
-    typeText(w.txtFile, name + QStringLiteral("overflow"));
+    TypeText(w.txtFile, name + QStringLiteral("overflow"));
     QCOMPARE(w.txtFile->text(), name);
     QTest::mouseClick(w.btnApplica, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
@@ -334,16 +318,16 @@ void TestCatalogues::listOrderAndCount()
     QCOMPARE(w.lblFile->text(), program_);
     w.hide();
 
-    makeFile(program_ + QStringLiteral("rossi.vin"));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("rossi.vin"), {}));
     w.show();
     QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 1 cataloghi vini."));
     w.hide();
 
     for (const char* name : { "Bianchi.VIN", "verdi.vin", "Azzurri.Vin", "note.txt", "vecchio.vin.bak" })
-        makeFile(program_ + QString::fromLatin1(name));
+        QVERIFY(WriteFileBytes(program_ + QString::fromLatin1(name), {}));
     QVERIFY(QDir().mkpath(program_ + QStringLiteral("cartella.vin")));
     QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
-    makeFile(program_ + QStringLiteral("Enovarex/Annidato.vin"));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Enovarex/Annidato.vin"), {}));
     w.show();
     QCOMPARE(entries(w.lstFiles),
              (QStringList { QStringLiteral("Azzurri.Vin"), QStringLiteral("Bianchi.VIN"), QStringLiteral("rossi.vin"),
@@ -364,7 +348,7 @@ void TestCatalogues::listWarnings()
     w.show();
     QTest::mouseClick(w.btnApri, Qt::LeftButton);
     QTest::mouseClick(w.btnElimina, Qt::LeftButton);
-    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), {}));
     w.RebuildList();
     QTest::mouseClick(w.btnApri, Qt::LeftButton);
     QTest::mouseClick(w.btnElimina, Qt::LeftButton);
@@ -387,8 +371,8 @@ void TestCatalogues::listWarnings()
 
 void TestCatalogues::openHandsOver()
 {
-    makeFile(program_ + QStringLiteral("Bianchi.vin"));
-    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Bianchi.vin"), {}));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), {}));
     TfrmApriVini w(*context_);
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
@@ -417,10 +401,10 @@ void TestCatalogues::openHandsOver()
 void TestCatalogues::deleteNoAndYes()
 {
     for (const char* name : { "Bianchi.vin", "Rossi.vin", "Verdi.vin" })
-        makeFile(program_ + QString::fromLatin1(name));
+        QVERIFY(WriteFileBytes(program_ + QString::fromLatin1(name), {}));
     // Photos of the deleted catalogue's cards stay.
     QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
-    makeFile(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg"), "jpeg");
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg"), "jpeg"));
 
     TfrmApriVini w(*context_);
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
@@ -465,7 +449,7 @@ void TestCatalogues::deleteFailureKeepsCatalogue_data()
 void TestCatalogues::deleteFailureKeepsCatalogue()
 {
     QFETCH(bool, readOnlyMedium);
-    makeFile(program_ + QStringLiteral("Rossi.vin"));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), {}));
     std::unique_ptr<ImmutableFile> immutable;
     std::unique_ptr<ReadOnlyFolder> readOnly;
     if (readOnlyMedium) {
@@ -493,7 +477,7 @@ void TestCatalogues::deleteFailureKeepsCatalogue()
 void TestCatalogues::unusableProgramFolder()
 {
     // The program folder's parent is a regular file: nothing can be listed or made there.
-    makeFile(folder_->file(QStringLiteral("file")));
+    QVERIFY(WriteFileBytes(folder_->file(QStringLiteral("file")), {}));
     TestContext blocked(folder_->file(QStringLiteral("file/Enovarex/")));
     TfrmApriVini list(blocked);
     list.show();
@@ -502,7 +486,7 @@ void TestCatalogues::unusableProgramFolder()
 
     TfrmCreaVini create(blocked);
     create.show();
-    typeText(create.txtFile, QStringLiteral("Rossi"));
+    TypeText(create.txtFile, QStringLiteral("Rossi"));
     QTest::mouseClick(create.btnApplica, Qt::LeftButton);
     QCOMPARE(blocked.messages.size(), 1);
     QCOMPARE(blocked.messages[0].kind, MsgKind::Error);

@@ -1,5 +1,6 @@
 // Rules every window of the program follows: fixed dialogs are left only through their own
 // buttons, and a field is announced with the words of its label.
+#include "support/GuiTest.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
@@ -41,7 +42,7 @@ QString AccessibleName(QWidget* widget)
 
 Q_DECLARE_METATYPE(MakeDialog)
 
-class TestDialogs : public QObject
+class TestDialogs : public GuiTest
 {
     Q_OBJECT
 

@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "BuildSettings.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
@@ -46,7 +47,7 @@ QString QuotedManual(const QString& folder)
 
 } // namespace
 
-class TestHelp : public QObject
+class TestHelp : public GuiTest
 {
     Q_OBJECT
 

@@ -1,5 +1,7 @@
 // The CSV import window: what it shows, Importa, Annulla, and the messages of files and
 // catalogues that fail.
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "storage/CatalogueStore.h"
 #include "storage/ImportaCsv.h"
@@ -14,19 +16,6 @@
 
 namespace
 {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QByteArray OldCards(int count)
 {
@@ -52,14 +41,14 @@ struct Fixture {
 
     Fixture()
     {
-        WriteAll(csv, kCsv);
-        WriteAll(catalogue, OldCards(2));
+        QVERIFY(WriteFileBytes(csv, kCsv));
+        QVERIFY(WriteFileBytes(catalogue, OldCards(2)));
     }
 };
 
 } // namespace
 
-class TestGuiImport : public QObject
+class TestGuiImport : public GuiTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -144,7 +133,7 @@ void TestGuiImport::annullaChangesNothing()
     QCOMPARE(window.run(), 0);
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(f.context.messages.isEmpty());
-    QCOMPARE(ReadAll(f.catalogue), OldCards(2));
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
     QCOMPARE(f.context.failures, QStringList());
 }
 
@@ -156,7 +145,7 @@ void TestGuiImport::unreadableFileGivesTheMessage()
         QString why;
     };
     const QString binary = f.folder.file(QStringLiteral("foto.csv"));
-    WriteAll(binary, QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
+    QVERIFY(WriteFileBytes(binary, QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11)));
     const QString missing = f.folder.file(QStringLiteral("mancante.csv"));
     for (const Case& c : { Case { binary, QStringLiteral("contiene dati binari") },
                            Case { missing, QStringLiteral("No such file or directory") } }) {
@@ -171,7 +160,7 @@ void TestGuiImport::unreadableFileGivesTheMessage()
                  qPrintable(f.context.lastMessage()));
         QVERIFY2(f.context.lastMessage().contains(c.why), qPrintable(f.context.lastMessage()));
     }
-    QCOMPARE(ReadAll(f.catalogue), OldCards(2));
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
 }
 
 void TestGuiImport::catalogueThatCannotBeWrittenGivesTheMessage()
@@ -190,7 +179,7 @@ void TestGuiImport::catalogueThatCannotBeWrittenGivesTheMessage()
              qPrintable(f.context.lastMessage()));
     QVERIFY2(f.context.lastMessage().contains(QStringLiteral("Operation not permitted")),
              qPrintable(f.context.lastMessage()));
-    QCOMPARE(ReadAll(f.catalogue), OldCards(2));
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
 }
 
 ENOVAREX_TEST_MAIN(TestGuiImport)

@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "label/LeggiEtichetta.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -40,7 +41,7 @@ template <typename T> T* Child(QWidget& window, const QString& name)
 
 } // namespace
 
-class TestLeggiEtichetta : public QObject
+class TestLeggiEtichetta : public GuiTest
 {
     Q_OBJECT
 

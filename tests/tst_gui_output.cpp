@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/Vini.h"
 #include "output/AnteprimaVini.h"
@@ -121,7 +122,7 @@ bool Near(qreal actual, qreal expected)
 
 } // namespace
 
-class TestGuiOutput : public QObject
+class TestGuiOutput : public GuiTest
 {
     Q_OBJECT
 private Q_SLOTS:

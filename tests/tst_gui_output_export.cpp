@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
@@ -41,19 +43,6 @@ WineRecord Card(const QString& name, const QString& producer, const QString& col
     return r;
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
 // A card window whose open catalogue holds the given cards.
 struct ExportFixture {
     TestFolder folder;
@@ -91,7 +80,7 @@ QString Cell(const TfrmExpVini& window, int row, int column)
 
 } // namespace
 
-class TestGuiOutputExport : public QObject
+class TestGuiOutputExport : public GuiTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -201,7 +190,7 @@ private Q_SLOTS:
 
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         window.cmdEsporta->click();
-        const QByteArray file = ReadAll(f.exportFile);
+        const QByteArray file = ReadFileBytes(f.exportFile);
         QVERIFY(file.startsWith("<html xmlns:o="));
         QVERIFY(file.endsWith("Note</td></tr>" + kEnd));
         QCOMPARE(file.count("<tr>"), 1);
@@ -223,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(f.context.opened, QStringList { QLatin1Char('"') + f.exportFile + QLatin1Char('"') });
         QVERIFY(f.context.failures.isEmpty());
 
-        const QByteArray file = ReadAll(f.exportFile);
+        const QByteArray file = ReadFileBytes(f.exportFile);
         QVERIFY(!file.contains('\r') && !file.contains('\n'));
         QCOMPARE(file.count("<tr>"), 4);
         QCOMPARE(file.count(kCell), 75);
@@ -238,20 +227,20 @@ private Q_SLOTS:
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         QFile::remove(f.exportFile);
         window.cmdEsporta->click();
-        QCOMPARE(ReadAll(f.exportFile), file);
+        QCOMPARE(ReadFileBytes(f.exportFile), file);
         QCOMPARE(f.context.opened.size(), 1);
     }
 
     void noKeepsTheOldFile()
     {
         ExportFixture f(ThreeCards());
-        WriteFile(f.exportFile, "previous export");
+        WriteFileBytes(f.exportFile, "previous export");
         TfrmExpVini window(f.context, f.vini);
         window.show();
         f.context.confirmations << MsgAnswer::No;
         window.cmdEsporta->click();
         QCOMPARE(f.context.messages.size(), 1);
-        QCOMPARE(ReadAll(f.exportFile), QByteArray("previous export"));
+        QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
         QVERIFY(f.context.opened.isEmpty());
     }
 
@@ -279,7 +268,7 @@ private Q_SLOTS:
         store.CloseCatalogue();
         vini.lblFile->setText(catalogue);
         const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
-        WriteFile(exportFile, "previous export");
+        WriteFileBytes(exportFile, "previous export");
         std::unique_ptr<ImmutableFile> locked;
         if (fullDisk) {
             QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
@@ -295,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(context.messages.size(), 2);
         QCOMPARE(context.messages[1].text, kExportFailed);
         QCOMPARE(context.messages[1].kind, MsgKind::Plain);
-        QCOMPARE(ReadAll(exportFile), QByteArray("previous export"));
+        QCOMPARE(ReadFileBytes(exportFile), QByteArray("previous export"));
         QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
         QVERIFY(context.opened.isEmpty());
         QVERIFY(context.failures.isEmpty());
@@ -304,7 +293,7 @@ private Q_SLOTS:
     void exportIntoAFolderThatCannotBeWritten()
     {
         ExportFixture f(ThreeCards());
-        WriteFile(f.folder.file(QStringLiteral("blocker")), "x");
+        WriteFileBytes(f.folder.file(QStringLiteral("blocker")), "x");
         // A program folder that is a regular file: the export file cannot be created.
         TestContext context(f.folder.file(QStringLiteral("blocker")) + QLatin1Char('/'));
         TfrmVini vini(context);
@@ -352,7 +341,7 @@ private Q_SLOTS:
 
             f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
             window.cmdEsporta->click();
-            const QByteArray file = ReadAll(f.exportFile);
+            const QByteArray file = ReadFileBytes(f.exportFile);
             QVERIFY(file.contains(kCell + "Rosso ? nuovo</td>"));
             QVERIFY(!file.contains("Giallo paglierino"));
             QVERIFY(file.contains(kCell + "nota in corso</td></tr>" + kEnd));

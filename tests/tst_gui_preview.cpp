@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "support/TestMain.h"
 #include "ui/PrintPreview.h"
 
@@ -7,7 +8,7 @@
 #include <QPrinter>
 #include <QToolBar>
 
-class TestPreview : public QObject
+class TestPreview : public GuiTest
 {
     Q_OBJECT
 private Q_SLOTS:

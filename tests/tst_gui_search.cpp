@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/Vini.h"
 #include "search/HitLine.h"
@@ -23,14 +25,12 @@ const QString kNotApplicable = QStringLiteral("Ricerca non applicabile: la lista
 
 WineRecord card(const QString& nome, const QString& produttore, const QString& note = {})
 {
-    WineRecord r;
-    r.setText(Field::Nome, nome);
-    r.setText(Field::Produttore, produttore);
-    r.setText(Field::Fornitore, QStringLiteral("Enoteca Verdi"));
-    r.setText(Field::Tel, QStringLiteral("011 123456"));
-    r.setText(Field::Prezzo, QStringLiteral("12,50"));
-    r.setText(Field::Note, note);
-    return r;
+    return CardWith({ { Field::Nome, nome },
+                      { Field::Produttore, produttore },
+                      { Field::Fornitore, QStringLiteral("Enoteca Verdi") },
+                      { Field::Tel, QStringLiteral("011 123456") },
+                      { Field::Prezzo, QStringLiteral("12,50") },
+                      { Field::Note, note } });
 }
 
 QStringList names(const QList<QString>& lines)
@@ -41,13 +41,6 @@ QStringList names(const QList<QString>& lines)
     return out;
 }
 
-QImage solid(const QColor& colour)
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 // A photo read back from JPEG is close to, not exactly, the colour written.
 bool closeTo(const QImage& image, const QColor& colour)
 {
@@ -56,15 +49,6 @@ bool closeTo(const QImage& image, const QColor& colour)
     const QColor c = image.pixelColor(20, 15);
     return qAbs(c.red() - colour.red()) < 24 && qAbs(c.green() - colour.green()) < 24
         && qAbs(c.blue() - colour.blue()) < 24;
-}
-
-QString pdfText(const QString& path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 // A card window over a temporary program folder with the catalogue Rossi open.
@@ -115,7 +99,7 @@ void doubleClickRow(TfrmTrovaVini& dialog, int row)
 
 } // namespace
 
-class TestGuiSearch : public QObject
+class TestGuiSearch : public GuiTest
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -449,8 +433,8 @@ void TestGuiSearch::openingHitTakesHighestPosition()
             card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("quarto")),
             card(QStringLiteral("BAROLO"), QStringLiteral("Rossi"), QStringLiteral("quinto")) });
     const QColor second(200, 30, 30), fourth(30, 30, 200);
-    QVERIFY(CatalogueStore::SavePhoto(solid(second), f.folder.path(), QStringLiteral("Rossi"), 2));
-    QVERIFY(CatalogueStore::SavePhoto(solid(fourth), f.folder.path(), QStringLiteral("Rossi"), 4));
+    QVERIFY(CatalogueStore::SavePhoto(Solid(QSize(40, 30), second), f.folder.path(), QStringLiteral("Rossi"), 2));
+    QVERIFY(CatalogueStore::SavePhoto(Solid(QSize(40, 30), fourth), f.folder.path(), QStringLiteral("Rossi"), 4));
     f.vini.lblPosizione->setText(QStringLiteral("1"));
 
     auto dialog = f.open();
@@ -480,7 +464,7 @@ void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("senza foto")) });
     const QColor old(30, 200, 30);
-    f.vini.setPhoto(solid(old));
+    f.vini.setPhoto(Solid(QSize(40, 30), old));
 
     auto dialog = f.open();
     search(*dialog);
@@ -573,7 +557,7 @@ void TestGuiSearch::printsSummary()
     for (int i = 0; i < 2; ++i) {
         f.context.printAnswers.enqueue(true);
         QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
-        printed.append(pdfText(f.context.printPdfPath));
+        printed.append(PdfText(f.context.printPdfPath));
     }
     QCOMPARE(printed[0], printed[1]);
     const QStringList rows = printed[0].split(QLatin1Char('\n'), Qt::SkipEmptyParts);

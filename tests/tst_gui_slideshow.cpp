@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/Vini.h"
@@ -68,7 +69,7 @@ QString Showing(const TfrmSlideshow_Vini& show)
 
 } // namespace
 
-class TestSlideshow : public QObject
+class TestSlideshow : public GuiTest
 {
     Q_OBJECT
 

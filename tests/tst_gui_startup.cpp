@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "BuildSettings.h"
 #include "Faults.h"
 #include "app/WindowFlow.h"
@@ -33,7 +34,7 @@ namespace
 const QString kInitial = QStringLiteral("benvenutoacasa");
 
 // Records Show and Hide of the journey windows, in order.
-class ShowHideRecorder : public QObject
+class ShowHideRecorder : public GuiTest
 {
 public:
     QStringList events;
@@ -48,20 +49,10 @@ public:
     }
 };
 
-// Types `text` key by key, also letters beyond ASCII.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 } // namespace
 
-class TestStartup : public QObject
+class TestStartup : public GuiTest
 {
     Q_OBJECT
 
@@ -115,11 +106,10 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
-    QVERIFY2(context_->failures.isEmpty(), qPrintable(context_->failures.join(QLatin1Char('\n'))));
-    QVERIFY(!QApplication::activeModalWidget());
     flow_.reset();
     context_.reset();
     folder_.reset();
+    GuiTest::cleanup();
 }
 
 QStringList TestStartup::visibleWindows() const
@@ -136,7 +126,7 @@ void TestStartup::signInWith(const QString& typed)
 {
     TfrmPassword* w = flow_->password();
     w->txtPassword->clear();
-    typeText(w->txtPassword, typed);
+    TypeText(w->txtPassword, typed);
     QTest::keyClick(w->txtPassword, Qt::Key_Return);
 }
 
@@ -181,7 +171,7 @@ void TestStartup::signIn()
     QFETCH(bool, accepted);
     flow_->start();
     TfrmPassword* w = flow_->password();
-    typeText(w->txtPassword, typed);
+    TypeText(w->txtPassword, typed);
     QVERIFY(w->cmdOK->isEnabled());
     QTest::mouseClick(w->cmdOK, Qt::LeftButton);
     if (accepted) {
@@ -200,13 +190,13 @@ void TestStartup::blankPasswordNeitherEnablesNorSubmits()
 {
     flow_->start();
     TfrmPassword* w = flow_->password();
-    typeText(w->txtPassword, QStringLiteral("   "));
+    TypeText(w->txtPassword, QStringLiteral("   "));
     QVERIFY(!w->cmdOK->isEnabled());
     QTest::keyClick(w->txtPassword, Qt::Key_Return);
     QVERIFY(context_->messages.isEmpty());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
     // The rule follows every change, also back to blanks.
-    typeText(w->txtPassword, QStringLiteral("x"));
+    TypeText(w->txtPassword, QStringLiteral("x"));
     QVERIFY(w->cmdOK->isEnabled());
     QTest::keyClick(w->txtPassword, Qt::Key_Backspace);
     QVERIFY(!w->cmdOK->isEnabled());
@@ -258,7 +248,7 @@ void TestStartup::storedPasswordProblems()
     }
     flow_->start();
     TfrmPassword* w = flow_->password();
-    typeText(w->txtPassword, kInitial);
+    TypeText(w->txtPassword, kInitial);
     QTest::keyClick(w->txtPassword, Qt::Key_Return);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, message);
@@ -279,7 +269,7 @@ void TestStartup::changeWindowFieldsAndEnter()
 {
     flow_->start();
     TfrmPassword* p = flow_->password();
-    typeText(p->txtPassword, QStringLiteral("abc"));
+    TypeText(p->txtPassword, QStringLiteral("abc"));
     QTest::mouseClick(p->btnCambiaPassword, Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
@@ -288,14 +278,14 @@ void TestStartup::changeWindowFieldsAndEnter()
     QVERIFY(c->effPasswordOld->isVisible() && !c->effPasswordNew->isVisible() && !c->effConferma->isVisible());
     QVERIFY(!c->cmdOK->isEnabled());
 
-    typeText(c->txtPasswordOld, kInitial);
+    TypeText(c->txtPasswordOld, kInitial);
     QTest::keyClick(c->txtPasswordOld, Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
     QVERIFY(c->effPasswordNew->isVisible() && !c->effPasswordOld->isVisible());
-    typeText(c->txtPasswordNew, QStringLiteral("nuova"));
+    TypeText(c->txtPasswordNew, QStringLiteral("nuova"));
     QVERIFY(!c->cmdOK->isEnabled());
     QTest::keyClick(c->txtPasswordNew, Qt::Key_Return);
-    typeText(c->txtConferma, QStringLiteral("nuova"));
+    TypeText(c->txtConferma, QStringLiteral("nuova"));
     QVERIFY(c->cmdOK->isEnabled());
     // Enter in the last field goes back to the first and changes nothing.
     QTest::keyClick(c->txtConferma, Qt::Key_Return);
@@ -325,9 +315,9 @@ void TestStartup::changeRefusals()
     TfrmCambiaPassword* c = flow_->changePassword();
     QVERIFY(QTest::qWaitForWindowActive(c));
 
-    typeText(c->txtPasswordOld, QStringLiteral("sbagliata"));
-    typeText(c->txtPasswordNew, QStringLiteral("Nuova"));
-    typeText(c->txtConferma, QStringLiteral("Nuova"));
+    TypeText(c->txtPasswordOld, QStringLiteral("sbagliata"));
+    TypeText(c->txtPasswordNew, QStringLiteral("Nuova"));
+    TypeText(c->txtConferma, QStringLiteral("Nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::WrongOldPasswordMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
@@ -337,7 +327,7 @@ void TestStartup::changeRefusals()
     QVERIFY(!c->cmdOK->isEnabled());
 
     // Differing only in case: refused, although both would be stored alike.
-    typeText(c->txtPasswordOld, QStringLiteral("BenvenutoAcasa"));
+    TypeText(c->txtPasswordOld, QStringLiteral("BenvenutoAcasa"));
     c->txtConferma->setText(QStringLiteral("nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::NotConfirmedMessage);
@@ -352,8 +342,8 @@ void TestStartup::changeRefusals()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Accesso]\nValore=XYZ\n");
     file.close();
-    typeText(c->txtPasswordNew, QStringLiteral("Nuova"));
-    typeText(c->txtConferma, QStringLiteral("Nuova"));
+    TypeText(c->txtPasswordNew, QStringLiteral("Nuova"));
+    TypeText(c->txtConferma, QStringLiteral("Nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(ReadPasswordValue(folder_->path()).value(), QStringLiteral("XYZ"));
@@ -365,9 +355,9 @@ void TestStartup::changeSurvivesRestart()
     flow_->start();
     QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
-    typeText(c->txtPasswordOld, QStringLiteral(" BENVENUTOACASA"));
-    typeText(c->txtPasswordNew, QStringLiteral(" Caffè2026 "));
-    typeText(c->txtConferma, QStringLiteral("Caffè2026"));
+    TypeText(c->txtPasswordOld, QStringLiteral(" BENVENUTOACASA"));
+    TypeText(c->txtPasswordNew, QStringLiteral(" Caffè2026 "));
+    TypeText(c->txtConferma, QStringLiteral("Caffè2026"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangedMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
@@ -434,9 +424,9 @@ void TestStartup::changeCannotWrite()
     flow_->start();
     QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
-    typeText(c->txtPasswordOld, kInitial);
-    typeText(c->txtPasswordNew, QStringLiteral("nuova"));
-    typeText(c->txtConferma, QStringLiteral("nuova"));
+    TypeText(c->txtPasswordOld, kInitial);
+    TypeText(c->txtPasswordNew, QStringLiteral("nuova"));
+    TypeText(c->txtConferma, QStringLiteral("nuova"));
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(fileBytes(), before);
@@ -535,7 +525,7 @@ void TestStartup::handOvers()
             expectMove(QStringLiteral("frmAvvio"));
         } else if (step == QLatin1String("create")) {
             TfrmCreaVini* crea = flow_->createWindow();
-            typeText(crea->txtFile, QStringLiteral("Verdi"));
+            TypeText(crea->txtFile, QStringLiteral("Verdi"));
             QTest::mouseClick(crea->btnApplica, Qt::LeftButton);
             QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
             expectMove(QStringLiteral("frmAvvio"));

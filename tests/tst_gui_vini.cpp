@@ -1,3 +1,5 @@
+#include "Fixtures.h"
+#include "support/GuiTest.h"
 #include "Faults.h"
 #include "app/CardCommands.h"
 #include "editor/CardPhoto.h"
@@ -36,21 +38,6 @@ WineRecord MakeCard(int k)
     return record;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-QImage Solid(const QSize& size, const QColor& colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 QColor PixelOf(QWidget* widget, const QPoint& at)
 {
     return QColor(widget->grab().toImage().pixel(at));
@@ -64,7 +51,7 @@ QColor FieldColour(QLineEdit* field)
 
 } // namespace
 
-class TestVini : public QObject
+class TestVini : public GuiTest
 {
     Q_OBJECT
 
@@ -128,11 +115,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (context)
-            QVERIFY2(context->failures.isEmpty(), qPrintable(context->failures.join(QLatin1Char('\n'))));
         vini.reset();
         context.reset();
         folder.reset();
+        GuiTest::cleanup();
     }
 
     void layoutAndFieldsAsBuilt()
@@ -434,7 +420,7 @@ private Q_SLOTS:
         click("cmdPrimo");
         expectCard(1);
         QVERIFY(context->messages.isEmpty());
-        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+        QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
     }
 
     void storedBlanksShownTrimmed()
@@ -476,7 +462,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, label);
         writeCatalogue(3);
-        const QByteArray before = FileBytes(cataloguePath);
+        const QByteArray before = ReadFileBytes(cataloguePath);
         ImmutableFile protectedFile(cataloguePath);
         REQUIRE_FAULT(protectedFile);
         vini->lblPosizione->setText(label);
@@ -490,7 +476,7 @@ private Q_SLOTS:
         QCOMPARE(vini->lblPosizione->text(), label);
         QCOMPARE(vini->txtNome->text(), QStringLiteral("  Nuovo nome"));
         QCOMPARE(vini->photo().size(), QSize(10, 10));
-        QCOMPARE(FileBytes(cataloguePath), before);
+        QCOMPARE(ReadFileBytes(cataloguePath), before);
         QVERIFY(!QFile::exists(photoPath(2)));
     }
 
@@ -510,7 +496,7 @@ private Q_SLOTS:
         for (const auto& message : context->messages)
             QCOMPARE(message.text, AccessErrorMessage);
         QCOMPARE(vini->lblPosizione->text(), QStringLiteral("x2"));
-        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+        QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
     }
 
     void requiredFields_data()
@@ -560,7 +546,7 @@ private Q_SLOTS:
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
         // The screen keeps the blanks, the file does not.
         QCOMPARE(vini->txtNome->text(), QStringLiteral("  Barolo  "));
-        const WineRecord stored = WineRecord::deserialise(FileBytes(cataloguePath).constData());
+        const WineRecord stored = WineRecord::deserialise(ReadFileBytes(cataloguePath).constData());
         QCOMPARE(stored.text(Field::Nome), QStringLiteral("Barolo"));
         QCOMPARE(stored.text(Field::Prezzo), QStringLiteral("12,50"));
         QCOMPARE(stored.text(Field::File01), QStringLiteral("scheda.pdf"));
@@ -576,7 +562,7 @@ private Q_SLOTS:
     void saveOverStoredCardTouchesOnlyItsBytes()
     {
         writeCatalogue(9);
-        const QByteArray before = FileBytes(cataloguePath);
+        const QByteArray before = ReadFileBytes(cataloguePath);
         for (int i = 0; i < 4; ++i)
             click("cmdAvanti");
         expectCard(4);
@@ -584,7 +570,7 @@ private Q_SLOTS:
         click("cmdSalva");
         QCOMPARE(vini->lblPosizione->text(), QStringLiteral("4"));
         QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
-        const QByteArray after = FileBytes(cataloguePath);
+        const QByteArray after = ReadFileBytes(cataloguePath);
         QCOMPARE(after.size(), before.size());
         QCOMPARE(after.left(8991), before.left(8991));
         QCOMPARE(after.mid(11988), before.mid(11988));
@@ -603,11 +589,11 @@ private Q_SLOTS:
         vini->txtAnnata->setText(QStringLiteral("2019"));
         click("cmdSalva");
         QCOMPARE(vini->lblPosizione->text(), QStringLiteral("3"));
-        QCOMPARE(FileBytes(cataloguePath).size(), 3 * RecordSize);
+        QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
         QCOMPARE(context->messages.size(), 2);
         QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
         QCOMPARE(context->messages[1].text, TfrmVini::ChangesSavedMessage);
-        const WineRecord stored = WineRecord::deserialise(FileBytes(cataloguePath).constData() + 2 * RecordSize);
+        const WineRecord stored = WineRecord::deserialise(ReadFileBytes(cataloguePath).constData() + 2 * RecordSize);
         QCOMPARE(stored.text(Field::Annata), QStringLiteral("2019"));
     }
 
@@ -618,7 +604,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             click("cmdAvanti");
         QCOMPARE(vini->photo().size(), QSize(80, 60));
-        const QByteArray before = FileBytes(cataloguePath);
+        const QByteArray before = ReadFileBytes(cataloguePath);
         vini->txtGusto->setText(QStringLiteral("  Gusto cambiato"));
         vini->txtNote->setFocus();
         click("cmdDuplica");
@@ -633,11 +619,11 @@ private Q_SLOTS:
         QVERIFY(showsPlaceholder());
         QCOMPARE(QApplication::focusWidget(), vini->txtNome);
         QCOMPARE(vini->txtGusto->text(), QStringLiteral("  Gusto cambiato"));
-        QCOMPARE(FileBytes(cataloguePath), before);
+        QCOMPARE(ReadFileBytes(cataloguePath), before);
 
         click("cmdSalva");
         QCOMPARE(vini->lblPosizione->text(), QStringLiteral("10"));
-        const QByteArray after = FileBytes(cataloguePath);
+        const QByteArray after = ReadFileBytes(cataloguePath);
         QCOMPARE(after.size(), 10 * RecordSize);
         QCOMPARE(after.left(9 * RecordSize), before);
         const WineRecord copy = WineRecord::deserialise(after.constData() + 9 * RecordSize);
@@ -670,7 +656,7 @@ private Q_SLOTS:
         click("cmdUltimo");
         vini->txtNome->setText(QStringLiteral("battuto"));
         vini->txtNote->setFocus();
-        const QByteArray before = FileBytes(cataloguePath);
+        const QByteArray before = ReadFileBytes(cataloguePath);
         click("cmdNuovo");
         for (QLineEdit* field : vini->fields)
             QVERIFY(field->text().isEmpty());
@@ -678,7 +664,7 @@ private Q_SLOTS:
         QVERIFY(vini->lblDesc01->text().isEmpty());
         QVERIFY(showsPlaceholder());
         QCOMPARE(QApplication::focusWidget(), vini->txtNome);
-        QCOMPARE(FileBytes(cataloguePath), before);
+        QCOMPARE(ReadFileBytes(cataloguePath), before);
         QVERIFY(context->messages.isEmpty());
     }
 
@@ -818,14 +804,14 @@ private Q_SLOTS:
         vini->lblPosizione->clear();
         vini->txtNome->setText(QStringLiteral("Barolo"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
-        const QByteArray before = FileBytes(full);
+        const QByteArray before = ReadFileBytes(full);
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
         click("cmdSalva");
         QCOMPARE(context->messages.size(), 2);
         QCOMPARE(context->lastMessage(), AccessErrorMessage);
         QCOMPARE(context->messages.last().kind, MsgKind::Error);
         QCOMPARE(lockedAtMessage, QStringList());
-        QCOMPARE(FileBytes(full), before);
+        QCOMPARE(ReadFileBytes(full), before);
         QCOMPARE(vini->lblPosizione->text(), QString());
         QVERIFY(!QFile::exists(CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 3)));
         context->onMessage = nullptr;
@@ -884,7 +870,7 @@ private Q_SLOTS:
         }
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
         const QString photo = CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 1);
-        const QByteArray oldPhoto = FileBytes(photo);
+        const QByteArray oldPhoto = ReadFileBytes(photo);
         window.lblFile->setText(catalogue);
         window.lblNome->setText(QStringLiteral("Rossi"));
         window.show();
@@ -904,7 +890,7 @@ private Q_SLOTS:
         store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
         QCOMPARE(store.ReadCard(1).text(Field::Note), QStringLiteral("Nuova nota"));
         store.CloseCatalogue();
-        const QByteArray nowStored = FileBytes(photo);
+        const QByteArray nowStored = ReadFileBytes(photo);
         if (nowStored == oldPhoto) {
             QVERIFY2(freeBytes < 64 * 1024, "the photo fits in 64 KiB and must be stored");
             QVERIFY(window.imgFoto->image() == window.placeholder());
@@ -927,14 +913,14 @@ private Q_SLOTS:
         REQUIRE_FAULT(disk);
         const QString copy = disk.path() + QStringLiteral("Foto.jpg");
         QVERIFY(Solid({ 5, 5 }, Qt::black).save(copy, "JPG"));
-        const QByteArray old = FileBytes(copy);
+        const QByteArray old = ReadFileBytes(copy);
         const auto attempt = [&] {
             vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
             context->saveAnswers.enqueue(copy);
             context->confirmations.enqueue(MsgAnswer::Yes);
             click("btnSalvaFoto");
             QVERIFY(showsPlaceholder());
-            QCOMPARE(FileBytes(copy), old);
+            QCOMPARE(ReadFileBytes(copy), old);
             QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
         };
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));

@@ -1,3 +1,4 @@
+#include "support/GuiTest.h"
 #include "FakeCamera.h"
 #include "Faults.h"
 #include "app/SystemCamera.h"
@@ -55,7 +56,7 @@ QColor Centre(const QImage& image)
 
 } // namespace
 
-class TestWebCam : public QObject
+class TestWebCam : public GuiTest
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 // Windows in a real X session with a window manager: the frame it draws around a window
 // counts in its outer size and in its placement, and keys come from a keyboard layout.
+#include "support/GuiTest.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
@@ -33,7 +34,7 @@ bool Framed(const QWidget& window)
 
 } // namespace
 
-class TestWindowManager : public QObject
+class TestWindowManager : public GuiTest
 {
     Q_OBJECT
 

@@ -62,8 +62,9 @@ Status FileReplacement::open()
     const QString folder = info.absolutePath();
     // A name no catalogue, photo or export pattern matches, fresh for every attempt.
     for (int attempt = 0;; ++attempt) {
-        const QString candidate = folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
+        const QString candidate = QDir(folder).filePath(QLatin1Char('.') + info.fileName() + QLatin1Char('.')
+                                                        + QString::number(QRandomGenerator::global()->generate(), 36)
+                                                        + QStringLiteral(".tmp"));
         const Status created = file_.createNew(candidate);
         if (created) {
             temporary_ = candidate;

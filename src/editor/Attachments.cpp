@@ -9,7 +9,7 @@ namespace Attachments
 
 QString Folder(const QString& programFolder)
 {
-    return QDir::toNativeSeparators(programFolder + QStringLiteral("Documenti_Allegati/"));
+    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("Documenti_Allegati"))) + QDir::separator();
 }
 
 QString SafeName(const QString& storedName)

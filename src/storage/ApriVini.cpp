@@ -108,7 +108,7 @@ void TfrmApriVini::btnApriClick()
         context_.message(this, SelectToOpenMessage, MsgKind::Warning);
         return;
     }
-    lblFile->setText(context_.programFolder() + entry);
+    lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
     lblMemory->setText(QStringLiteral("vini"));
     close();
 }
@@ -126,7 +126,7 @@ void TfrmApriVini::btnEliminaClick()
     }
     if (context_.message(this, ConfirmDeleteMessage, MsgKind::Confirmation) == MsgAnswer::No)
         return;
-    lblFile->setText(context_.programFolder() + entry);
+    lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
     const Status removed = CatalogueFiles::Remove(TrimBlanks(lblFile->text()));
     if (removed)
         context_.message(this, DeletedMessage, MsgKind::Information);
@@ -155,7 +155,7 @@ void TfrmApriVini::closeEvent(QCloseEvent* event)
     if (memory == QLatin1String("vini")) {
         const QString entry = selectedEntry();
         if (entry.size() >= 4) {
-            lblFile->setText(context_.programFolder() + entry);
+            lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
             Q_EMIT handOver(TrimBlanks(lblFile->text()), entry.left(entry.size() - 4));
             return;
         }

@@ -47,6 +47,11 @@ QStringList List(const QString& folder)
     return names;
 }
 
+QString PathOf(const QString& folder, const QString& fileName)
+{
+    return QDir::toNativeSeparators(QDir(folder).filePath(fileName));
+}
+
 Status Remove(const QString& path)
 {
     return NativeFile::Remove(path);

@@ -19,6 +19,9 @@ Status CreateEmpty(const QString& path);
 // letters compared without regard to case; sorted likewise (ASCII letters folded).
 QStringList List(const QString& folder);
 
+// The full path of a catalogue file listed in `folder` (its name with its extension).
+QString PathOf(const QString& folder, const QString& fileName);
+
 // Deletes `path`.
 Status Remove(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "help/Guida.h"
 #include "storage/CatalogueFiles.h"
+#include "storage/CatalogueStore.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
 #include "ui/SvgPicture.h"
@@ -124,7 +125,7 @@ void TfrmCreaVini::btnApplicaClick()
         txtFile->setFocus();
         return;
     }
-    const QString path = context_.programFolder() + name + QStringLiteral(".vin");
+    const QString path = CatalogueStore::CatalogueFile(context_.programFolder(), name);
     lblFile->setText(path);
     if (QFileInfo::exists(path)) {
         context_.message(this, NameInUseMessage, MsgKind::Warning);

@@ -1,6 +1,5 @@
 #include "storage/ImportaCsv.h"
 
-#include "output/XlsxWorkbook.h"
 #include "ui/AppContext.h"
 #include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
@@ -147,10 +146,9 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
                          .arg(QDir::toNativeSeparators(csvPath_), preview.encoding, SeparatorName(preview.separator)));
     lblRighe->setText(QStringLiteral("Schede da importare: %1").arg(Number(preview.rows)));
 
-    const auto& headers = XlsxWorkbook::Headers();
     QStringList recognised;
     for (const CsvColumn& column : preview.recognised) {
-        const QString& fieldHeader = headers[size_t(column.field)];
+        const QString fieldHeader = FieldHeading(column.field);
         recognised << (column.header == fieldHeader ? column.header
                                                     : QStringLiteral("%1 (%2)").arg(column.header, fieldHeader));
     }
@@ -180,7 +178,7 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
     grdAnteprima->setColumnCount(int(fields.size()));
     grdAnteprima->setRowCount(int(preview.firstRows.size()));
     for (int c = 0; c < int(fields.size()); ++c) {
-        grdAnteprima->setHorizontalHeaderItem(c, new QTableWidgetItem(headers[size_t(fields[size_t(c)])]));
+        grdAnteprima->setHorizontalHeaderItem(c, new QTableWidgetItem(FieldHeading(fieldAt(fields[size_t(c)]))));
         grdAnteprima->setColumnWidth(c, 160);
     }
     for (int r = 0; r < int(preview.firstRows.size()); ++r) {

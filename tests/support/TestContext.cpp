@@ -5,9 +5,41 @@
 #include <QCoreApplication>
 #include <QPrinter>
 
+namespace
+{
+
+// Every context alive, and what the ones gone left unchecked.
+QList<TestContext*>& liveContexts()
+{
+    static QList<TestContext*> live;
+    return live;
+}
+QStringList& uncheckedFailures()
+{
+    static QStringList left;
+    return left;
+}
+
+} // namespace
+
 TestContext::TestContext(const QString& programFolder)
     : AppContext(programFolder)
 {
+    liveContexts().append(this);
+}
+
+TestContext::~TestContext()
+{
+    liveContexts().removeOne(this);
+    uncheckedFailures() += failures;
+}
+
+QStringList TestContext::TakeUnscripted()
+{
+    QStringList all = std::exchange(uncheckedFailures(), {});
+    for (TestContext* context : liveContexts())
+        all += std::exchange(context->failures, {});
+    return all;
 }
 
 MsgAnswer TestContext::message(QWidget*, const QString& text, MsgKind kind)

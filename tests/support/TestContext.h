@@ -15,6 +15,11 @@ class TestContext : public AppContext
 {
 public:
     explicit TestContext(const QString& programFolder);
+    ~TestContext() override;
+
+    // The unscripted questions and dialogs of every context since the last call, those
+    // alive and those gone: the shared test fixture fails a test that left any.
+    static QStringList TakeUnscripted();
 
     struct Message {
         QString text;

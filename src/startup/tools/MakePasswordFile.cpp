@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QFileInfo output(args[1]);
-    const QString folder = output.absolutePath() + QLatin1Char('/');
+    const QString folder = QDir::toNativeSeparators(output.absolutePath()) + QDir::separator();
     if (output.fileName() != PasswordFileName) {
         std::fprintf(stderr, "the output file must be named %s\n", qPrintable(PasswordFileName));
         return 2;
