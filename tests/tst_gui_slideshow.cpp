@@ -1,8 +1,8 @@
-#include "support/GuiTest.h"
 #include "Faults.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
@@ -231,9 +231,14 @@ void TestSlideshow::timerTicksRunTheStep()
     Fixture f({ Qt::red, Qt::green });
     TfrmSlideshow_Vini show(f.context, f.vini);
     show.show();
-    show.Timer->setInterval(1); // only to run the real tick path quickly
-    QTRY_COMPARE(show.lblPosizione->text(), QStringLiteral("2"));
+    // Each tick's step, as the timer runs it; the interval is cut only to run them quickly.
+    QStringList positions;
+    connect(show.Timer, &QTimer::timeout, &show, [&] { positions << show.lblPosizione->text(); });
+    show.Timer->setInterval(1);
+    QTRY_VERIFY(positions.size() >= 4);
     show.close();
+    QCOMPARE(positions.mid(0, 4),
+             (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1") }));
 }
 
 ENOVAREX_TEST_MAIN(TestSlideshow)

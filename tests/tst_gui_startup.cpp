@@ -1,4 +1,3 @@
-#include "support/GuiTest.h"
 #include "BuildSettings.h"
 #include "Faults.h"
 #include "app/WindowFlow.h"
@@ -11,6 +10,7 @@
 #include "startup/PasswordFile.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/MessageBox.h"
@@ -27,6 +27,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -49,6 +51,24 @@ public:
     }
 };
 
+// Drives the next real message box like a user: `handle` reads it and presses a button.
+// Gives up after a few seconds, so a box that never comes cannot hang the test.
+void DriveNextMessageBox(QTimer& driver, const std::function<void(QMessageBox*)>& handle)
+{
+    driver.setInterval(20);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(&driver, &QTimer::timeout, &driver, [&driver, handle, polls] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*polls > 250)
+                driver.stop();
+            return;
+        }
+        driver.stop();
+        handle(box);
+    });
+    driver.start();
+}
 
 } // namespace
 
@@ -716,18 +736,8 @@ void TestStartup::realMessageBox()
     QStringList seenButtons;
     QString seenText;
     int seenIcon = -1;
-    int polls = 0;
-    // Drives the real box like a user: reads it, presses a button; gives up after a few seconds.
     QTimer driver;
-    driver.setInterval(20);
-    connect(&driver, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (++polls > 250)
-                driver.stop();
-            return;
-        }
-        driver.stop();
+    DriveNextMessageBox(driver, [&](QMessageBox* box) {
         seenText = box->text();
         seenIcon = box->icon();
         QAbstractButton* target = nullptr;
@@ -744,7 +754,6 @@ void TestStartup::realMessageBox()
         else
             box->reject();
     });
-    driver.start();
     const MsgAnswer got
         = ShowRealMessageBox(nullptr, QStringLiteral("Prima.\r\n\r\nSeconda.\n\rTerza."), static_cast<MsgKind>(kind));
     QCOMPARE(seenButtons, buttons);
@@ -764,16 +773,7 @@ void TestStartup::longPathsWrapInTheMessageBox()
     QString shownPlain;
     bool fits = false;
     QTimer driver;
-    driver.setInterval(20);
-    int polls = 0;
-    connect(&driver, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            if (++polls > 250)
-                driver.stop();
-            return;
-        }
-        driver.stop();
+    DriveNextMessageBox(driver, [&](QMessageBox* box) {
         auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         if (label) {
             shownPlain = label->text().remove(QChar(0x200B));
@@ -783,7 +783,6 @@ void TestStartup::longPathsWrapInTheMessageBox()
         }
         box->reject();
     });
-    driver.start();
     ShowRealMessageBox(nullptr, text, MsgKind::Error);
     QCOMPARE(shownPlain, text);
     QVERIFY(fits);

@@ -2,6 +2,7 @@
 #include "support/GuiTest.h"
 #include "Faults.h"
 #include "app/CardCommands.h"
+#include "app/Program.h"
 #include "editor/CardPhoto.h"
 #include "editor/Vini.h"
 #include "editor/Zoom.h"
@@ -9,7 +10,6 @@
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/FileChoices.h"
-#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
 #include <QDir>

@@ -3,13 +3,24 @@
 #include "app/RealAppContext.h"
 #include "app/WindowFlow.h"
 #include "startup/Password.h"
-#include "ui/WaitCursor.h"
+#include "storage/CatalogueStore.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+void ShowWaitCursorDuringLockWaits()
+{
+    CatalogueStore::SetLockWaitObserver([](bool waiting) {
+        if (waiting)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+}
 
 int RunEnovarex(QApplication& app, const std::function<void(QWidget*)>& firstWindow)
 {

@@ -1,7 +1,6 @@
 #include "base/PlatformFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -231,20 +230,6 @@ Result<qint64> NativeFile::readSomeAt(qint64 offset, char* buffer, qint64 size) 
         if (errno != EINTR)
             return systemFailure(path_, errno);
     }
-}
-
-Status NativeFile::readAt(qint64 offset, char* buffer, qint64 size) const
-{
-    qint64 done = 0;
-    while (done < size) {
-        const Result<qint64> n = readSomeAt(offset + done, buffer + done, size - done);
-        if (!n)
-            return n.status();
-        if (n.value() == 0)
-            return Failure { path_ + QStringLiteral(": lettura incompleta") };
-        done += n.value();
-    }
-    return {};
 }
 
 Status NativeFile::writeAt(qint64 offset, const char* data, qint64 size)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <string_view>
 
 // The program's own rules for texts, the same on every machine whatever its locale.
 
@@ -13,6 +14,10 @@ constexpr bool IsBlank(char16_t c)
 // Removes leading and trailing blanks; inner ones stay.
 QStringView TrimBlanksView(QStringView text);
 QString TrimBlanks(QStringView text);
+
+// The same on bytes of a single-byte code page (Windows-1252) or of UTF-8: in both, a byte
+// of 32 or lower is exactly a blank.
+std::string_view TrimBlanks(std::string_view bytes);
 
 // Case is folded for the 26 ASCII letters only: accented and all other characters stay.
 constexpr char16_t LowerAscii(char16_t c)

@@ -8,7 +8,6 @@
 #include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 

@@ -3,8 +3,6 @@
 #include "help/Splash.h"
 #include "ui/FixedDialog.h"
 
-#include <QDialog>
-
 class AppContext;
 class LinkLabel;
 class PictureBox;

@@ -6,7 +6,6 @@
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 

@@ -2,8 +2,6 @@
 
 #include "ui/FixedDialog.h"
 
-#include <QDialog>
-
 class AppContext;
 class LinkLabel;
 class PictureBox;

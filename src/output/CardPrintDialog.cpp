@@ -6,7 +6,6 @@
 #include "ui/Widgets.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>

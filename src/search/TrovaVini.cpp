@@ -11,11 +11,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 
 namespace
 {

@@ -3,11 +3,9 @@
 #include "storage/WineRecord.h"
 #include "ui/Widgets.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 
 namespace PasswordLook
 {

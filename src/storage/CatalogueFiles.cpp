@@ -4,7 +4,6 @@
 #include "base/Text.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
 namespace CatalogueFiles

@@ -121,19 +121,6 @@ bool IsAscii(std::string_view bytes)
     return true;
 }
 
-// A value without its leading and trailing blanks: in both encodings the bytes <= 32 are
-// exactly the characters <= 32 that TrimBlanks removes.
-std::string_view Trimmed(std::string_view bytes)
-{
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.substr(begin, end - begin);
-}
-
 struct Counts {
     int cut = 0;
     int replaced = 0;
@@ -384,7 +371,7 @@ public:
             // Trimmed values of the recognised columns; a row without any is left out.
             bool any = false;
             for (size_t c = 0; c < columns_.size(); ++c) {
-                trimmed_[c] = Trimmed(row_.values[size_t(columns_[c].first)]);
+                trimmed_[c] = TrimBlanks(row_.values[size_t(columns_[c].first)]);
                 any = any || !trimmed_[c].empty();
             }
             if (!any)

@@ -5,7 +5,6 @@
 #include "ui/Widgets.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>

@@ -89,15 +89,7 @@ QByteArray EncodeCardText(QStringView text, int width)
 std::string_view StoredCardText(const char* field, int width)
 {
     const int length = std::min<int>(static_cast<unsigned char>(field[0]), width);
-    const char* text = field + 1;
-    // Trim on the bytes: in this code page a byte <= 32 is exactly a character <= 32.
-    int begin = 0;
-    int end = length;
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return std::string_view(text + begin, static_cast<size_t>(end - begin));
+    return TrimBlanks(std::string_view(field + 1, static_cast<size_t>(length)));
 }
 
 QString DecodeCardText(const char* field, int width)
@@ -128,17 +120,12 @@ void WineRecord::setText(Field field, QStringView text)
 void WineRecord::setStoredText(Field field, std::string_view bytes)
 {
     const FieldInfo& info = fieldInfo(field);
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    const size_t length = std::min<size_t>(end - begin, static_cast<size_t>(info.width));
+    const std::string_view text = TrimBlanks(bytes);
+    const size_t length = std::min<size_t>(text.size(), static_cast<size_t>(info.width));
     char* at = bytes_.data() + info.offset;
     at[0] = static_cast<char>(length);
     if (length > 0) // an empty view may have no data pointer
-        std::memcpy(at + 1, bytes.data() + begin, length);
+        std::memcpy(at + 1, text.data(), length);
     std::memset(at + 1 + length, 0, static_cast<size_t>(info.width) - length);
 }
 

@@ -1,7 +1,5 @@
 #include "ui/WaitCursor.h"
 
-#include "storage/CatalogueStore.h"
-
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -13,14 +11,4 @@ WaitCursor::WaitCursor()
 WaitCursor::~WaitCursor()
 {
     QGuiApplication::restoreOverrideCursor();
-}
-
-void ShowWaitCursorDuringLockWaits()
-{
-    CatalogueStore::SetLockWaitObserver([](bool waiting) {
-        if (waiting)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-    });
 }

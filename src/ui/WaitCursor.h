@@ -9,7 +9,3 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-// From now on, a command that waits more than a moment for another copy of the program to
-// release a catalogue shows the wait cursor until the wait ends.
-void ShowWaitCursorDuringLockWaits();

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -10,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QSvgRenderer>
 
@@ -380,16 +378,14 @@ QFont Verdana(int points, bool bold)
 {
     QFont font(QStringLiteral("Verdana"));
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(points);
     font.setBold(bold);
+    font.setPointSize(points);
     return font;
 }
 
 QFont VerdanaPixels(int pixels, bool bold)
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = Verdana(12, bold);
     font.setPixelSize(pixels);
-    font.setBold(bold);
     return font;
 }
