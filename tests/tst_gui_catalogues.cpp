@@ -6,11 +6,13 @@
 #include "storage/CreaVini.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
+#include "ui/SvgPicture.h"
 #include "ui/Widgets.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputMethodEvent>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void listWarnings();
     void openHandsOver();
     void deleteNoAndYes();
+    void importIntoTheSelectedCatalogue();
     void deleteFailureKeepsCatalogue_data();
     void deleteFailureKeepsCatalogue();
     void unusableProgramFolder();
@@ -437,6 +440,51 @@ void TestCatalogues::deleteNoAndYes()
     QVERIFY(w.close());
     QCOMPARE(left.count(), 1);
     QCOMPARE(handed.count(), 0);
+}
+
+void TestCatalogues::importIntoTheSelectedCatalogue()
+{
+    TfrmApriVini w(*context_);
+    w.show();
+    // Beside the bin, clear of the list and of the instructions.
+    QCOMPARE(w.btnImporta->geometry(), QRect(253, 196, 48, 48));
+    QVERIFY(!w.btnImporta->geometry().intersects(w.lstFiles->geometry()));
+    QVERIFY(!w.btnImporta->geometry().intersects(w.icoIstruzioni->geometry()));
+    QCOMPARE(w.btnImporta->hint(), QStringLiteral("Importa nel catalogo selezionato le schede di un file CSV"));
+
+    // The usual warnings: an empty list, then nothing selected.
+    w.btnImporta->click();
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Bianchi.vin"), {}));
+    QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), NamedCard(QStringLiteral("Barolo")).serialise()));
+    w.RebuildList();
+    w.btnImporta->click();
+    QCOMPARE(context_->messages.size(), 2);
+    QCOMPARE(context_->messages[0].text, TfrmApriVini::EmptyListMessage);
+    QCOMPARE(context_->messages[1].text, TfrmApriVini::SelectToImportMessage);
+    QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
+
+    // A file chosen, previewed and imported: the cards go to the selected catalogue's end.
+    w.lstFiles->item(1)->setSelected(true);
+    const QString csv = folder_->file(QStringLiteral("listino.csv"));
+    QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\r\nSoave;Cantina Verdi;2021\r\nAmarone;Bianchi;2016\r\n"));
+    context_->openAnswers.enqueue(csv);
+    context_->dialogHandlers.enqueue([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("btnImporta"))->click();
+    });
+    w.btnImporta->click();
+    QCOMPARE(context_->openCalls.size(), 1);
+    QCOMPARE(context_->openCalls[0].title, QStringLiteral("Selezionare il file CSV da importare:"));
+    QVERIFY(context_->openCalls[0].filter.startsWith(QStringLiteral("File CSV (*.csv)")));
+    QCOMPARE(context_->dialogsShown, QStringList { QStringLiteral("frmImportaCsv") });
+    const QByteArray stored = ReadFileBytes(program_ + QStringLiteral("Rossi.vin"));
+    QCOMPARE(stored.size(), 3 * RecordSize);
+    QCOMPARE(WineRecord::deserialise(stored.constData() + 2 * RecordSize).text(Field::Nome), QStringLiteral("Amarone"));
+    QCOMPARE(ReadFileBytes(program_ + QStringLiteral("Bianchi.vin")), QByteArray());
+
+    // Cancelling the file dialog changes nothing.
+    context_->openAnswers.enqueue(QString());
+    w.btnImporta->click();
+    QCOMPARE(ReadFileBytes(program_ + QStringLiteral("Rossi.vin")), stored);
 }
 
 void TestCatalogues::deleteFailureKeepsCatalogue_data()

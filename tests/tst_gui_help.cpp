@@ -91,9 +91,14 @@ void TestHelp::workspaceTopicIsTheSameForItsThreeOpeners()
         QCOMPARE(shown[i].text, shown[0].text);
         QCOMPARE(shown[i].displayed, shown[0].displayed);
     }
-    // Word for word the overview's paragraphs 5 to 19.
+    // Word for word the overview's paragraphs 5 to 19, then one on each command added since:
+    // the import of a CSV file and the reading of a label.
     const QStringList overview = HelpTopicContent(HelpTopic::Start).paragraphs;
-    QCOMPARE(shown[0].text, JoinHelpParagraphs(overview.mid(4, 15)));
+    const QStringList workspace = HelpTopicContent(HelpTopic::Workspace).paragraphs;
+    QCOMPARE(workspace.mid(0, 15), overview.mid(4, 15));
+    QCOMPARE(shown[0].text, JoinHelpParagraphs(workspace));
+    QVERIFY(workspace[15].startsWith(QStringLiteral("Il pulsante Importa schede")));
+    QVERIFY(workspace[16].startsWith(QStringLiteral("Il pulsante Leggi etichetta")));
     QCOMPARE(context.dialogsShown, QStringList(3, QStringLiteral("frmGuida")));
     QVERIFY(context.failures.isEmpty());
 }
@@ -154,8 +159,8 @@ void TestHelp::topicTextIsParagraphsWithOneEmptyLineBetween_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("count");
     QTest::newRow("overview") << HelpTopic::Start << QStringLiteral("Uno sguardo a Enovarex 3.0.") << 23;
-    QTest::newRow("workspace") << HelpTopic::Workspace << QStringLiteral("App Enovarex.") << 15;
-    QTest::newRow("export") << HelpTopic::Export << QStringLiteral("Esportazione Enovarex in Microsoft Excel.") << 3;
+    QTest::newRow("workspace") << HelpTopic::Workspace << QStringLiteral("App Enovarex.") << 17;
+    QTest::newRow("export") << HelpTopic::Export << QStringLiteral("Esportazione Enovarex in Microsoft Excel.") << 4;
 }
 
 void TestHelp::topicTextIsParagraphsWithOneEmptyLineBetween()

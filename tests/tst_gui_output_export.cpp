@@ -364,6 +364,68 @@ private Q_SLOTS:
         QTest::newRow("guida") << QStringLiteral("cmdGuida")
                                << QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
         QTest::newRow("esci") << QStringLiteral("cmdEsci") << QStringLiteral("Esci da questo ambiente di lavoro.");
+        QTest::newRow("esporta xlsx") << QStringLiteral("cmdEsportaXlsx")
+                                      << QStringLiteral("Esporta l'archivio in formato Microsoft Excel 2007 e successivi "
+                                                        "(.xlsx).");
+    }
+
+    void xlsxExportSitsInFreeSpaceAndWorksLikeTheXls()
+    {
+        ExportFixture f(ThreeCards());
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        // In the header, clear of every control the window had before.
+        const QRect xlsx = window.cmdEsportaXlsx->geometry();
+        QVERIFY(window.shpIntestazione->geometry().contains(xlsx));
+        for (QWidget* other : { static_cast<QWidget*>(window.cmdEsporta), static_cast<QWidget*>(window.cmdGuida),
+                                static_cast<QWidget*>(window.cmdEsci),
+                                window.findChild<QWidget*>(QStringLiteral("icoTitolo")),
+                                window.findChild<QWidget*>(QStringLiteral("icoMano")) })
+            QVERIFY2(!xlsx.intersects(other->geometry()), qPrintable(other->objectName()));
+        QCOMPARE(window.cmdEsportaXlsx->accessibleName(), QStringLiteral("Esporta in formato XLSX"));
+
+        // The same two questions as the .xls export, then the file opened by the desktop.
+        const QString xlsxFile = f.folder.file(QStringLiteral("Enovarex.xlsx"));
+        f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
+        window.cmdEsportaXlsx->click();
+        QCOMPARE(f.context.messages.size(), 2);
+        QCOMPARE(f.context.messages[0].text, kAskExport);
+        QCOMPARE(f.context.messages[1].text, kAskOpen);
+        QCOMPARE(f.context.opened, QStringList { QLatin1Char('"') + xlsxFile + QLatin1Char('"') });
+        QVERIFY(ReadFileBytes(xlsxFile).startsWith("PK")); // a zip, as every .xlsx
+        QVERIFY(!QFile::exists(f.exportFile)); // the .xls is a command of its own
+
+        // No to the first question writes nothing.
+        QFile::remove(xlsxFile);
+        f.context.confirmations << MsgAnswer::No;
+        window.cmdEsportaXlsx->click();
+        QVERIFY(!QFile::exists(xlsxFile));
+    }
+
+    void xlsxExportOnAFullDiskKeepsTheOldFile()
+    {
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        TestContext context(disk.path());
+        TfrmVini vini(context);
+        const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue);
+        for (const WineRecord& card : ThreeCards())
+            store.AppendCard(card);
+        store.CloseCatalogue();
+        vini.lblFile->setText(catalogue);
+        const QString xlsxFile = disk.path() + QStringLiteral("Enovarex.xlsx");
+        QVERIFY(WriteFileBytes(xlsxFile, "previous export"));
+        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        TfrmExpVini window(context, vini);
+        window.show();
+        context.confirmations << MsgAnswer::Yes;
+        window.cmdEsportaXlsx->click();
+        QCOMPARE(context.messages.size(), 2);
+        QCOMPARE(context.messages[1].text, kExportFailed);
+        QCOMPARE(ReadFileBytes(xlsxFile), QByteArray("previous export"));
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
     }
 
     void statusBarHints()

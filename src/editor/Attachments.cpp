@@ -31,9 +31,11 @@ QString PathFor(const QString& programFolder, const QString& storedName)
     return name.isEmpty() ? QString() : Folder(programFolder) + name;
 }
 
-bool MakeFolder(const QString& programFolder)
+Status MakeFolder(const QString& programFolder)
 {
-    return QDir().mkpath(Folder(programFolder));
+    if (!QDir().mkpath(Folder(programFolder)))
+        return Failure { Folder(programFolder) + QStringLiteral(": impossibile creare la cartella") };
+    return {};
 }
 
 Status CopyReplacing(const QString& source, const QString& target)

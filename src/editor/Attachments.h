@@ -21,8 +21,8 @@ QString SafeName(const QString& storedName);
 // when the name designates none.
 QString PathFor(const QString& programFolder, const QString& storedName);
 
-// Creates the attachments folder with any missing parents; false when it cannot be made.
-bool MakeFolder(const QString& programFolder);
+// Creates the attachments folder with any missing parents.
+Status MakeFolder(const QString& programFolder);
 
 // Copies `source` over `target`, replacing it whole; a failed copy leaves any old target as it was.
 Status CopyReplacing(const QString& source, const QString& target);

@@ -5,7 +5,7 @@
 namespace
 {
 
-// The overview; the catalogue workspace topic is its paragraphs 5 to 19, word for word.
+// The overview; the catalogue workspace topic opens with its paragraphs 5 to 19, word for word.
 QStringList OverviewParagraphs()
 {
     const QString password = QString::fromUtf8(BuildSettings::InitialPassword);
@@ -154,6 +154,42 @@ QStringList ExportParagraphs()
         QStringLiteral("A questo punto è sufficiente salvare il file sul proprio disco fisso assegnandogli un nome "
                        "qualsiasi. In questo modo la successiva esportazione, che sostituisce il file del programma, "
                        "non toccherà la copia salvata."),
+        // The faithful export, a command added beside the XLS one.
+        QStringLiteral("Il pulsante Esporta in formato XLSX scrive tutte le schede del catalogo nel file "
+                       "Enovarex.xlsx, nella cartella del programma, in un foglio di lavoro chiamato Vini che Microsoft "
+                       "Excel 2007 e successivi, LibreOffice e gli altri fogli di calcolo aprono senza modificarne il "
+                       "contenuto: ogni cella conserva esattamente il testo della scheda, per cui un numero di "
+                       "telefono, un codice come 0012 o un testo che comincia con il segno di uguale non diventano mai "
+                       "numeri, date o formule. Il file contiene tutti i campi testuali della scheda, compresa "
+                       "l'Astringenza, e le modifiche fatte nella griglia; la riga delle intestazioni resta sempre "
+                       "visibile e offre i filtri automatici."),
+    };
+}
+
+// Paragraphs on the commands added to the catalogue workspace beyond the overview's.
+QStringList WorkspaceAdditions()
+{
+    return {
+        QStringLiteral("Il pulsante Importa schede, accanto al cestino nell'elenco dei cataloghi, aggiunge al "
+                       "catalogo selezionato le schede contenute in un file CSV salvato da Microsoft Excel, da "
+                       "LibreOffice o da qualsiasi altro foglio di calcolo. La prima riga del file deve contenere le "
+                       "intestazioni delle colonne, le stesse dell'esportazione in formato XLSX (per esempio Nome "
+                       "vino, Produttore, Annata); le colonne con altri nomi vengono ignorate. Prima "
+                       "dell'importazione una finestra di anteprima mostra quante schede verranno aggiunte, quali "
+                       "colonne sono state riconosciute, quanti valori verranno troncati alla lunghezza del campo o "
+                       "conterranno il carattere ? al posto dei caratteri non ammessi, e le prime schede così come "
+                       "verranno salvate: con Importa le schede vengono aggiunte tutte insieme, e se qualcosa non va "
+                       "a buon fine l'archivio resta esattamente com'era; con Annulla non cambia nulla."),
+        QStringLiteral("Il pulsante Leggi etichetta, nell'angolo in basso a destra della foto, legge il testo "
+                       "stampato sull'etichetta nella foto della scheda e propone i campi che vi riconosce: nome del "
+                       "vino, produttore, designazione, nazione, regione e zona, cantina, annata e grado alcolico. La "
+                       "lettura avviene sul computer, senza collegamento a Internet, può richiedere alcuni secondi e "
+                       "si può interrompere con Annulla; per un buon risultato conviene una foto nitida, ben "
+                       "illuminata e con l'etichetta inquadrata da vicino. Nella finestra che segue ogni testo letto "
+                       "compare accanto a quello già presente nella scheda: i campi ancora vuoti sono già spuntati, "
+                       "ogni testo proposto si può correggere, e premendo Applica i testi spuntati passano nella "
+                       "scheda, dove vengono conservati premendo Salva, mentre Annulla lascia la scheda com'è. Sotto i "
+                       "campi è riportato tutto il testo letto, da cui si possono copiare altre parti."),
     };
 }
 
@@ -165,8 +201,8 @@ HelpTopicText HelpTopicContent(HelpTopic topic)
     case HelpTopic::Start:
         return { QStringLiteral("Uno sguardo a Enovarex 3.0."), OverviewParagraphs() };
     case HelpTopic::Workspace:
-        // Paragraphs 5 to 19 of the overview.
-        return { QStringLiteral("App Enovarex."), OverviewParagraphs().mid(4, 15) };
+        // Paragraphs 5 to 19 of the overview, then those of the commands added since.
+        return { QStringLiteral("App Enovarex."), OverviewParagraphs().mid(4, 15) + WorkspaceAdditions() };
     case HelpTopic::Export:
         return { QStringLiteral("Esportazione Enovarex in Microsoft Excel."), ExportParagraphs() };
     }

@@ -3,13 +3,14 @@
 #include "editor/CardSheet.h"
 #include "help/Guida.h"
 #include "output/ExportGridModel.h"
+#include "output/XlsxWorkbook.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -66,14 +67,20 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
     cmdEsporta = commandButton(
         QStringLiteral("cmdEsporta"), QStringLiteral(":/output/esporta.svg"), QStringLiteral("Esporta"),
         QStringLiteral("Esporta l'archivio in formato Microsoft Excel."), QRect(566, 15, 49, 50), panContainer);
+    // In the free space of the header, between the export and the help.
+    cmdEsportaXlsx = commandButton(QStringLiteral("cmdEsportaXlsx"), QStringLiteral(":/output/esporta_xlsx.svg"),
+                                   QStringLiteral("Esporta in formato XLSX"),
+                                   QStringLiteral("Esporta l'archivio in formato Microsoft Excel 2007 e successivi (.xlsx)."),
+                                   QRect(620, 15, 45, 50), panContainer);
     cmdGuida = commandButton(QStringLiteral("cmdGuida"), QStringLiteral(":/output/guida.svg"), QStringLiteral("Guida"),
                              QStringLiteral("Visualizza la pagina della guida sensibile al contesto."),
                              QRect(670, 13, 50, 55), panContainer);
     cmdEsci = commandButton(QStringLiteral("cmdEsci"), QStringLiteral(":/output/esci.svg"), QStringLiteral("Esci"),
                             QStringLiteral("Esci da questo ambiente di lavoro."), QRect(766, 15, 40, 50), panContainer);
-    for (PictureButton* b : { cmdEsporta, cmdGuida, cmdEsci })
+    for (PictureButton* b : { cmdEsporta, cmdEsportaXlsx, cmdGuida, cmdEsci })
         connect(b, &PictureButton::hintShown, this, [this](const QString& hint) { panInfo->setText(hint); });
     connect(cmdEsporta, &PictureButton::clicked, this, &TfrmExpVini::cmdEsportaClick);
+    connect(cmdEsportaXlsx, &PictureButton::clicked, this, &TfrmExpVini::cmdEsportaXlsxClick);
     connect(cmdGuida, &PictureButton::clicked, this, &TfrmExpVini::cmdGuidaClick);
     connect(cmdEsci, &PictureButton::clicked, this, &TfrmExpVini::cmdEsciClick);
 
@@ -166,13 +173,23 @@ void TfrmExpVini::CommitOpenEditor()
 
 void TfrmExpVini::cmdEsportaClick()
 {
+    exportTo(ExportWorkbook::Path(context_.programFolder()), &ExportWorkbook::Save);
+}
+
+void TfrmExpVini::cmdEsportaXlsxClick()
+{
+    exportTo(XlsxWorkbook::Path(context_.programFolder()), &XlsxWorkbook::Save);
+}
+
+void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&))
+{
     if (context_.message(this, kAskExport, MsgKind::ConfirmationDefaultYes) == MsgAnswer::No)
         return;
     CommitOpenEditor();
-    const QString path = ExportWorkbook::Path(context_.programFolder());
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const Status saved = ExportWorkbook::Save(path, model_->table());
-    QGuiApplication::restoreOverrideCursor();
+    const Status saved = [&] {
+        WaitCursor busy;
+        return save(path, model_->table());
+    }();
     if (!saved) {
         context_.message(this, kExportFailed, MsgKind::Plain);
         return;

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "base/Result.h"
 #include "ui/FixedDialog.h"
 
 class AppContext;
 class ExportGridModel;
+class ExportTable;
 class GradientWidget;
 class PictureButton;
 class QLabel;
 class QTableView;
 class CardSheet;
 
-// Shows every stored card of the open catalogue in a grid and writes the grid to the
-// spreadsheet file in the program folder.
+// Shows every stored card of the open catalogue in a grid and writes the grid to a
+// spreadsheet file in the program folder: the .xls of old, or the faithful .xlsx.
 class TfrmExpVini : public FixedDialog
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ public:
     QWidget* panContainer = nullptr;
     GradientWidget* shpIntestazione = nullptr;
     PictureButton* cmdEsporta = nullptr;
+    PictureButton* cmdEsportaXlsx = nullptr;
     PictureButton* cmdGuida = nullptr;
     PictureButton* cmdEsci = nullptr;
     QTableView* grdRecords = nullptr;
@@ -31,6 +34,7 @@ public:
     ExportGridModel* model() const { return model_; }
 
     void cmdEsportaClick();
+    void cmdEsportaXlsxClick();
     void cmdGuidaClick();
     void cmdEsciClick();
 
@@ -41,6 +45,8 @@ protected:
 private:
     void FillGrid();
     void CommitOpenEditor();
+    // Asks, writes the grid with `save` to `path`, reports, offers to open the file.
+    void exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&));
 
     AppContext& context_;
     CardSheet& sheet_;

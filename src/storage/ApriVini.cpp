@@ -2,6 +2,7 @@
 
 #include "help/Guida.h"
 #include "storage/CatalogueFiles.h"
+#include "storage/ImportaCsv.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
 #include "ui/SvgPicture.h"
@@ -20,6 +21,9 @@ const QString TfrmApriVini::ConfirmDeleteMessage
     = QStringLiteral("Si sta per eliminare il Enovarex selezionato. Si ricorda che il file eliminato non potrà "
                      "essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?");
 const QString TfrmApriVini::DeletedMessage = QStringLiteral("Il Enovarex è stato eliminato con successo.");
+const QString TfrmApriVini::SelectToImportMessage
+    = QStringLiteral("Attenzione: selezionare dall'elenco il Enovarex in cui importare le schede prima di premere il "
+                     "pulsante Importa.");
 const QString TfrmApriVini::NotDeletedMessage
     = QStringLiteral("Attenzione: non è stato possibile eliminare il Enovarex selezionato.\r\n\r\n");
 
@@ -39,6 +43,11 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     btnElimina = new PictureButton(QStringLiteral("btnElimina"), QStringLiteral(":/storage/cestino.svg"),
                                    QStringLiteral("Elimina"), QStringLiteral("Elimina il catalogo selezionato"), panel);
     btnElimina->setGeometry(197, 196, 48, 48);
+    // Beside the bin: the other command on the selected catalogue itself.
+    btnImporta = new PictureButton(QStringLiteral("btnImporta"), QStringLiteral(":/storage/importa.svg"),
+                                   QStringLiteral("Importa schede"),
+                                   QStringLiteral("Importa nel catalogo selezionato le schede di un file CSV"), panel);
+    btnImporta->setGeometry(253, 196, 48, 48);
 
     lstFiles = new QListWidget(panel);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
@@ -68,6 +77,7 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
 
     connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
     connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);
+    connect(btnImporta, &QAbstractButton::clicked, this, &TfrmApriVini::btnImportaClick);
     connect(btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(imgGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
 }
@@ -135,6 +145,25 @@ void TfrmApriVini::btnEliminaClick()
     lblMemory->setText(QStringLiteral("avvio"));
     lblFile->clear();
     RebuildList();
+}
+
+void TfrmApriVini::btnImportaClick()
+{
+    if (lstFiles->count() == 0) {
+        context_.message(this, EmptyListMessage, MsgKind::Warning);
+        return;
+    }
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        context_.message(this, SelectToImportMessage, MsgKind::Warning);
+        return;
+    }
+    const QString csv = context_.openFileName(this, QStringLiteral("Selezionare il file CSV da importare:"), QString(),
+                                              QStringLiteral("File CSV (*.csv);;File di testo (*.txt);;Tutti i file (*)"));
+    if (csv.isEmpty())
+        return;
+    TfrmImportaCsv preview(context_, this, csv, CatalogueFiles::PathOf(context_.programFolder(), entry));
+    preview.run();
 }
 
 void TfrmApriVini::showEvent(QShowEvent* event)

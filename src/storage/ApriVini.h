@@ -8,7 +8,8 @@ class QLabel;
 class QListWidget;
 class SvgPicture;
 
-// Lists the catalogue files of the program folder; opens or deletes the selected one.
+// Lists the catalogue files of the program folder; opens or deletes the selected one, or
+// imports cards into it from a CSV file.
 class TfrmApriVini : public QWidget
 {
     Q_OBJECT
@@ -21,16 +22,19 @@ public:
     static const QString ConfirmDeleteMessage;
     static const QString DeletedMessage;
     static const QString NotDeletedMessage;
+    static const QString SelectToImportMessage;
 
     QListWidget* lstFiles {};
     QLabel* lblCreati {};
-    PictureButton *btnApri {}, *btnElimina {}, *btnAnnulla {}, *imgGuida {};
+    PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnAnnulla {}, *imgGuida {};
     SvgPicture* icoIstruzioni {};
     QLabel* lblFile {};
     QLabel* lblMemory {};
 
     void btnApriClick();
     void btnEliminaClick();
+    // Adds the cards of a CSV file to the selected catalogue, after a preview.
+    void btnImportaClick();
     // Fills the list from the program folder, with nothing selected.
     void RebuildList();
 
