@@ -1,9 +1,9 @@
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "storage/ApriVini.h"
 #include "storage/CatalogueFiles.h"
 #include "storage/CreaVini.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/SvgPicture.h"
@@ -12,13 +12,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 
 namespace
@@ -468,9 +468,8 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
     const QString csv = folder_->file(QStringLiteral("listino.csv"));
     QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\r\nSoave;Cantina Verdi;2021\r\nAmarone;Bianchi;2016\r\n"));
     context_->openAnswers.enqueue(csv);
-    context_->dialogHandlers.enqueue([](QDialog& dialog) {
-        dialog.findChild<QPushButton*>(QStringLiteral("btnImporta"))->click();
-    });
+    context_->dialogHandlers.enqueue(
+        [](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnImporta"))->click(); });
     w.btnImporta->click();
     QCOMPARE(context_->openCalls.size(), 1);
     QCOMPARE(context_->openCalls[0].title, QStringLiteral("Selezionare il file CSV da importare:"));

@@ -1,4 +1,3 @@
-#include "support/GuiTest.h"
 #include "BuildSettings.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
@@ -8,6 +7,7 @@
 #include "startup/Avvio.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"

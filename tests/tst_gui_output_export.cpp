@@ -1,12 +1,12 @@
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
 #include "help/HelpTopics.h"
 #include "output/ExpVini.h"
 #include "output/ExportGridModel.h"
 #include "storage/CatalogueStore.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
@@ -365,8 +365,9 @@ private Q_SLOTS:
                                << QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
         QTest::newRow("esci") << QStringLiteral("cmdEsci") << QStringLiteral("Esci da questo ambiente di lavoro.");
         QTest::newRow("esporta xlsx") << QStringLiteral("cmdEsportaXlsx")
-                                      << QStringLiteral("Esporta l'archivio in formato Microsoft Excel 2007 e successivi "
-                                                        "(.xlsx).");
+                                      << QStringLiteral(
+                                             "Esporta l'archivio in formato Microsoft Excel 2007 e successivi "
+                                             "(.xlsx).");
     }
 
     void xlsxExportSitsInFreeSpaceAndWorksLikeTheXls()
@@ -377,10 +378,10 @@ private Q_SLOTS:
         // In the header, clear of every control the window had before.
         const QRect xlsx = window.cmdEsportaXlsx->geometry();
         QVERIFY(window.shpIntestazione->geometry().contains(xlsx));
-        for (QWidget* other : { static_cast<QWidget*>(window.cmdEsporta), static_cast<QWidget*>(window.cmdGuida),
-                                static_cast<QWidget*>(window.cmdEsci),
-                                window.findChild<QWidget*>(QStringLiteral("icoTitolo")),
-                                window.findChild<QWidget*>(QStringLiteral("icoMano")) })
+        for (QWidget* other :
+             { static_cast<QWidget*>(window.cmdEsporta), static_cast<QWidget*>(window.cmdGuida),
+               static_cast<QWidget*>(window.cmdEsci), window.findChild<QWidget*>(QStringLiteral("icoTitolo")),
+               window.findChild<QWidget*>(QStringLiteral("icoMano")) })
             QVERIFY2(!xlsx.intersects(other->geometry()), qPrintable(other->objectName()));
         QCOMPARE(window.cmdEsportaXlsx->accessibleName(), QStringLiteral("Esporta in formato XLSX"));
 

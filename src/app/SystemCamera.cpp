@@ -44,14 +44,12 @@ private:
 
 std::unique_ptr<CameraSource> OpenSystemCamera(const QString& moduleFolder)
 {
-    CameraModule* module
-        = cameraModule(moduleFolder.isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolder);
+    CameraModule* module = cameraModule(moduleFolder.isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolder);
     if (!module)
         return nullptr;
     auto source = std::make_unique<SystemCameraSource>();
     CameraSource* announce = source.get();
-    std::unique_ptr<CameraDevice> device
-        = module->openDefaultCamera([announce] { Q_EMIT announce->frameReady(); });
+    std::unique_ptr<CameraDevice> device = module->openDefaultCamera([announce] { Q_EMIT announce->frameReady(); });
     if (!device)
         return nullptr;
     source->take(std::move(device));

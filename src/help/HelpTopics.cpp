@@ -155,14 +155,15 @@ QStringList ExportParagraphs()
                        "qualsiasi. In questo modo la successiva esportazione, che sostituisce il file del programma, "
                        "non toccherà la copia salvata."),
         // The faithful export, a command added beside the XLS one.
-        QStringLiteral("Il pulsante Esporta in formato XLSX scrive tutte le schede del catalogo nel file "
-                       "Enovarex.xlsx, nella cartella del programma, in un foglio di lavoro chiamato Vini che Microsoft "
-                       "Excel 2007 e successivi, LibreOffice e gli altri fogli di calcolo aprono senza modificarne il "
-                       "contenuto: ogni cella conserva esattamente il testo della scheda, per cui un numero di "
-                       "telefono, un codice come 0012 o un testo che comincia con il segno di uguale non diventano mai "
-                       "numeri, date o formule. Il file contiene tutti i campi testuali della scheda, compresa "
-                       "l'Astringenza, e le modifiche fatte nella griglia; la riga delle intestazioni resta sempre "
-                       "visibile e offre i filtri automatici."),
+        QStringLiteral(
+            "Il pulsante Esporta in formato XLSX scrive tutte le schede del catalogo nel file "
+            "Enovarex.xlsx, nella cartella del programma, in un foglio di lavoro chiamato Vini che Microsoft "
+            "Excel 2007 e successivi, LibreOffice e gli altri fogli di calcolo aprono senza modificarne il "
+            "contenuto: ogni cella conserva esattamente il testo della scheda, per cui un numero di "
+            "telefono, un codice come 0012 o un testo che comincia con il segno di uguale non diventano mai "
+            "numeri, date o formule. Il file contiene tutti i campi testuali della scheda, compresa "
+            "l'Astringenza, e le modifiche fatte nella griglia; la riga delle intestazioni resta sempre "
+            "visibile e offre i filtri automatici."),
     };
 }
 

@@ -68,10 +68,11 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
         QStringLiteral("cmdEsporta"), QStringLiteral(":/output/esporta.svg"), QStringLiteral("Esporta"),
         QStringLiteral("Esporta l'archivio in formato Microsoft Excel."), QRect(566, 15, 49, 50), panContainer);
     // In the free space of the header, between the export and the help.
-    cmdEsportaXlsx = commandButton(QStringLiteral("cmdEsportaXlsx"), QStringLiteral(":/output/esporta_xlsx.svg"),
-                                   QStringLiteral("Esporta in formato XLSX"),
-                                   QStringLiteral("Esporta l'archivio in formato Microsoft Excel 2007 e successivi (.xlsx)."),
-                                   QRect(620, 15, 45, 50), panContainer);
+    cmdEsportaXlsx
+        = commandButton(QStringLiteral("cmdEsportaXlsx"), QStringLiteral(":/output/esporta_xlsx.svg"),
+                        QStringLiteral("Esporta in formato XLSX"),
+                        QStringLiteral("Esporta l'archivio in formato Microsoft Excel 2007 e successivi (.xlsx)."),
+                        QRect(620, 15, 45, 50), panContainer);
     cmdGuida = commandButton(QStringLiteral("cmdGuida"), QStringLiteral(":/output/guida.svg"), QStringLiteral("Guida"),
                              QStringLiteral("Visualizza la pagina della guida sensibile al contesto."),
                              QRect(670, 13, 50, 55), panContainer);

@@ -158,8 +158,9 @@ void TfrmApriVini::btnImportaClick()
         context_.message(this, SelectToImportMessage, MsgKind::Warning);
         return;
     }
-    const QString csv = context_.openFileName(this, QStringLiteral("Selezionare il file CSV da importare:"), QString(),
-                                              QStringLiteral("File CSV (*.csv);;File di testo (*.txt);;Tutti i file (*)"));
+    const QString csv
+        = context_.openFileName(this, QStringLiteral("Selezionare il file CSV da importare:"), QString(),
+                                QStringLiteral("File CSV (*.csv);;File di testo (*.txt);;Tutti i file (*)"));
     if (csv.isEmpty())
         return;
     TfrmImportaCsv preview(context_, this, csv, CatalogueFiles::PathOf(context_.programFolder(), entry));

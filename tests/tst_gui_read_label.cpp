@@ -1,0 +1,169 @@
+// The card window's "Leggi etichetta": from the photo on screen, through the recognition
+// module of this build, to the fields the user applies.
+#include "DrawnLabels.h"
+#include "Fixtures.h"
+#include "app/CardCommands.h"
+#include "editor/CardPhoto.h"
+#include "editor/Vini.h"
+#include "label/LabelCommand.h"
+#include "label/LeggiEtichetta.h"
+#include "support/GuiTest.h"
+#include "support/TestContext.h"
+#include "support/TestMain.h"
+#include "ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+LabelReadOptions ThisBuild()
+{
+    LabelReadOptions options;
+    options.moduleFolder = QStringLiteral(ENOVAREX_OCR_MODULE_DIR);
+    return options;
+}
+
+// A photo of a drawn label whose texts the reader finds.
+DrawnLabel ClearLabel()
+{
+    DrawnLabel label = MakeDrawnLabels(1, 7).first();
+    label.rotation = 0;
+    label.noise = 0;
+    label.jpegQuality = 95;
+    return label;
+}
+
+} // namespace
+
+class TestReadLabel : public GuiTest
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void enabledOnlyForAPhotoOfTheCardsOwn()
+    {
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.show();
+        QVERIFY(!vini.btnLeggiEtichetta->isEnabled()); // the placeholder
+        QCOMPARE(vini.btnLeggiEtichetta->accessibleName(), QStringLiteral("Leggi etichetta"));
+        QCOMPARE(vini.btnLeggiEtichetta->hint(),
+                 QStringLiteral("Legge l'etichetta nella foto e propone i dati della scheda."));
+        // Inside the photo's frame, clear of the photo commands and of every field.
+        for (QWidget* other : { static_cast<QWidget*>(vini.btnCaricaFoto), static_cast<QWidget*>(vini.btnSalvaFoto),
+                                static_cast<QWidget*>(vini.btnWebcam), static_cast<QWidget*>(vini.btnZoomFoto) })
+            QVERIFY(!vini.btnLeggiEtichetta->geometry().intersects(other->geometry()));
+        for (QLineEdit* field : vini.fields)
+            QVERIFY(!vini.btnLeggiEtichetta->geometry().intersects(field->geometry()));
+        QVERIFY(vini.imgFoto->geometry().contains(vini.btnLeggiEtichetta->geometry()));
+
+        vini.setPhoto(Solid({ 300, 400 }, Qt::darkRed));
+        QVERIFY(vini.btnLeggiEtichetta->isEnabled());
+        vini.cmdNuovoClick();
+        QVERIFY(!vini.btnLeggiEtichetta->isEnabled());
+        // A photo loaded from a file, as its bytes.
+        const QString path = folder.file(QStringLiteral("bottiglia.jpg"));
+        QVERIFY(Solid({ 300, 400 }, Qt::darkGreen).save(path, "JPG"));
+        context.openAnswers.enqueue(path);
+        vini.btnCaricaFotoClick();
+        QVERIFY(vini.btnLeggiEtichetta->isEnabled());
+        // The button in the window opens the command the program wires in.
+        int asked = 0;
+        vini.commands.readLabel = [&asked] { ++asked; };
+        vini.btnLeggiEtichetta->click();
+        QCOMPARE(asked, 1);
+    }
+
+    void readsTheLabelAndWritesTheAppliedFields()
+    {
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.show();
+        const DrawnLabel label = ClearLabel();
+        vini.setPhoto(DrawLabelPhoto(label, QSize(1600, 1200)));
+        vini.txtNome->setText(QStringLiteral("Già scritto"));
+        QStringList waitingShown;
+        // The reading window closes by itself once the reading ends.
+        context.dialogHandlers.enqueue([&](QDialog& waiting) {
+            waitingShown << waiting.objectName();
+            QTRY_VERIFY_WITH_TIMEOUT(!waiting.isVisible() || waiting.result() == QDialog::Accepted, 120000);
+        });
+        QMap<Field, QString> proposed;
+        context.dialogHandlers.enqueue([&](QDialog& dialog) {
+            auto& window = dynamic_cast<TfrmLeggiEtichetta&>(dialog);
+            for (const TfrmLeggiEtichetta::Row& row : window.rows)
+                proposed.insert(row.field, row.proposal->text());
+            window.cmdApplica->click();
+        });
+        ReadLabelIntoCard(context, vini, ThisBuild());
+        QCOMPARE(waitingShown, QStringList { QStringLiteral("frmLetturaEtichetta") });
+        QCOMPARE(proposed.value(Field::Annata), label.expected.value(Field::Annata));
+        QCOMPARE(proposed.value(Field::Grado), label.expected.value(Field::Grado));
+        // Applied where the card was empty; the name the user had typed stays.
+        QCOMPARE(vini.txtAnnata->text(), label.expected.value(Field::Annata));
+        QCOMPARE(vini.txtGrado->text(), label.expected.value(Field::Grado));
+        QCOMPARE(vini.txtDesignazione->text(), label.expected.value(Field::Designazione));
+        QCOMPARE(vini.txtNome->text(), QStringLiteral("Già scritto"));
+        QVERIFY(vini.lblPosizione->text().isEmpty()); // nothing saved
+        QVERIFY(vini.cursor().shape() != Qt::WaitCursor); // the wait cursor is gone
+    }
+
+    void annullaStopsTheReadingAndChangesNothing()
+    {
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.show();
+        vini.setPhoto(DrawLabelPhoto(ClearLabel(), QSize(4000, 3000)));
+        context.dialogHandlers.enqueue([](QDialog& waiting) {
+            waiting.findChild<QPushButton*>(QStringLiteral("btnAnnulla"))->click();
+            QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 120000);
+        });
+        ReadLabelIntoCard(context, vini, ThisBuild());
+        // No proposal window, no message: the user asked to stop.
+        QCOMPARE(context.dialogsShown, QStringList { QStringLiteral("frmLetturaEtichetta") });
+        QVERIFY(context.messages.isEmpty());
+        for (QLineEdit* field : vini.fields)
+            QVERIFY(field->text().isEmpty());
+    }
+
+    void aPhotoWithoutTextSaysSo()
+    {
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.show();
+        vini.setPhoto(Solid({ 800, 600 }, QColor(120, 30, 40)));
+        context.dialogHandlers.enqueue(
+            [](QDialog& waiting) { QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 120000); });
+        ReadLabelIntoCard(context, vini, ThisBuild());
+        QCOMPARE(context.messages.size(), 1);
+        QCOMPARE(context.messages[0].text, LabelReadMessages::NoText());
+        QCOMPARE(context.messages[0].kind, MsgKind::Warning);
+    }
+
+    void aMissingModuleSaysSo()
+    {
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.show();
+        vini.setPhoto(Solid({ 80, 60 }, Qt::white));
+        LabelReadOptions nowhere;
+        nowhere.moduleFolder = folder.file(QStringLiteral("vuota"));
+        context.dialogHandlers.enqueue(
+            [](QDialog& waiting) { QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 60000); });
+        ReadLabelIntoCard(context, vini, nowhere);
+        QCOMPARE(context.messages.size(), 1);
+        QVERIFY2(context.messages[0].text.startsWith(LabelReadMessages::ModuleMissing(QString())),
+                 qPrintable(context.messages[0].text));
+    }
+};
+
+ENOVAREX_TEST_MAIN(TestReadLabel)
+#include "tst_gui_read_label.moc"
