@@ -1,91 +1,166 @@
-// The search window on a large catalogue: searching and filling the list, painting it,
-// finding in it and scrolling it, as ratios to reading the catalogue with ScanCards
-// alone, timed alongside. Usage: bench_gui_search [cards] (default 100000).
-
+// The search window on a generated catalogue, as the user meets it: from the click on Cerca
+// to the list of hits painted. Baselines timed in alternating pairs: SQLite sorting the same
+// hit lines with ORDER BY (every filter empty), and grep over the file (name and producer).
+// Memory: the growth while searching, and what stays once the window is closed.
+//   bench_gui_search FOLDER CARDS [PAIRS]
+#include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "editor/Vini.h"
-#include "search/HitList.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
-#include "ui/CameraSource.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
+#include <sqlite3.h>
 
 namespace
 {
 
-double timeOnce(const std::function<void()>& work)
+// The catalogue's five fields of a hit line in an SQLite table, made once beside it.
+bool MakeDatabase(const QString& catalogue, const QString& database)
 {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
+    if (QFileInfo::exists(database))
+        return true;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK)
+        return false;
+    sqlite3_exec(db, "CREATE TABLE vini(nome TEXT, produttore TEXT, fornitore TEXT, tel TEXT, prezzo TEXT);"
+                     "BEGIN;",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO vini VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+    CatalogueStore store;
+    store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+    store.ScanCards([&](int, const WineRecord& r) {
+        const Field fields[] = { Field::Nome, Field::Produttore, Field::Fornitore, Field::Tel, Field::Prezzo };
+        for (int i = 0; i < 5; ++i) {
+            const QByteArray text = r.text(fields[i]).toUtf8();
+            sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        return true;
+    });
+    store.CloseCatalogue();
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return true;
+}
+
+// The hit lines of every card, built and sorted by SQLite, each read once.
+long SqliteSortedLines(const QString& database)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const char* query = "SELECT substr(nome || '                              ', 1, 30) || '  Produttore: ' || "
+                        "substr(produttore || '                              ', 1, 30) || '  Fornitore: ' || "
+                        "substr(fornitore || '                              ', 1, 30) || '  Tel. ' || "
+                        "substr(tel || '                  ', 1, 18) || '  \xE2\x82\xAC ' || prezzo AS line "
+                        "FROM vini ORDER BY upper(line)";
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &select, nullptr);
+    long bytes = 0;
+    while (sqlite3_step(select) == SQLITE_ROW)
+        bytes += sqlite3_column_bytes(select, 0) + (sqlite3_column_text(select, 0) ? 1 : 0);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return bytes;
+}
+
+struct SearchRun {
+    int hits = 0;
+};
+
+// From the click on Cerca to the list painted, in a window opened beforehand.
+SearchRun ClickCerca(AppContext& context, TfrmVini& vini, const QString& name, const QString& producer,
+                     std::unique_ptr<TfrmTrovaVini>& window)
+{
+    window = std::make_unique<TfrmTrovaVini>(context, vini);
+    window->lblMemory->setText(QStringLiteral("vini"));
+    window->show();
+    QCoreApplication::processEvents();
+    window->txtNome->setText(name);
+    window->txtProduttore->setText(producer);
+    window->btnCerca->click();
+    window->lstRecords->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return { int(window->hitLines().size()) };
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int cards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Bench.vin"));
-    GenerateCatalogue(path, cards, 7);
-
-    QuietAppContext context(dir.path() + QLatin1Char('/'));
-    TfrmVini vini(context);
-    vini.lblFile->setText(path);
-    vini.lblNome->setText(QStringLiteral("Bench"));
-
-    volatile long sink = 0;
-    const auto scan = [&] {
-        CatalogueStore store;
-        store.OpenCatalogue(path, CatalogueStore::Access::Read);
-        store.ScanCards([&](int, const WineRecord& r) {
-            sink = sink + r.data()[0];
-            return true;
-        });
-        store.CloseCatalogue();
-    };
-
-    double baseline = 1e300, search = 1e300, paint = 1e300, find = 1e300, scroll = 1e300;
-    qsizetype hits = 0;
-    for (int run = 0; run < 3; ++run) {
-        baseline = std::min(baseline, timeOnce(scan));
-        TfrmTrovaVini dialog(context, vini);
-        dialog.lblMemory->setText(QStringLiteral("vini"));
-        dialog.show();
-        QCoreApplication::processEvents();
-        search = std::min(search, timeOnce([&] { dialog.btnCerca->click(); }));
-        hits = dialog.hitLines().size();
-        paint = std::min(paint, timeOnce([&] {
-                             dialog.lstRecords->viewport()->repaint();
-                             QCoreApplication::processEvents();
-                         }));
-        dialog.txtTrova->setText(QStringLiteral("nessuna riga lo contiene"));
-        find = std::min(find, timeOnce([&] { dialog.btnTrova->click(); }));
-        scroll = std::min(scroll, timeOnce([&] {
-                              QScrollBar* bar = dialog.lstRecords->verticalScrollBar();
-                              bar->setValue(bar->maximum());
-                              dialog.lstRecords->viewport()->repaint();
-                          }));
-        dialog.btnChiudi->click();
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_gui_search FOLDER CARDS [PAIRS]\n");
+        return 2;
     }
-    std::printf("%d cards, %lld hits; ScanCards alone %.1f ms\n", cards, static_cast<long long>(hits), baseline);
-    std::printf("Cerca: search and fill the list  %8.1f ms  ratio %6.2f\n", search, search / baseline);
-    std::printf("paint the filled list            %8.1f ms  ratio %6.2f\n", paint, paint / baseline);
-    std::printf("Trova over the whole list        %8.1f ms  ratio %6.2f\n", find, find / baseline);
-    std::printf("scroll to the end and paint      %8.1f ms  ratio %6.2f\n", scroll, scroll / baseline);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const int cards = std::atoi(argv[2]);
+    const int pairs = argc > 3 ? std::atoi(argv[3]) : 5;
+    const QString catalogue = folder + QStringLiteral("/bench_%1.vin").arg(cards);
+    if (QFileInfo(catalogue).size() != qint64(cards) * RecordSize)
+        GenerateCatalogue(catalogue, cards, 7);
+    const QString database = folder + QStringLiteral("/bench_%1.sqlite").arg(cards);
+    if (!MakeDatabase(catalogue, database))
+        return 1;
+
+    QuietAppContext context(folder + QLatin1Char('/'));
+    TfrmVini vini(context);
+    vini.lblFile->setText(catalogue);
+    vini.lblNome->setText(QStringLiteral("bench"));
+    const QString size = cards >= 1000000 ? QStringLiteral("%1M").arg(cards / 1000000)
+                                          : QStringLiteral("%1k").arg(cards / 1000);
+
+    // Memory first, on a process that has not searched yet.
+    {
+        std::unique_ptr<TfrmTrovaVini> window;
+        const double before = ResidentMb();
+        ResetPeakResident();
+        ClickCerca(context, vini, QString(), QString(), window);
+        const double peak = PeakResidentMb() - before;
+        window.reset();
+        QCoreApplication::processEvents();
+        const double after = ResidentMb() - before;
+        Report(QStringLiteral("search, filters empty, %1: memory growth").arg(size), peak, QStringLiteral("MB"),
+               cards >= 1000000 ? 200 : 50);
+        Report(QStringLiteral("search, filters empty, %1: still held after closing").arg(size), after,
+               QStringLiteral("MB"), 50);
+    }
+
+    std::unique_ptr<TfrmTrovaVini> window;
+    int hits = 0;
+    const PairTiming all = TimePairs(
+        pairs, [&] { hits = ClickCerca(context, vini, QString(), QString(), window).hits; },
+        [&] { SqliteSortedLines(database); });
+    window.reset();
+    ReportTiming(QStringLiteral("search, filters empty, %1 (%2 hits)").arg(size).arg(hits), all,
+                 QStringLiteral("SQLite ORDER BY"), 0.35);
+
+    if (cards < 1000000) {
+        const PairTiming two = TimePairs(
+            pairs,
+            [&] {
+                hits = ClickCerca(context, vini, QStringLiteral("barolo"), QStringLiteral("rossi"), window).hits;
+            },
+            [&] {
+                TimeCommandMs(QStringLiteral("env"),
+                              { QStringLiteral("LC_ALL=C"), QStringLiteral("grep"), QStringLiteral("-a"),
+                                QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("barolo"), catalogue });
+            });
+        window.reset();
+        ReportTiming(QStringLiteral("search, name + producer, %1 (%2 hits)").arg(size).arg(hits), two,
+                     QStringLiteral("grep -c -i"), 0.2);
+    }
     return 0;
 }

@@ -1,0 +1,96 @@
+#include "BenchSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double statusKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toDouble();
+    }
+    return 0;
+}
+
+} // namespace
+
+double TimeOnceMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::function<void()>& baseline)
+{
+    std::vector<double> w, b, r;
+    for (int i = 0; i < pairs; ++i) {
+        const double a = TimeOnceMs(work);
+        const double c = TimeOnceMs(baseline);
+        w.push_back(a);
+        b.push_back(c);
+        r.push_back(a / c);
+    }
+    return { median(w), median(b), median(r) };
+}
+
+double TimeCommandMs(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    process.waitForFinished(-1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double ResidentMb()
+{
+    return statusKb("VmRSS:") / 1024.0;
+}
+
+double PeakResidentMb()
+{
+    return statusKb("VmHWM:") / 1024.0;
+}
+
+void ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // resets the peak resident size to the current one
+}
+
+void Report(const QString& what, double figure, const QString& unit, double goal, bool atMost)
+{
+    const bool met = atMost ? figure <= goal : figure >= goal;
+    std::printf("%-58s %9.2f %-4s goal %s %6.2f  %s\n", qPrintable(what), figure, qPrintable(unit),
+                atMost ? "<=" : ">=", goal, met ? "met" : "NOT MET");
+    std::fflush(stdout);
+}
+
+void ReportTiming(const QString& what, const PairTiming& timing, const QString& baseline, double goal)
+{
+    Report(what + QStringLiteral(" / ") + baseline, timing.ratio, QStringLiteral("x"), goal);
+    std::printf("%-58s (medians: %.1f ms against %.1f ms)\n", "", timing.workMs, timing.baselineMs);
+    std::fflush(stdout);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Benchmarks speak in ratios: a piece of work against a baseline that does the same job
+// another way, timed in alternating pairs in the same run (work, baseline, work, ...),
+// so that a machine whose load drifts weighs on both alike.
+
+double TimeOnceMs(const std::function<void()>& work);
+
+struct PairTiming {
+    double workMs; // median
+    double baselineMs; // median
+    double ratio; // median of the pairs' ratios
+};
+PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::function<void()>& baseline);
+
+// A program run to its end, its output thrown away; milliseconds from start to exit.
+double TimeCommandMs(const QString& program, const QStringList& arguments);
+
+// Memory of this process, in megabytes: resident now, and the peak since the last reset.
+double ResidentMb();
+double PeakResidentMb();
+void ResetPeakResident();
+
+// One line of the report: what, the figure, and the goal it is held against. `atMost`
+// says whether the figure must stay at or under the goal, or reach it.
+void Report(const QString& what, double figure, const QString& unit, double goal, bool atMost = true);
+void ReportTiming(const QString& what, const PairTiming& timing, const QString& baseline, double goal);
