@@ -1,65 +1,29 @@
-// Searching a large catalogue, as ratios to reading it with ScanCards alone in the same run.
-// Usage: bench_core_search [cards] (default 100000).
+// The steps of a search on a large catalogue, each timed in alternating pairs with reading
+// the catalogue through ScanCards alone, so the ratios show what each step adds to the read.
+//   bench_core_search [CARDS] [PAIRS]   (default 100000 cards, 5 pairs)
 
+#include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "search/HitLine.h"
 #include "storage/CatalogueStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace
 {
 
-constexpr int kRuns = 5;
-
-double timeOnce(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// Best of a few runs of `work`, and of the baseline run between them, in milliseconds:
-// the machine is shared, so both are measured under the same load.
-struct Timing {
-    double work;
-    double baseline;
-    double ratio() const { return work / baseline; }
-};
-
-std::function<void()> baselineWork;
-
-Timing timeBest(const std::function<void()>& work)
-{
-    Timing best { 1e300, 1e300 };
-    for (int i = 0; i < kRuns; ++i) {
-        best.baseline = std::min(best.baseline, timeOnce(baselineWork));
-        best.work = std::min(best.work, timeOnce(work));
-    }
-    return best;
-}
-
 using Filters = std::array<QString, SearchFilterCount>;
 
-qsizetype searchAndSort(const QString& path, const Filters& texts, QList<QString>* keep = nullptr)
+HitLines Collect(const QString& path, const Filters& texts)
 {
-    const CardFilter filter(texts);
-    QList<QString> hits;
+    HitLines hits;
     CatalogueStore store;
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
-    CollectHits(store, filter, hits);
+    CollectHits(store, CardFilter(texts), hits);
     store.CloseCatalogue();
-    SortHitLines(hits);
-    if (keep)
-        *keep = hits;
-    return hits.size();
+    return hits;
 }
 
 } // namespace
@@ -68,12 +32,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int cards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int pairs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Bench.vin"));
     GenerateCatalogue(path, cards, 7);
 
     volatile long sink = 0;
-    baselineWork = [&] {
+    const auto scan = [&] {
         CatalogueStore store;
         store.OpenCatalogue(path, CatalogueStore::Access::Read);
         store.ScanCards([&](int, const WineRecord& r) {
@@ -82,15 +47,12 @@ int main(int argc, char** argv)
         });
         store.CloseCatalogue();
     };
-    const auto report = [](const char* what, const Timing& t) {
-        std::printf("%-52s %8.1f ms  ScanCards %6.1f ms  ratio %6.2f\n", what, t.work, t.baseline, t.ratio());
+    const auto show = [](const char* what, const PairTiming& t) {
+        std::printf("%-50s %8.1f ms  ScanCards %7.1f ms  ratio %6.2f\n", what, t.workMs, t.baselineMs, t.ratio);
+        std::fflush(stdout);
     };
-    std::printf("%d cards; every ratio is to ScanCards alone, timed alongside\n", cards);
+    std::printf("%d cards; every ratio is to ScanCards alone, timed in alternating pairs\n", cards);
 
-    struct Case {
-        const char* name;
-        Filters filters;
-    };
     Filters none;
     Filters two;
     two[0] = QStringLiteral("barolo");
@@ -98,53 +60,64 @@ int main(int argc, char** argv)
     Filters ten;
     const char* const words[10] = { "o", "a", "g", "a", "ita", "o", "i", "a", "20", "e" };
     for (int i = 0; i < 10; ++i)
-        ten[static_cast<size_t>(i)] = QString::fromLatin1(words[i]);
+        ten[size_t(i)] = QString::fromLatin1(words[i]);
     Filters rare;
     rare[9] = QStringLiteral("zzz non presente");
-    const Case cases[] = { { "no filter (every card a hit)", none },
-                           { "name and producer", two },
-                           { "ten filters", ten },
-                           { "one filter, no hit", rare } };
-    QList<QString> all;
-    for (const Case& c : cases) {
+    const struct {
+        const char* name;
+        Filters filters;
+    } cases[] = { { "no filter (every card a hit)", none },
+                  { "name and producer", two },
+                  { "ten filters", ten },
+                  { "one filter, no hit", rare } };
+    for (const auto& c : cases) {
         qsizetype hits = 0;
-        const Timing t = timeBest([&] { hits = searchAndSort(path, c.filters, c.filters == none ? &all : nullptr); });
+        const PairTiming t = TimePairs(
+            pairs,
+            [&] {
+                HitLines found = Collect(path, c.filters);
+                found.sort();
+                hits = found.size();
+            },
+            scan);
         const QByteArray what = QStringLiteral("search, %1 (%2 hits)").arg(QLatin1String(c.name)).arg(hits).toUtf8();
-        report(what.constData(), t);
+        show(what.constData(), t);
     }
 
     // The two steps of a search where every card is a hit.
-    QList<QString> collected;
-    const Timing collect = timeBest([&] {
-        collected.clear();
-        CatalogueStore store;
-        store.OpenCatalogue(path, CatalogueStore::Access::Read);
-        CollectHits(store, CardFilter(none), collected);
-        store.CloseCatalogue();
-    });
-    const Timing sort = timeBest([&] {
-        QList<QString> lines = collected;
-        SortHitLines(lines);
-    });
-    report("  of which scan and hit lines", collect);
-    report("  of which sorting", sort);
+    show("  of which scan and hit slots", TimePairs(pairs, [&] { Collect(path, none); }, scan));
+    const HitLines all = [&] {
+        HitLines found = Collect(path, none);
+        found.sort();
+        return found;
+    }();
+    show("  of which sorting", TimePairs(
+                                   pairs,
+                                   [&] {
+                                       HitLines again = Collect(path, none);
+                                       again.sort();
+                                   },
+                                   [&] { Collect(path, none); }));
+    std::printf("%-50s (the last ratio is to the scan and hit slots)\n", "");
 
     // Find in the list: a walk over the whole list for a text that is not there.
-    report("find in the whole list, no line matching",
-           timeBest([&] { sink = sink + FindInHitList(all, 0, QStringLiteral("zzz"), QString()); }));
+    show("find in the whole list, no line matching",
+         TimePairs(pairs, [&] { sink = sink + all.find(0, QStringLiteral("zzz"), QString()); }, scan));
 
     // Opening a hit: every card's line is built and compared.
-    const QString wanted = all.value(all.size() / 2);
-    const Timing open = timeBest([&] {
-        CatalogueStore store;
-        store.OpenCatalogue(path, CatalogueStore::Access::Read);
-        store.ScanCards([&](int position, const WineRecord& r) {
-            if (SameHitLine(HitLine(r), wanted))
-                sink = sink + position;
-            return true;
-        });
-        store.CloseCatalogue();
-    });
-    report("opening a hit (every card's line compared)", open);
+    const QString wanted = all.line(all.size() / 2);
+    show("opening a hit (every card's line compared)", TimePairs(
+                                                            pairs,
+                                                            [&] {
+                                                                CatalogueStore store;
+                                                                store.OpenCatalogue(path, CatalogueStore::Access::Read);
+                                                                store.ScanCards([&](int position, const WineRecord& r) {
+                                                                    if (SameHitLine(HitLine(r), wanted))
+                                                                        sink = sink + position;
+                                                                    return true;
+                                                                });
+                                                                store.CloseCatalogue();
+                                                            },
+                                                            scan));
     return 0;
 }

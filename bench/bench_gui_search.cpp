@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "editor/Vini.h"
+#include "search/HitLine.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
@@ -93,7 +94,7 @@ SearchRun ClickCerca(AppContext& context, TfrmVini& vini, const QString& name, c
     window->btnCerca->click();
     window->lstRecords->viewport()->repaint();
     QCoreApplication::processEvents();
-    return { int(window->hitLines().size()) };
+    return { int(window->hits().size()) };
 }
 
 } // namespace

@@ -274,34 +274,47 @@ void TestCoreSearch::hitOrder()
 {
     // ASCII letters fold to capitals before comparing codes: "b" sorts before "[" and
     // "a" before "_", while accented capitals come after every ASCII letter.
-    QList<QString> lines = { QStringLiteral("_nota"),    QStringLiteral("[Riserva]"), QStringLiteral("barolo 2"),
-                             QStringLiteral("Èrbaluce"), QStringLiteral("BAROLO 1"),  QStringLiteral("amarone"),
-                             QStringLiteral("Barolo"),   QStringLiteral("barolo 1"),  QStringLiteral("Zibibbo") };
-    SortHitLines(lines);
-    const QList<QString> expected
-        = { QStringLiteral("amarone"),   QStringLiteral("Barolo"),   QStringLiteral("BAROLO 1"),
-            QStringLiteral("barolo 1"),  QStringLiteral("barolo 2"), QStringLiteral("Zibibbo"),
-            QStringLiteral("[Riserva]"), QStringLiteral("_nota"),    QStringLiteral("Èrbaluce") };
-    QCOMPARE(lines, expected);
-    // Many lines sharing long beginnings, of every length, against a plain stable sort.
+    HitLines hits;
+    for (const char* name :
+         { "_nota", "[Riserva]", "barolo 2", "Èrbaluce", "BAROLO 1", "amarone", "Barolo", "barolo 1", "Zibibbo" })
+        hits.append(card(QString::fromUtf8(name), {}));
+    hits.sort();
+    QStringList names;
+    for (const QString& line : hits.toList())
+        names.append(line.left(30).trimmed());
+    const QStringList expected = { QStringLiteral("amarone"),   QStringLiteral("Barolo"),   QStringLiteral("BAROLO 1"),
+                                   QStringLiteral("barolo 1"),  QStringLiteral("barolo 2"), QStringLiteral("Zibibbo"),
+                                   QStringLiteral("[Riserva]"), QStringLiteral("_nota"),    QStringLiteral("Èrbaluce") };
+    QCOMPARE(names, expected);
+
+    // Many cards whose lines share long beginnings, differing anywhere from the name to the
+    // last character of the price, against a plain stable sort of their lines.
     const QString alphabet = QStringLiteral("aAbB [_€È\u0001z");
-    QList<QString> many;
     quint32 seed = 12345;
-    for (int i = 0; i < 3000; ++i) {
+    const auto next = [&seed](quint32 range) {
         seed = seed * 1664525u + 1013904223u;
-        QString line = QString(static_cast<qsizetype>(seed % 3) * 15, QLatin1Char('a'));
-        const int extra = static_cast<int>((seed >> 8) % 40);
-        for (int k = 0; k < extra; ++k) {
-            seed = seed * 1664525u + 1013904223u;
-            line += alphabet[static_cast<qsizetype>((seed >> 16) % alphabet.size())];
-        }
-        many.append(line);
+        return (seed >> 8) % range;
+    };
+    const auto text = [&](int shared, int extra) {
+        QString t(shared, QLatin1Char('a'));
+        for (int k = int(next(quint32(extra + 1))); k > 0; --k)
+            t += alphabet[qsizetype(next(quint32(alphabet.size())))];
+        return t;
+    };
+    HitLines many;
+    QList<QString> reference;
+    for (int i = 0; i < 3000; ++i) {
+        const int shared = int(next(3)) * 14; // 0, 14 or 28 letters alike
+        const WineRecord record = card(text(shared, 30 - shared), text(0, 2), text(0, 2), text(0, 2), text(0, 3));
+        many.append(record);
+        reference.append(HitLine(record));
     }
-    QList<QString> reference = many;
     std::stable_sort(reference.begin(), reference.end(),
                      [](const QString& a, const QString& b) { return HitLineLess(a, b); });
-    SortHitLines(many);
-    QCOMPARE(many, reference);
+    many.sort();
+    QCOMPARE(many.toList(), reference);
+    many.clear();
+    QVERIFY(many.isEmpty());
 
     QVERIFY(HitLineLess(u"Barolo", u"barolo x"));
     QVERIFY(!HitLineLess(u"BAROLO", u"barolo"));
@@ -310,50 +323,51 @@ void TestCoreSearch::hitOrder()
 
 void TestCoreSearch::findInList_data()
 {
-    QTest::addColumn<QList<QString>>("lines");
+    QTest::addColumn<int>("count");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("last");
     QTest::addColumn<int>("found");
 
-    QList<QString> ten;
-    for (int i = 1; i <= 10; ++i)
-        ten.append(QStringLiteral("Vino %1 Cantina %2")
-                       .arg(i)
-                       .arg(i == 3 || i == 7 ? QStringLiteral("Rossi") : QStringLiteral("Verdi")));
-    ten[0] += QStringLiteral(" Bianchi");
-    ten[8] += QStringLiteral(" Bianchi");
-
-    QTest::newRow("new text from the top") << ten << 0 << "ross"
+    // Ten cards "Vino 1" to "Vino 10"; 3 and 7 from Rossi, the others from Verdi, and 1
+    // and 9 with Bianchi as their supplier.
+    QTest::newRow("new text from the top") << 10 << 0 << "ross"
                                            << "" << 2;
-    QTest::newRow("same text moves on") << ten << 2 << "ross"
+    QTest::newRow("same text moves on") << 10 << 2 << "ross"
                                         << "ross" << 6;
-    QTest::newRow("same text wraps round") << ten << 6 << "ross"
+    QTest::newRow("same text wraps round") << 10 << 6 << "ross"
                                            << "ross" << 2;
-    QTest::newRow("changed text restarts at the top") << ten << 2 << "bianchi"
+    QTest::newRow("changed text restarts at the top") << 10 << 2 << "bianchi"
                                                       << "ross" << 0;
-    QTest::newRow("new text ignores the selection") << ten << 8 << "ross"
+    QTest::newRow("new text ignores the selection") << 10 << 8 << "ross"
                                                     << "bianchi" << 2;
-    QTest::newRow("first item tested first on a new text") << ten << 5 << "vino 1 "
+    QTest::newRow("first item tested first on a new text") << 10 << 5 << "vino 1 "
                                                            << "" << 0;
-    QTest::newRow("only match stays") << ten << 7 << "vino 8"
+    QTest::newRow("only match stays") << 10 << 7 << "vino 8"
                                       << "vino 8" << 7;
-    QTest::newRow("no match") << ten << 4 << "bianco"
+    QTest::newRow("the words between the fields count") << 10 << 4 << "produttore: cantina rossi"
+                                                         << "" << 2;
+    QTest::newRow("no match") << 10 << 4 << "bianco"
                               << "" << -1;
-    QTest::newRow("empty text finds nothing") << ten << 4 << ""
+    QTest::newRow("empty text finds nothing") << 10 << 4 << ""
                                               << "" << -1;
-    QTest::newRow("empty list") << QList<QString>() << 0 << "ross"
+    QTest::newRow("empty list") << 0 << 0 << "ross"
                                 << "" << -1;
 }
 
 void TestCoreSearch::findInList()
 {
-    QFETCH(QList<QString>, lines);
+    QFETCH(int, count);
     QFETCH(int, selected);
     QFETCH(QString, text);
     QFETCH(QString, last);
     QFETCH(int, found);
-    QCOMPARE(FindInHitList(lines, selected, text, last), found);
+    HitLines hits;
+    for (int i = 1; i <= count; ++i)
+        hits.append(card(QStringLiteral("Vino %1").arg(i),
+                         QStringLiteral("Cantina ") + (i == 3 || i == 7 ? QStringLiteral("Rossi") : QStringLiteral("Verdi")),
+                         i == 1 || i == 9 ? QStringLiteral("Bianchi") : QString()));
+    QCOMPARE(hits.find(selected, text, last), found);
 }
 
 void TestCoreSearch::collectHitsInPositionOrder()
@@ -368,12 +382,12 @@ void TestCoreSearch::collectHitsInPositionOrder()
     store.CloseCatalogue();
 
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
-    QList<QString> hits;
+    HitLines hits;
     CollectHits(store, CardFilter(filters({}, QStringLiteral("rossi"))), hits);
     store.CloseCatalogue();
     QCOMPARE(hits.size(), 2);
-    QVERIFY(hits[0].startsWith(QStringLiteral("Zibibbo ")));
-    QVERIFY(hits[1].startsWith(QStringLiteral("Amarone ")));
+    QVERIFY(hits.line(0).startsWith(QStringLiteral("Zibibbo ")));
+    QVERIFY(hits.line(1).startsWith(QStringLiteral("Amarone ")));
 }
 
 void TestCoreSearch::summaryOfThreeHitsOnOnePage()

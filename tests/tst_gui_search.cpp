@@ -310,9 +310,19 @@ void TestGuiSearch::waitingTextAtPress()
     QVERIFY(dialog->lblAttendere->isVisible());
     QCOMPARE(dialog->lblAttendere->text(), QStringLiteral("Ricerca schede in corso. Attendere..."));
     QVERIFY(dialog->panAvvio->isVisible()); // the search itself waits for the click
+    // While the list is filled the wait cursor is up; it is gone once the list is shown.
+    QList<Qt::CursorShape> cursorsWhileFilling;
+    connect(dialog->lstRecords->model(), &QAbstractItemModel::modelReset, dialog.get(), [&] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        cursorsWhileFilling.append(cursor ? cursor->shape() : Qt::ArrowCursor);
+    });
     QTest::mouseRelease(dialog->btnCerca, Qt::LeftButton);
     QVERIFY(dialog->panContainer->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
+    QVERIFY(!cursorsWhileFilling.isEmpty());
+    for (const Qt::CursorShape shape : cursorsWhileFilling)
+        QCOMPARE(shape, Qt::WaitCursor);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestGuiSearch::missingCatalogueIsCreatedEmpty()
@@ -350,9 +360,12 @@ void TestGuiSearch::failingSearch()
     }
     auto dialog = f.open();
     dialog->txtNome->setText(QStringLiteral("barolo"));
+    bool waitCursorAtMessage = false;
+    f.context.onMessage = [&](const TestContext::Message&) { waitCursorAtMessage = QGuiApplication::overrideCursor(); };
     search(*dialog);
 
     QCOMPARE(f.context.messages.size(), 1);
+    QVERIFY(!waitCursorAtMessage);
     QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
     // The filters stay, to be corrected, with the waiting text still shown.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
@@ -27,17 +28,104 @@ const std::array<char16_t, 256>& codePage()
     return table;
 }
 
-// Appends a stored field's text, fitted to `width` characters unless it is negative.
-void appendField(QString& line, const WineRecord& record, Field field, int width)
+// Where the five fields of a hit sit in its slot: four fitted to the width they take in the
+// line (cut, or filled with blanks), then the price with its length byte in front.
+constexpr int kNome = 0;
+constexpr int kProduttore = 30;
+constexpr int kFornitore = 60;
+constexpr int kTel = 90;
+constexpr int kFixed = 108; // bytes laid out as the line lays them out
+constexpr int kPriceLength = kFixed;
+constexpr int kPrice = kFixed + 1;
+
+void putFitted(char* slot, int at, int width, std::string_view text)
 {
-    const std::string_view text = record.storedText(field);
-    const auto& table = codePage();
-    const qsizetype length = width < 0 ? qsizetype(text.size()) : std::min<qsizetype>(text.size(), width);
-    const qsizetype start = line.size();
-    line.resize(start + (width < 0 ? length : width), QLatin1Char(' '));
-    QChar* out = line.data() + start;
-    for (qsizetype i = 0; i < length; ++i)
-        out[i] = QChar(table[static_cast<unsigned char>(text[static_cast<size_t>(i)])]);
+    const size_t length = std::min(text.size(), size_t(width));
+    std::memcpy(slot + at, text.data(), length);
+    std::memset(slot + at + length, ' ', size_t(width) - length);
+}
+
+void fillSlot(char* slot, const WineRecord& record)
+{
+    putFitted(slot, kNome, 30, record.storedText(Field::Nome));
+    putFitted(slot, kProduttore, 30, record.storedText(Field::Produttore));
+    putFitted(slot, kFornitore, 30, record.storedText(Field::Fornitore));
+    putFitted(slot, kTel, 18, record.storedText(Field::Tel));
+    const std::string_view price = record.storedText(Field::Prezzo);
+    slot[kPriceLength] = static_cast<char>(price.size());
+    std::memcpy(slot + kPrice, price.data(), price.size());
+}
+
+int slotSize()
+{
+    return kPrice + fieldWidth(Field::Prezzo);
+}
+
+// Appends the text of the hit line a slot holds.
+void appendLine(QString& line, const char* slot)
+{
+    const auto& page = codePage();
+    const auto put = [&](int from, int length) {
+        const qsizetype start = line.size();
+        line.resize(start + length);
+        QChar* out = line.data() + start;
+        for (int i = 0; i < length; ++i)
+            out[i] = QChar(page[static_cast<unsigned char>(slot[from + i])]);
+    };
+    put(kNome, 30);
+    line += u"  Produttore: ";
+    put(kProduttore, 30);
+    line += u"  Fornitore: ";
+    put(kFornitore, 30);
+    line += u"  Tel. ";
+    put(kTel, 18);
+    line += u"  \u20AC ";
+    put(kPrice, static_cast<unsigned char>(slot[kPriceLength]));
+}
+
+// The place of each byte's character in HitLineLess order: bytes whose characters fold to
+// the same code share a rank, so comparing ranks is comparing the folded characters.
+const std::array<quint8, 256>& foldedRank()
+{
+    static const std::array<quint8, 256> table = [] {
+        const auto& page = codePage();
+        std::array<char16_t, 256> folded {};
+        for (int i = 0; i < 256; ++i)
+            folded[size_t(i)] = UpperAscii(page[size_t(i)]);
+        std::array<char16_t, 256> codes = folded;
+        std::sort(codes.begin(), codes.end());
+        const auto last = std::unique(codes.begin(), codes.end());
+        std::array<quint8, 256> out {};
+        for (int i = 0; i < 256; ++i)
+            out[size_t(i)] = static_cast<quint8>(std::lower_bound(codes.begin(), last, folded[size_t(i)]) - codes.begin());
+        return out;
+    }();
+    return table;
+}
+
+// Compares folded bytes from `from` up to `to`; negative, zero or positive.
+int compareFolded(const char* a, const char* b, int from, int to)
+{
+    const auto& rank = foldedRank();
+    for (int i = from; i < to; ++i) {
+        if (a[i] == b[i])
+            continue;
+        const int x = rank[static_cast<unsigned char>(a[i])];
+        const int y = rank[static_cast<unsigned char>(b[i])];
+        if (x != y)
+            return x - y;
+    }
+    return 0;
+}
+
+// The folded ranks of eight bytes as one number that orders like them.
+quint64 foldedKey(const char* bytes)
+{
+    const auto& rank = foldedRank();
+    quint64 key = 0;
+    for (int i = 0; i < 8; ++i)
+        key = (key << 8) | rank[static_cast<unsigned char>(bytes[i])];
+    return key;
 }
 
 // Whether the lowered `needle` occurs in `haystack` lowered, without copying either.
@@ -64,18 +152,11 @@ bool containsLowered(QStringView haystack, QStringView needle)
 
 QString HitLine(const WineRecord& record)
 {
-    // Built straight from the stored bytes: this runs for every card of a catalogue.
+    std::array<char, kPrice + 256> slot;
+    fillSlot(slot.data(), record);
     QString line;
-    line.reserve(146 + 15);
-    appendField(line, record, Field::Nome, 30);
-    line += u"  Produttore: ";
-    appendField(line, record, Field::Produttore, 30);
-    line += u"  Fornitore: ";
-    appendField(line, record, Field::Fornitore, 30);
-    line += u"  Tel. ";
-    appendField(line, record, Field::Tel, 18);
-    line += u"  \u20AC ";
-    appendField(line, record, Field::Prezzo, -1);
+    line.reserve(146 + fieldWidth(Field::Prezzo));
+    appendLine(line, slot.data());
     return line;
 }
 
@@ -96,54 +177,138 @@ bool HitLineLess(QStringView a, QStringView b)
     return a.size() < b.size();
 }
 
-void SortHitLines(QList<QString>& lines)
+HitLines::HitLines()
+    : slotSize_(slotSize())
 {
-    // Sorted on folded copies kept side by side in one buffer, so a comparison is a plain
-    // comparison of codes; the first characters also sit in the entry itself, so most
-    // comparisons never leave it.
-    constexpr qsizetype kPrefix = 32;
+}
+
+HitLines::HitLines(HitLines&& other) noexcept
+    : slotSize_(other.slotSize_)
+    , count_(std::exchange(other.count_, 0))
+    , slots_(std::move(other.slots_))
+    , order_(std::move(other.order_))
+{
+}
+
+HitLines& HitLines::operator=(HitLines&& other) noexcept
+{
+    count_ = std::exchange(other.count_, 0);
+    slots_ = std::move(other.slots_);
+    order_ = std::move(other.order_);
+    return *this;
+}
+
+void HitLines::reserve(qsizetype hits)
+{
+    slots_.reserve(size_t(hits * slotSize_));
+}
+
+void HitLines::append(const WineRecord& record)
+{
+    const size_t at = slots_.size();
+    slots_.resize(at + size_t(slotSize_));
+    fillSlot(slots_.data() + at, record);
+    if (!order_.empty())
+        order_.push_back(quint32(count_));
+    ++count_;
+}
+
+const char* HitLines::slot(qsizetype index) const
+{
+    const qsizetype stored = order_.empty() ? index : qsizetype(order_[size_t(index)]);
+    return slots_.data() + stored * slotSize_;
+}
+
+QString HitLines::line(qsizetype index) const
+{
+    QString text;
+    text.reserve(146 + fieldWidth(Field::Prezzo));
+    appendLine(text, slot(index));
+    return text;
+}
+
+QList<QString> HitLines::toList() const
+{
+    QList<QString> lines;
+    lines.reserve(count_);
+    for (qsizetype i = 0; i < count_; ++i)
+        lines.append(line(i));
+    return lines;
+}
+
+void HitLines::sort()
+{
+    // The first sixteen folded bytes travel with each entry, so most comparisons never reach
+    // the slots; the rest of the line is compared there, and the order found decides last.
     struct Entry {
-        std::array<quint64, kPrefix / 4> prefix {};
-        qsizetype offset;
-        qsizetype size;
-        qsizetype index;
+        quint64 head;
+        quint64 next;
+        quint32 index;
     };
-    qsizetype total = 0;
-    for (const QString& line : std::as_const(lines))
-        total += line.size();
-    std::vector<char16_t> folded(static_cast<size_t>(total));
-    std::vector<Entry> entries(static_cast<size_t>(lines.size()));
-    qsizetype offset = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines.at(i);
-        Entry& e = entries[static_cast<size_t>(i)];
-        e.index = i;
-        e.offset = offset;
-        e.size = line.size();
-        char16_t* key = folded.data() + offset;
-        for (qsizetype k = 0; k < line.size(); ++k)
-            key[k] = UpperAscii(line[k].unicode());
-        offset += line.size();
-        for (qsizetype k = 0; k < kPrefix; ++k) {
-            // A missing character packs as 0, below every other: a line's beginning sorts first.
-            const quint64 c = k < e.size ? key[k] : 0;
-            quint64& word = e.prefix[static_cast<size_t>(k / 4)];
-            word = (word << 16) | c;
-        }
+    std::vector<Entry> entries(static_cast<size_t>(count_));
+    for (qsizetype i = 0; i < count_; ++i) {
+        const char* s = slots_.data() + i * slotSize_;
+        entries[size_t(i)] = { foldedKey(s), foldedKey(s + 8), quint32(i) };
     }
-    const char16_t* keys = folded.data();
-    // Equal keys keep their order: the original index decides last.
-    std::sort(entries.begin(), entries.end(), [keys](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        const int order = QStringView(keys + a.offset, a.size).compare(QStringView(keys + b.offset, b.size));
-        return order != 0 ? order < 0 : a.index < b.index;
+    const char* base = slots_.data();
+    const qsizetype size = slotSize_;
+    std::sort(entries.begin(), entries.end(), [base, size](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        const char* x = base + qsizetype(a.index) * size;
+        const char* y = base + qsizetype(b.index) * size;
+        if (const int order = compareFolded(x, y, 16, kFixed))
+            return order < 0;
+        const int xLength = static_cast<unsigned char>(x[kPriceLength]);
+        const int yLength = static_cast<unsigned char>(y[kPriceLength]);
+        if (const int order = compareFolded(x + kPrice, y + kPrice, 0, std::min(xLength, yLength)))
+            return order < 0;
+        if (xLength != yLength)
+            return xLength < yLength;
+        return a.index < b.index;
     });
-    QList<QString> sorted;
-    sorted.reserve(lines.size());
-    for (const Entry& e : entries)
-        sorted.append(std::move(lines[e.index]));
-    lines = std::move(sorted);
+    std::vector<quint32> order(static_cast<size_t>(count_));
+    for (qsizetype i = 0; i < count_; ++i)
+        order[size_t(i)] = entries[size_t(i)].index;
+    entries = {};
+    order_ = std::move(order);
+}
+
+void HitLines::clear()
+{
+    // Swapped out, not just emptied, so the memory goes back.
+    std::vector<char>().swap(slots_);
+    std::vector<quint32>().swap(order_);
+    count_ = 0;
+}
+
+int HitLines::find(int selected, const QString& text, const QString& lastFindText) const
+{
+    const int count = static_cast<int>(count_);
+    if (count == 0 || text.isEmpty())
+        return -1;
+    QString buffer;
+    const auto contains = [&](int index) {
+        buffer.resize(0);
+        appendLine(buffer, slot(index));
+        return containsLowered(buffer, text);
+    };
+    int start = 0;
+    if (text != lastFindText) {
+        if (contains(0))
+            return 0;
+    } else {
+        start = std::clamp(selected, 0, count - 1);
+    }
+    // The walk wraps round and tests the start item last.
+    for (int step = 1; step <= count; ++step) {
+        const int index = (start + step) % count;
+        if (contains(index))
+            return index;
+    }
+    return -1;
 }
 
 CardFilter::CardFilter(const std::array<QString, SearchFilterCount>& texts)
@@ -205,33 +370,13 @@ bool CardFilter::isHit(const WineRecord& record) const
     return false;
 }
 
-void CollectHits(const CatalogueStore& store, const CardFilter& filter, QList<QString>& hits)
+void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits)
 {
+    // Reserved for every card, but only the slots written are ever taken from the system.
+    hits.reserve(hits.size() + store.CardCount());
     store.ScanCards([&](int, const WineRecord& record) {
         if (filter.isHit(record))
-            hits.append(HitLine(record));
+            hits.append(record);
         return true;
     });
-}
-
-int FindInHitList(const QList<QString>& lines, int selected, const QString& text, const QString& lastFindText)
-{
-    const int count = static_cast<int>(lines.size());
-    if (count == 0 || text.isEmpty())
-        return -1;
-    const auto contains = [&](int index) { return containsLowered(lines[index], text); };
-    int start = 0;
-    if (text != lastFindText) {
-        if (contains(0))
-            return 0;
-    } else {
-        start = std::clamp(selected, 0, count - 1);
-    }
-    // The walk wraps round and tests the start item last.
-    for (int step = 1; step <= count; ++step) {
-        const int index = (start + step) % count;
-        if (contains(index))
-            return index;
-    }
-    return -1;
 }

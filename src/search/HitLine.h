@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <vector>
 
 class CatalogueStore;
 
@@ -19,8 +20,44 @@ bool SameHitLine(QStringView a, QStringView b);
 
 // Ascending order of hit lines, by code after turning a..z into A..Z.
 bool HitLineLess(QStringView a, QStringView b);
-// Sorts the lines in that order; lines that compare equal keep their order.
-void SortHitLines(QList<QString>& lines);
+
+// The hits of one search. A catalogue can hold a million cards, so a hit is kept as the
+// bytes its line is made of, in one slot of fixed size, and its text is made only when it
+// is shown: about an eighth of the memory of the lines as text.
+class HitLines
+{
+public:
+    HitLines();
+    HitLines(HitLines&& other) noexcept;
+    HitLines& operator=(HitLines&& other) noexcept;
+
+    // Room for this many hits, taken from the system only as it is used.
+    void reserve(qsizetype hits);
+    void append(const WineRecord& record);
+    // Puts the hits in HitLineLess order of their lines; hits with equal lines keep their order.
+    void sort();
+    // Drops every hit and gives the memory back.
+    void clear();
+
+    qsizetype size() const { return count_; }
+    bool isEmpty() const { return size() == 0; }
+    // The text of the hit at `index`, exactly HitLine() of its card.
+    QString line(qsizetype index) const;
+    QList<QString> toList() const;
+
+    // Find in the list: `selected` is the selected index (the caller selects the first item
+    // when none is), `text` the find text already lowered, `lastFindText` the lowered text of
+    // the previous find. Returns the index to select, or -1 when no line contains it.
+    int find(int selected, const QString& text, const QString& lastFindText) const;
+
+private:
+    const char* slot(qsizetype index) const;
+
+    qsizetype slotSize_;
+    qsizetype count_ = 0;
+    std::vector<char> slots_;
+    std::vector<quint32> order_; // empty while the hits are in the order they were found
+};
 
 // The ten filter fields of the search window, in focus order.
 inline constexpr int SearchFilterCount = 10;
@@ -55,11 +92,6 @@ private:
     int required_ = 0;
 };
 
-// Scans the open catalogue in position order and appends the line of every hit to
-// `hits`. A StoreError leaves the hits found before it in `hits`.
-void CollectHits(const CatalogueStore& store, const CardFilter& filter, QList<QString>& hits);
-
-// Find in the hit list. `selected` is the selected index (the caller selects the first
-// item when none is), `text` the find text already lowered, `lastFindText` the lowered
-// text of the previous find. Returns the index to select, or -1 when nothing contains it.
-int FindInHitList(const QList<QString>& lines, int selected, const QString& text, const QString& lastFindText);
+// Scans the open catalogue in position order and appends every hit to `hits`. A StoreError
+// leaves the hits found before it in `hits`.
+void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits);

@@ -7,17 +7,17 @@ HitListModel::HitListModel(QObject* parent)
 
 int HitListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    return parent.isValid() ? 0 : static_cast<int>(hits_.size());
 }
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= lines_.size())
+    if (!index.isValid() || index.row() >= hits_.size())
         return {};
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return lines_[index.row()];
+        return hits_.line(index.row());
     case Qt::SizeHintRole:
         return itemSize_.isValid() ? QVariant(itemSize_) : QVariant();
     default:
@@ -25,18 +25,18 @@ QVariant HitListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-void HitListModel::setLines(QList<QString> lines)
+void HitListModel::setHits(HitLines hits)
 {
     beginResetModel();
-    lines_ = std::move(lines);
+    hits_ = std::move(hits);
     endResetModel();
 }
 
 void HitListModel::setItemSize(const QSize& size)
 {
     itemSize_ = size;
-    if (!lines_.isEmpty())
-        Q_EMIT dataChanged(index(0), index(static_cast<int>(lines_.size()) - 1), { Qt::SizeHintRole });
+    if (!hits_.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(hits_.size()) - 1), { Qt::SizeHintRole });
 }
 
 HitListView::HitListView(QWidget* parent)

@@ -1,7 +1,10 @@
 #pragma once
 
-// The hit list of the search window: a model over the hit lines, so a list of any length
-// is shown without one widget item per line, and a view that reports every double-click.
+// The hit list of the search window: a model over the hits that makes a line's text only
+// when the view asks for it, so a list of any length costs no widget item and no string per
+// line, and a view that reports every double-click.
+
+#include "search/HitLine.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -16,15 +19,15 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    const QList<QString>& lines() const { return lines_; }
-    void setLines(QList<QString> lines);
-    void clear() { setLines({}); }
+    const HitLines& hits() const { return hits_; }
+    void setHits(HitLines hits);
+    void clear() { setHits({}); }
 
     // Every item has this size, so the view never measures the lines one by one.
     void setItemSize(const QSize& size);
 
 private:
-    QList<QString> lines_;
+    HitLines hits_;
     QSize itemSize_;
 };
 

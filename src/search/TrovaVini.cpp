@@ -6,6 +6,7 @@
 #include "search/SummaryPrinter.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
 #include <QKeyEvent>
@@ -263,9 +264,14 @@ void TfrmTrovaVini::buildResultPanel()
     connect(btnChiudi, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
 
-const QList<QString>& TfrmTrovaVini::hitLines() const
+const HitLines& TfrmTrovaVini::hits() const
 {
-    return hits_->lines();
+    return hits_->hits();
+}
+
+QList<QString> TfrmTrovaVini::hitLines() const
+{
+    return hits_->hits().toList();
 }
 
 int TfrmTrovaVini::selectedRow() const
@@ -324,10 +330,11 @@ void TfrmTrovaVini::btnCercaClick()
     const CardFilter filter(texts);
     lblConta->setText(QString::number(filter.required()));
 
-    QList<QString> found;
+    HitLines found;
     bool failed = false;
     bool listEmptied = false;
     {
+        WaitCursor busy;
         CatalogueStore store;
         try {
             store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
@@ -338,11 +345,11 @@ void TfrmTrovaVini::btnCercaClick()
         } catch (const StoreError&) {
             failed = true;
         }
-    } // the file is closed before any message
-    if (listEmptied) {
-        // The list keeps the hits found before a failure.
-        SortHitLines(found);
-        hits_->setLines(std::move(found));
+        if (listEmptied) {
+            // The list keeps the hits found before a failure.
+            found.sort();
+            hits_->setHits(std::move(found));
+        }
     }
     if (failed) {
         context_.message(this, AccessErrorMessage, MsgKind::Plain);
@@ -370,7 +377,7 @@ void TfrmTrovaVini::btnTrovaClick()
     if (selectedRow() < 0)
         selectRow(0);
     const QString text = LowerAscii(txtTrova->text());
-    const int found = FindInHitList(hits_->lines(), selectedRow(), text, lastFindText_);
+    const int found = hits_->hits().find(selectedRow(), text, lastFindText_);
     if (found >= 0)
         selectRow(found);
     lastFindText_ = text;
@@ -381,7 +388,7 @@ void TfrmTrovaVini::lstRecordsDblClick()
     const int row = selectedRow();
     bool shown = false;
     if (row >= 0) {
-        const QString wanted = hits_->lines()[row];
+        const QString wanted = hits_->hits().line(row);
         const bool deliver = TrimBlanks(lblMemory->text()) == kMemoryMark;
         try {
             CatalogueStore store;
@@ -414,7 +421,7 @@ void TfrmTrovaVini::btnStampaClick()
                                       QPageLayout::Millimeter));
     if (!context_.printDialog(this, printer))
         return;
-    const Status printed = PrintSummary(printer, hits_->lines(), context_.today());
+    const Status printed = PrintSummary(printer, hits_->hits().toList(), context_.today());
     if (!printed)
         context_.message(this, printed.error(), MsgKind::Error);
 }

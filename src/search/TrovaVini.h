@@ -6,6 +6,7 @@
 
 class AppContext;
 class GradientWidget;
+class HitLines;
 class HitListModel;
 class HitListView;
 class QLabel;
@@ -41,8 +42,9 @@ public:
     HitListView* lstRecords {};
     QLabel* lblTrovate {};
 
-    // The hit lines in list order.
-    const QList<QString>& hitLines() const;
+    // The hits in list order, and their lines.
+    const HitLines& hits() const;
+    QList<QString> hitLines() const;
     QString lastFindText() const { return lastFindText_; }
     // Row of the selected hit, or -1.
     int selectedRow() const;
