@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void photoOnAFullDisk();
     void waitsForAnotherCopyAndSaysSo();
     void fourProcessesAppendAndOverwrite();
+    void copiesCreatingOneCatalogueAtOnce();
     void killedWriterLeavesOnlyWholeCards();
 
 private:
@@ -406,6 +408,31 @@ void TestStore::waitsForAnotherCopyAndSaysSo()
     waiter.OpenCatalogue(path, CatalogueStore::Access::Read);
     waiter.CloseCatalogue();
     QVERIFY(told.isEmpty());
+}
+
+void TestStore::copiesCreatingOneCatalogueAtOnce()
+{
+    // Several copies saving the first card of a catalogue that does not exist yet: one
+    // creates the file, the others open it, and none reports a failure.
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
+    for (int round = 0; round < 25; ++round) {
+        const QString path = folder_ + QStringLiteral("Nuovo%1.vin").arg(round);
+        const QString go = folder_ + QStringLiteral("via%1").arg(round);
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (const char* prefix : { "A", "B", "C", "D" }) {
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->start(helper, { path, QString::fromLatin1(prefix), QStringLiteral("1"), QStringLiteral("--go"), go });
+        }
+        for (auto& copy : copies)
+            QVERIFY(copy->waitForStarted());
+        QThread::msleep(300); // every copy at its starting line
+        QVERIFY(WriteFileBytes(go, {}));
+        for (auto& copy : copies) {
+            QVERIFY(copy->waitForFinished(60000));
+            QVERIFY2(copy->exitCode() == 0, copy->readAllStandardError().constData());
+        }
+        QCOMPARE(QFileInfo(path).size(), qint64(4) * RecordSize);
+    }
 }
 
 void TestStore::fourProcessesAppendAndOverwrite()

@@ -47,10 +47,12 @@ void CatalogueStore::OpenCatalogue(const QString& path, Access access)
     file_.close().ok();
     path_ = path;
     Status opened = file_.openReadWrite(path);
-    // Only a missing file is created, and creating never replaces one.
-    if (!opened && !QFileInfo::exists(path)) {
-        opened = file_.createNew(path);
-        if (!opened && QFileInfo::exists(path)) // made by another copy a moment ago
+    if (!opened) {
+        // Only a missing file is created, and creating never replaces one. Another copy of
+        // the program may create it between the two calls: then it is opened after all.
+        if (Status created = file_.createNew(path))
+            opened = created;
+        else if (QFileInfo::exists(path))
             opened = file_.openReadWrite(path);
     }
     check(opened);
