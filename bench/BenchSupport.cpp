@@ -41,8 +41,15 @@ double TimeOnceMs(const std::function<void()>& work)
 
 PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::function<void()>& baseline)
 {
+    return TimePairs(pairs, [] {}, work, baseline);
+}
+
+PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
+                     const std::function<void()>& baseline)
+{
     std::vector<double> w, b, r;
     for (int i = 0; i < pairs; ++i) {
+        prepare();
         const double a = TimeOnceMs(work);
         const double c = TimeOnceMs(baseline);
         w.push_back(a);
@@ -52,10 +59,10 @@ PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::fu
     return { median(w), median(b), median(r) };
 }
 
-double TimeCommandMs(const QString& program, const QStringList& arguments)
+double TimeCommandMs(const QString& program, const QStringList& arguments, const QString& output)
 {
     QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(output.isEmpty() ? QProcess::nullDevice() : output);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);

@@ -16,9 +16,14 @@ struct PairTiming {
     double ratio; // median of the pairs' ratios
 };
 PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::function<void()>& baseline);
+// The same with `prepare` run, untimed, before each run of the work (e.g. opening a window
+// whose button the work clicks).
+PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
+                     const std::function<void()>& baseline);
 
-// A program run to its end, its output thrown away; milliseconds from start to exit.
-double TimeCommandMs(const QString& program, const QStringList& arguments);
+// A program run to its end; milliseconds from start to exit. Its output goes to `output`,
+// or is thrown away. (grep stops at its first match when it writes to /dev/null.)
+double TimeCommandMs(const QString& program, const QStringList& arguments, const QString& output = QString());
 
 // Memory of this process, in megabytes: resident now, and the peak since the last reset.
 double ResidentMb();

@@ -3,10 +3,13 @@
 // hit lines with ORDER BY (every filter empty), and grep over the file (name and producer).
 // Memory: the growth while searching, and what stays once the window is closed.
 //   bench_gui_search FOLDER CARDS [PAIRS]
+//   bench_gui_search FOLDER CARDS once    one search with every filter empty, then the window
+//                                         closed: for a heap profiler
 #include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "editor/Vini.h"
 #include "search/HitLine.h"
+#include "search/HitList.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
@@ -19,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sqlite3.h>
 
@@ -77,24 +81,27 @@ long SqliteSortedLines(const QString& database)
     return bytes;
 }
 
-struct SearchRun {
-    int hits = 0;
-};
-
-// From the click on Cerca to the list painted, in a window opened beforehand.
-SearchRun ClickCerca(AppContext& context, TfrmVini& vini, const QString& name, const QString& producer,
-                     std::unique_ptr<TfrmTrovaVini>& window)
+// The search window opened on the card window and the filters typed, as the user leaves it
+// before clicking Cerca.
+std::unique_ptr<TfrmTrovaVini> OpenSearch(AppContext& context, TfrmVini& vini, const QString& name,
+                                          const QString& producer)
 {
-    window = std::make_unique<TfrmTrovaVini>(context, vini);
+    auto window = std::make_unique<TfrmTrovaVini>(context, vini);
     window->lblMemory->setText(QStringLiteral("vini"));
     window->show();
     QCoreApplication::processEvents();
     window->txtNome->setText(name);
     window->txtProduttore->setText(producer);
-    window->btnCerca->click();
-    window->lstRecords->viewport()->repaint();
+    return window;
+}
+
+// From the click on Cerca to the list painted; the number of hits.
+int ClickCerca(TfrmTrovaVini& window)
+{
+    window.btnCerca->click();
+    window.lstRecords->viewport()->repaint();
     QCoreApplication::processEvents();
-    return { int(window->hits().size()) };
+    return int(window.hits().size());
 }
 
 } // namespace
@@ -108,27 +115,36 @@ int main(int argc, char** argv)
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int cards = std::atoi(argv[2]);
-    const int pairs = argc > 3 ? std::atoi(argv[3]) : 5;
+    const bool once = argc > 3 && std::strcmp(argv[3], "once") == 0;
+    const int pairs = argc > 3 && !once ? std::atoi(argv[3]) : 5;
     const QString catalogue = folder + QStringLiteral("/bench_%1.vin").arg(cards);
     if (QFileInfo(catalogue).size() != qint64(cards) * RecordSize)
         GenerateCatalogue(catalogue, cards, 7);
-    const QString database = folder + QStringLiteral("/bench_%1.sqlite").arg(cards);
-    if (!MakeDatabase(catalogue, database))
-        return 1;
 
     QuietAppContext context(folder + QLatin1Char('/'));
     TfrmVini vini(context);
     vini.lblFile->setText(catalogue);
     vini.lblNome->setText(QStringLiteral("bench"));
+    if (once) {
+        auto window = OpenSearch(context, vini, QString(), QString());
+        const int hits = ClickCerca(*window);
+        window.reset();
+        QCoreApplication::processEvents();
+        std::printf("%d hits\n", hits);
+        return hits == cards ? 0 : 1;
+    }
+    const QString database = folder + QStringLiteral("/bench_%1.sqlite").arg(cards);
+    if (!MakeDatabase(catalogue, database))
+        return 1;
     const QString size = cards >= 1000000 ? QStringLiteral("%1M").arg(cards / 1000000)
                                           : QStringLiteral("%1k").arg(cards / 1000);
 
     // Memory first, on a process that has not searched yet.
     {
-        std::unique_ptr<TfrmTrovaVini> window;
+        auto window = OpenSearch(context, vini, QString(), QString());
         const double before = ResidentMb();
         ResetPeakResident();
-        ClickCerca(context, vini, QString(), QString(), window);
+        ClickCerca(*window);
         const double peak = PeakResidentMb() - before;
         window.reset();
         QCoreApplication::processEvents();
@@ -142,7 +158,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TfrmTrovaVini> window;
     int hits = 0;
     const PairTiming all = TimePairs(
-        pairs, [&] { hits = ClickCerca(context, vini, QString(), QString(), window).hits; },
+        pairs, [&] { window = OpenSearch(context, vini, QString(), QString()); }, [&] { hits = ClickCerca(*window); },
         [&] { SqliteSortedLines(database); });
     window.reset();
     ReportTiming(QStringLiteral("search, filters empty, %1 (%2 hits)").arg(size).arg(hits), all,
@@ -151,13 +167,13 @@ int main(int argc, char** argv)
     if (cards < 1000000) {
         const PairTiming two = TimePairs(
             pairs,
-            [&] {
-                hits = ClickCerca(context, vini, QStringLiteral("barolo"), QStringLiteral("rossi"), window).hits;
-            },
+            [&] { window = OpenSearch(context, vini, QStringLiteral("barolo"), QStringLiteral("rossi")); },
+            [&] { hits = ClickCerca(*window); },
             [&] {
                 TimeCommandMs(QStringLiteral("env"),
                               { QStringLiteral("LC_ALL=C"), QStringLiteral("grep"), QStringLiteral("-a"),
-                                QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("barolo"), catalogue });
+                                QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("barolo"), catalogue },
+                             folder + QStringLiteral("/grep.out"));
             });
         window.reset();
         ReportTiming(QStringLiteral("search, name + producer, %1 (%2 hits)").arg(size).arg(hits), two,

@@ -17,6 +17,12 @@ if [ "${1:-}" = "--tests" ]; then
     # Label reading: more typefaces for the drawn labels, and the tesseract command the benchmark compares with.
     packages+=(fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 fi
+if [ "${1:-}" = "--bench" ]; then
+    # Baselines (SQLite, the tesseract command), the X server the windows run in, the
+    # typefaces of the drawn labels, and the profilers that find where time and memory go.
+    packages+=(libsqlite3-dev xvfb xauth tesseract-ocr fonts-urw-base35 fonts-crosextra-caladea
+        fonts-crosextra-carlito linux-perf heaptrack)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

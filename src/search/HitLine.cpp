@@ -3,7 +3,10 @@
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 
+#include <QSysInfo>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -103,17 +106,33 @@ const std::array<quint8, 256>& foldedRank()
     return table;
 }
 
-// Compares folded bytes from `from` up to `to`; negative, zero or positive.
+// Compares folded bytes from `from` up to `to`; negative, zero or positive. Runs of equal
+// bytes (the blanks that fill the fields, words the lines share) are passed eight at a time.
 int compareFolded(const char* a, const char* b, int from, int to)
 {
     const auto& rank = foldedRank();
-    for (int i = from; i < to; ++i) {
-        if (a[i] == b[i])
+    int i = from;
+    while (i < to) {
+        if (i + 8 <= to) {
+            quint64 x;
+            quint64 y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x == y) {
+                i += 8;
+                continue;
+            }
+            // The first byte that differs, in memory order.
+            const quint64 diff = x ^ y;
+            i += (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? std::countr_zero(diff) : std::countl_zero(diff)) / 8;
+        } else if (a[i] == b[i]) {
+            ++i;
             continue;
-        const int x = rank[static_cast<unsigned char>(a[i])];
-        const int y = rank[static_cast<unsigned char>(b[i])];
-        if (x != y)
-            return x - y;
+        }
+        const int order = rank[static_cast<unsigned char>(a[i])] - rank[static_cast<unsigned char>(b[i])];
+        if (order != 0)
+            return order;
+        ++i; // the same letter in another case
     }
     return 0;
 }

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs them in a real X session (Xvfb), printing every
+# figure as a ratio to its baseline, measured in alternating pairs in the same run, with the
+# goal it is held against. The catalogues are generated in a scratch folder (the million-card
+# one takes 3 GB) and deleted at the end.
+#   bench/run-benchmarks.sh [--quick]     --quick leaves out the million-card rows
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+bash "$root/tools/install-deps.sh" --bench
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DENOVAREX_BUILD_TESTS=OFF -DENOVAREX_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+data=$(mktemp -d /var/tmp/enovarex-bench.XXXXXX)
+cleanup() {
+    [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$data"
+}
+trap cleanup EXIT
+
+mkfifo "$data/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$data/display" 2>"$data/xvfb.log" &
+x_pid=$!
+read -r -t 20 number <"$data/display" || { echo "Xvfb does not start"; cat "$data/xvfb.log"; exit 1; }
+export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+
+bench="$build/bench"
+section() { printf '\n== %s\n' "$1"; }
+
+section "Start-up"
+"$bench/bench_gui_startup" 21
+section "Search, 100,000 cards"
+"$bench/bench_gui_search" "$data" 100000 7
+section "Export window, 100,000 cards"
+"$bench/bench_gui_export" "$data" 100000 5
+section "Spreadsheet: .xlsx export and CSV import, 100,000 cards"
+"$bench/bench_core_spreadsheet" "$data" 100000 3
+section "Catalogue store, 100,000 cards"
+"$bench/bench_core_store" "$data" 100000 5
+section "Search steps, 100,000 cards"
+"$bench/bench_core_search" 100000 5
+section "Label reading"
+"$bench/bench_core_label"
+if [ "$quick" = 0 ]; then
+    section "Search, 1,000,000 cards (3 GB)"
+    "$bench/bench_gui_search" "$data" 1000000 3
+fi
