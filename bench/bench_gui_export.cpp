@@ -1,123 +1,109 @@
-// Opening the export window on a large catalogue, and writing the export file, each as a
-// ratio to a baseline measured in the same run:
-//   grid:   showing TfrmExpVini (filled and painted) / ScanCards decoding all 26 fields;
-//   export: ExportWorkbook::Save / writing the same number of bytes plainly through QSaveFile.
-// Usage: bench_gui_export [cards] (default 100000).
+// The export window on a generated catalogue, as the user meets it, each figure against a
+// baseline timed in alternating pairs in the same run:
+//   grid:   from showing the window to the grid painted / `cat` of the catalogue file;
+//   memory: what the open grid holds above the card window alone;
+//   export: from the answer Sì to the file complete (written, on the disk, in place)
+//           / `cp` of the catalogue file, and / `cp` followed by `sync` of the copy.
+//   bench_gui_export FOLDER CARDS [PAIRS]
 
+#include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "editor/Vini.h"
 #include "output/ExpVini.h"
 #include "output/ExportGridModel.h"
 #include "output/ExportWorkbook.h"
-#include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+#include <memory>
 
 namespace
 {
 
-constexpr int kRounds = 5;
-
-// The best of a few rounds, in milliseconds.
-double best(const std::function<void()>& run)
+// Answers Sì to every question, as the user exporting does.
+class YesContext : public QuietAppContext
 {
-    double fastest = 1e300;
-    for (int i = 0; i < kRounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
+public:
+    using QuietAppContext::QuietAppContext;
+    MsgAnswer message(QWidget*, const QString&, MsgKind) override { return MsgAnswer::Yes; }
+};
 
-qint64 sink = 0;
+// From showing the window to its grid painted; the rows shown.
+int OpenGrid(AppContext& context, TfrmVini& vini, std::unique_ptr<TfrmExpVini>& window)
+{
+    window = std::make_unique<TfrmExpVini>(context, vini);
+    window->show();
+    window->grdRecords->viewport()->repaint();
+    QCoreApplication::processEvents();
+    return window->grdRecords->model()->rowCount();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_gui_export FOLDER CARDS [PAIRS]\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
+    const int cards = std::atoi(argv[2]);
+    const int pairs = argc > 3 ? std::atoi(argv[3]) : 5;
+    const QString catalogue = folder + QStringLiteral("bench_%1.vin").arg(cards);
+    if (QFileInfo(catalogue).size() != qint64(cards) * RecordSize)
+        GenerateCatalogue(catalogue, cards, 7);
+    const QString size = QStringLiteral("%1k").arg(cards / 1000);
 
-    QTemporaryDir dir;
-    const QString folder = dir.path() + QLatin1Char('/');
-    const QString catalogue = folder + QStringLiteral("Bench.vin");
-    GenerateCatalogue(catalogue, cards, 7);
-
-    const double scan = best([&] {
-        CatalogueStore store;
-        store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
-        store.ScanCards([](int, const WineRecord& record) {
-            for (int f = 0; f < 26; ++f)
-                sink += record.text(fieldAt(f)).size();
-            return true;
-        });
-        store.CloseCatalogue();
-    });
-
-    // The grid's own reading, without the window, to show where the time goes.
-    const double fill = best([&] {
-        ExportTable table;
-        CatalogueStore store;
-        store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
-        table.setRowCount(store.CardCount());
-        store.ScanCards([&table](int, const WineRecord& record) {
-            table.appendCard(record);
-            return true;
-        });
-        store.CloseCatalogue();
-        sink += table.rowCount();
-    });
-
-    QuietAppContext context(folder);
+    YesContext context(folder);
     TfrmVini vini(context);
     vini.lblFile->setText(catalogue);
+
+    std::unique_ptr<TfrmExpVini> window;
+    {
+        const double before = ResidentMb();
+        OpenGrid(context, vini, window);
+        const double held = ResidentMb() - before;
+        window.reset();
+        Report(QStringLiteral("export grid open, %1: memory held by the open grid").arg(size), held,
+               QStringLiteral("MB"), 40);
+    }
+
     int rows = 0;
-    const double grid = best([&] {
-        TfrmExpVini window(context, vini);
-        window.show();
-        window.grdRecords->viewport()->repaint();
-        QCoreApplication::processEvents();
-        rows = window.grdRecords->model()->rowCount();
-    });
-
-    TfrmExpVini window(context, vini);
-    window.show();
-    const ExportTable& table = window.model()->table();
-    const QString exportPath = ExportWorkbook::Path(folder);
-    bool saved = true;
-    const double exportMs = best([&] { saved = ExportWorkbook::Save(exportPath, table).ok() && saved; });
-    const qint64 size = QFile(exportPath).size();
-
-    const QByteArray block(1 << 20, 'x');
-    const double plain = best([&] {
-        QSaveFile file(folder + QStringLiteral("plain.bin"));
-        file.open(QIODevice::WriteOnly);
-        for (qint64 left = size; left > 0; left -= block.size())
-            file.write(block.constData(), std::min<qint64>(left, block.size()));
-        file.commit();
-    });
-
-    if (rows != cards || !saved) {
-        std::fprintf(stderr, "grid rows %d of %d, export %s\n", rows, cards, saved ? "saved" : "failed");
+    const PairTiming grid = TimePairs(
+        pairs, [&] { window.reset(); }, [&] { rows = OpenGrid(context, vini, window); },
+        [&] { TimeCommandMs(QStringLiteral("cat"), { catalogue }); });
+    if (rows != cards) {
+        std::fprintf(stderr, "the grid shows %d rows of %d\n", rows, cards);
         return 1;
     }
-    std::printf("cards: %d, export file: %.1f MB\n", cards, size / 1e6);
-    std::printf("grid open   %9.1f ms   ScanCards + decode 26 fields %9.1f ms   ratio %.2f\n", grid, scan, grid / scan);
-    std::printf("  of which reading the rows %9.1f ms   ratio %.2f\n", fill, fill / scan);
-    std::printf("export save %9.1f ms   plain write of same bytes     %9.1f ms   ratio %.2f\n", exportMs, plain,
-                exportMs / plain);
-    return sink == 0 ? 1 : 0;
+    ReportTiming(QStringLiteral("export grid open, %1, click to painted").arg(size), grid, QStringLiteral("cat"), 2);
+
+    const QString exported = ExportWorkbook::Path(folder);
+    const QString copy = folder + QStringLiteral("copia.vin");
+    const auto exportFile = [&] { window->cmdEsporta->click(); };
+    const auto copyFile = [&] { TimeCommandMs(QStringLiteral("cp"), { catalogue, copy }); };
+    const PairTiming write = TimePairs(pairs, exportFile, copyFile);
+    if (!QFileInfo(exported).isFile() || QFileInfo(exported).size() == 0) {
+        std::fprintf(stderr, "the export wrote no file\n");
+        return 1;
+    }
+    std::printf("export file %.1f MB, catalogue %.1f MB\n", QFileInfo(exported).size() / 1e6,
+                QFileInfo(catalogue).size() / 1e6);
+    ReportTiming(QStringLiteral("export write, %1, Si to file complete").arg(size), write, QStringLiteral("cp"), 2);
+    const PairTiming durable = TimePairs(pairs, exportFile, [&] {
+        copyFile();
+        TimeCommandMs(QStringLiteral("sync"), { copy });
+    });
+    ReportTiming(QStringLiteral("export write, %1, Si to file complete").arg(size), durable,
+                 QStringLiteral("cp + sync"), 2);
+    QFile::remove(copy);
+    QFile::remove(exported);
+    return 0;
 }

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -39,7 +40,10 @@ private Q_SLOTS:
     void appendOverTrailingFragment();
     void writeTouchesOnlyItsOwnRecord();
     void readAndScan();
+    void scanOfSomeFieldsSeesTheirText();
+    void scanFailingMidwayVisitsTheCardsBefore_data();
     void scanFailingMidwayVisitsTheCardsBefore();
+    void scanWhileAnotherProgramCutsTheFile();
     void positionOutsideRange_data();
     void positionOutsideRange();
     void refusedByTheFileSystem_data();
@@ -145,9 +149,47 @@ void TestStore::readAndScan()
     store.CloseCatalogue();
 }
 
+void TestStore::scanOfSomeFieldsSeesTheirText()
+{
+    // Cards with every field filled: the fields asked for read as a full scan reads them.
+    const QString path = folder_ + QStringLiteral("Pieni.vin");
+    QByteArray bytes;
+    for (int i = 1; i <= 1500; ++i) {
+        WineRecord record;
+        for (int f = 0; f < TextFieldCount; ++f)
+            record.setText(fieldAt(f), QStringLiteral("%1 %2 àè").arg(f).arg(i).left(fieldWidth(fieldAt(f))));
+        bytes += record.serialise();
+    }
+    QVERIFY(WriteFileBytes(path, bytes));
+    CatalogueStore store;
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    const std::vector<Field> fields { Field::Tel, Field::Nome, Field::Note, Field::Produttore, Field::Prezzo };
+    auto texts = [&](auto&& scan) {
+        QStringList all;
+        scan([&](int position, const WineRecord& record) {
+            all << QString::number(position);
+            for (const Field field : fields)
+                all << record.text(field);
+            return true;
+        });
+        return all;
+    };
+    const QStringList whole = texts([&](auto visit) { store.ScanCards(visit); });
+    QCOMPARE(whole.size(), 1500 * 6);
+    QCOMPARE(texts([&](auto visit) { store.ScanCards(fields, visit); }), whole);
+}
+
+void TestStore::scanFailingMidwayVisitsTheCardsBefore_data()
+{
+    QTest::addColumn<bool>("someFields");
+    QTest::newRow("whole cards") << false;
+    QTest::newRow("some fields") << true;
+}
+
 void TestStore::scanFailingMidwayVisitsTheCardsBefore()
 {
     // The file shrinks while it is scanned: every whole card before the end is still visited.
+    QFETCH(bool, someFields);
     const QString path = folder_ + QStringLiteral("Grande.vin");
     QByteArray bytes;
     for (int i = 1; i <= 2000; ++i)
@@ -157,20 +199,61 @@ void TestStore::scanFailingMidwayVisitsTheCardsBefore()
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
     QList<int> positions;
     bool failed = false;
+    const auto visit = [&](int position, const WineRecord& record) {
+        if (position == 1)
+            QFile::resize(path, qint64(1500) * RecordSize + 100);
+        if (record.text(Field::Nome) == QStringLiteral("Vino %1").arg(position))
+            positions << position;
+        return true;
+    };
     try {
-        store.ScanCards([&](int position, const WineRecord& record) {
-            if (position == 1)
-                QFile::resize(path, qint64(1500) * RecordSize + 100);
-            if (record.text(Field::Nome) == QStringLiteral("Vino %1").arg(position))
-                positions << position;
-            return true;
-        });
+        if (someFields)
+            store.ScanCards({ Field::Nome }, visit);
+        else
+            store.ScanCards(visit);
     } catch (const StoreError&) {
         failed = true;
     }
     QVERIFY(failed);
     QCOMPARE(positions.size(), 1500);
     QCOMPARE(positions.last(), 1500);
+}
+
+void TestStore::scanWhileAnotherProgramCutsTheFile()
+{
+    // Another program cuts the file short and makes it long again, over and over, while it
+    // is scanned. A scan that meets the cut while copying from the mapped file must fail,
+    // not kill the program.
+    const QString path = folder_ + QStringLiteral("Tagliato.vin");
+    QVERIFY(WriteFileBytes(path, cards(4000)));
+    CatalogueStore store;
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    std::atomic<bool> stop { false };
+    std::thread cutter([&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return;
+        while (!stop) {
+            file.resize(qint64(RecordSize) * 100);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            file.resize(qint64(RecordSize) * 4000);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    int whole = 0;
+    int failed = 0;
+    for (int round = 0; round < 600; ++round) {
+        try {
+            store.ScanCards({ Field::Nome }, [&](int, const WineRecord&) { return true; });
+            ++whole;
+        } catch (const StoreError&) {
+            ++failed;
+        }
+    }
+    stop = true;
+    cutter.join();
+    QCOMPARE(whole + failed, 600);
+    QVERIFY(failed > 0);
 }
 
 void TestStore::positionOutsideRange_data()

@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 // The operating system's file calls, in one place. PlatformFile_posix.cpp holds them for
 // Linux and the other POSIX systems, PlatformFile_win.cpp the same for Windows; the build
@@ -36,6 +37,17 @@ public:
     Result<qint64> size() const;
     // Reads exactly `size` bytes at `offset`; a file that ends first is a failure.
     Status readAt(qint64 offset, char* buffer, qint64 size) const;
+    // Reads `count` records of `recordSize` bytes at `offset` into `records`, where only the
+    // byte ranges `parts` of each record are wanted: other bytes may be filled too, or left
+    // as they were. Where the system can map files, the other bytes are never read at all,
+    // which makes visiting a few fields of every record several times cheaper. A file that
+    // ends first, or a medium that fails while the bytes are read, is a failure.
+    struct Part {
+        int offset;
+        int size;
+    };
+    Status readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>& parts,
+                       char* records) const;
     // Reads up to `size` bytes at `offset`; 0 at the end of the file.
     Result<qint64> readSomeAt(qint64 offset, char* buffer, qint64 size) const;
     // Writes every byte at `offset`.

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <setjmp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -43,6 +45,55 @@ int wakeSignal()
         sigaction(signal, &action, nullptr);
     });
     return signal;
+}
+
+// A mapped file whose bytes cannot be read (the file was cut short by another program, the
+// USB stick was pulled, the network share went away) raises SIGBUS in the reading thread.
+// While readPartsAt copies from a mapping, the handler jumps back into it, which reports a
+// failure; any other SIGBUS goes where it went before.
+thread_local sigjmp_buf* mappedCopyJump = nullptr;
+struct sigaction previousBusAction {
+};
+
+void onBusError(int signal, siginfo_t* info, void* context)
+{
+    if (sigjmp_buf* jump = mappedCopyJump)
+        siglongjmp(*jump, 1);
+    if ((previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_sigaction) {
+        previousBusAction.sa_sigaction(signal, info, context);
+        return;
+    }
+    if (!(previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_handler != SIG_DFL
+        && previousBusAction.sa_handler != SIG_IGN) {
+        previousBusAction.sa_handler(signal);
+        return;
+    }
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void catchBusErrors()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {
+        };
+        action.sa_sigaction = onBusError;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO;
+        sigaction(SIGBUS, &action, &previousBusAction);
+    });
+}
+
+// Only plain copies between the jump point and a fault: nothing to unwind.
+void copyParts(const char* from, qint64 recordSize, qint64 count, const std::vector<NativeFile::Part>& parts,
+               char* to)
+{
+    for (qint64 r = 0; r < count; ++r) {
+        const qint64 at = r * recordSize;
+        for (const NativeFile::Part& part : parts)
+            std::memcpy(to + at + part.offset, from + at + part.offset, size_t(part.size));
+    }
 }
 
 class LockWait
@@ -219,6 +270,39 @@ Result<qint64> NativeFile::size() const
     if (::fstat(handle_, &st) != 0)
         return systemFailure(path_, errno);
     return qint64(st.st_size);
+}
+
+Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>& parts,
+                               char* records) const
+{
+    const qint64 length = recordSize * count;
+    if (length <= 0)
+        return {};
+    const Result<qint64> fileSize = size();
+    if (!fileSize)
+        return fileSize.status();
+    if (fileSize.value() < offset + length)
+        return Failure { path_ + QStringLiteral(": lettura incompleta") };
+    static const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 start = offset - offset % page;
+    const size_t mappedLength = size_t(offset + length - start);
+    void* const mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_SHARED, handle_, off_t(start));
+    if (mapped == MAP_FAILED) // a file system that cannot map: the plain read
+        return readAt(offset, records, length);
+    catchBusErrors();
+    bool faulted = false;
+    sigjmp_buf jump;
+    if (sigsetjmp(jump, 1) == 0) {
+        mappedCopyJump = &jump;
+        copyParts(static_cast<const char*>(mapped) + (offset - start), recordSize, count, parts, records);
+    } else {
+        faulted = true;
+    }
+    mappedCopyJump = nullptr;
+    ::munmap(mapped, mappedLength);
+    if (faulted)
+        return systemFailure(path_, EIO);
+    return {};
 }
 
 Result<qint64> NativeFile::readSomeAt(qint64 offset, char* buffer, qint64 size) const

@@ -134,6 +134,13 @@ Result<qint64> NativeFile::readSomeAt(qint64 offset, char* buffer, qint64 size) 
     return qint64(done);
 }
 
+Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>&,
+                               char* records) const
+{
+    // Whole records: a mapped view would fail with an exception where a read fails plainly.
+    return readAt(offset, records, recordSize * count);
+}
+
 Status NativeFile::writeAt(qint64 offset, const char* data, qint64 size)
 {
     qint64 done = 0;

@@ -18,17 +18,6 @@ QString TrimBlanks(QStringView text)
     return TrimBlanksView(text).toString();
 }
 
-std::string_view TrimBlanks(std::string_view bytes)
-{
-    size_t begin = 0;
-    size_t end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.substr(begin, end - begin);
-}
-
 QString LowerAscii(QStringView text)
 {
     QString out = text.toString();

@@ -17,7 +17,17 @@ QString TrimBlanks(QStringView text);
 
 // The same on bytes of a single-byte code page (Windows-1252) or of UTF-8: in both, a byte
 // of 32 or lower is exactly a blank.
-std::string_view TrimBlanks(std::string_view bytes);
+inline std::string_view TrimBlanks(std::string_view bytes)
+{
+    // Inline: it runs for every field of every card when a large catalogue is read.
+    size_t begin = 0;
+    size_t end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+        --end;
+    return bytes.substr(begin, end - begin);
+}
 
 // Case is folded for the 26 ASCII letters only: accented and all other characters stay.
 constexpr char16_t LowerAscii(char16_t c)

@@ -146,12 +146,13 @@ void TfrmExpVini::showEvent(QShowEvent* event)
 
 void TfrmExpVini::FillGrid()
 {
+    WaitCursor busy;
     ExportTable table;
     CatalogueStore store;
     try {
         store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
         table.setRowCount(store.CardCount());
-        store.ScanCards([&table](int, const WineRecord& record) {
+        store.ScanCards(ExportTable::Fields(), [&table](int, const WineRecord& record) {
             table.appendCard(record);
             return true;
         });

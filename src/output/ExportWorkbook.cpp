@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -52,37 +53,6 @@ ExportColumn column(Field field, int gridWidth, bool readOnly, int fileWidth)
     return { heading, gridWidth, readOnly, int(field), heading, fileWidth };
 }
 
-// Entities for the three characters that would otherwise turn a cell's text into markup.
-void appendEscaped(QByteArray& out, QByteArrayView text)
-{
-    const auto special = [](char c) { return c == '&' || c == '<' || c == '>'; };
-    if (std::none_of(text.begin(), text.end(), special)) {
-        out.append(text);
-        return;
-    }
-    qsizetype plainFrom = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        default:
-            continue;
-        }
-        out.append(text.sliced(plainFrom, i - plainFrom));
-        out.append(entity);
-        plainFrom = i + 1;
-    }
-    out.append(text.sliced(plainFrom));
-}
-
 } // namespace
 
 const std::array<ExportColumn, ExportTable::ColumnCount>& ExportTable::Columns()
@@ -119,6 +89,18 @@ const std::array<ExportColumn, ExportTable::ColumnCount>& ExportTable::Columns()
         return c;
     }();
     return columns;
+}
+
+const std::vector<Field>& ExportTable::Fields()
+{
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> f;
+        for (int c = 1; c < ColumnCount; ++c)
+            f.push_back(fieldAt(Columns()[static_cast<size_t>(c)].field));
+        f.push_back(Field::Astringenza);
+        return f;
+    }();
+    return fields;
 }
 
 void ExportTable::setRowCount(int rows)
@@ -221,45 +203,108 @@ QByteArray ExportTable::cellBytes(int row, int column) const
     return cellView(row, column, scratch).toByteArray();
 }
 
+namespace
+{
+
+// Gathers the file in one buffer of fixed size, handed to the device each time it fills:
+// the buffer is made once and never grows, shrinks or moves.
+class ChunkWriter
+{
+public:
+    explicit ChunkWriter(QIODevice& device)
+        : device_(device)
+        , buffer_(new char[kChunk])
+    {
+    }
+
+    void add(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty())
+            return;
+        if (used_ + bytes.size() > kChunk) {
+            flush();
+            if (bytes.size() > kChunk) {
+                put(bytes.data(), bytes.size());
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, bytes.data(), size_t(bytes.size()));
+        used_ += bytes.size();
+    }
+    template <qsizetype N>
+    void add(const char (&literal)[N])
+    {
+        add(QByteArrayView(literal, N - 1));
+    }
+    // The three characters that would otherwise turn a cell's text into markup become entities.
+    void addEscaped(QByteArrayView text)
+    {
+        qsizetype plainFrom = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c != '&' && c != '<' && c != '>')
+                continue;
+            add(text.sliced(plainFrom, i - plainFrom));
+            add(c == '&' ? QByteArrayView("&amp;") : c == '<' ? QByteArrayView("&lt;") : QByteArrayView("&gt;"));
+            plainFrom = i + 1;
+        }
+        add(text.sliced(plainFrom));
+    }
+
+    bool ok() const { return status_.ok(); }
+    Status finish()
+    {
+        flush();
+        return status_;
+    }
+
+private:
+    void flush()
+    {
+        put(buffer_.get(), used_);
+        used_ = 0;
+    }
+    void put(const char* data, qint64 size)
+    {
+        if (size > 0 && status_ && device_.write(data, size) != size)
+            status_ = Failure { device_.errorString() };
+    }
+
+    QIODevice& device_;
+    std::unique_ptr<char[]> buffer_;
+    qint64 used_ = 0;
+    Status status_;
+};
+
+} // namespace
+
 Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
 {
-    QByteArray out;
-    out.reserve(kChunk + 8192);
-    const auto flush = [&]() -> Status {
-        if (device.write(out) != out.size())
-            return Failure { device.errorString() };
-        out.resize(0); // keeps the reserve for the next chunk
-        return {};
-    };
-
-    out.append(kHead);
-    out.append("<tr>");
+    ChunkWriter out(device);
+    out.add(kHead);
+    out.add("<tr>");
     const auto& columns = ExportTable::Columns();
     for (int c = 1; c < ExportTable::ColumnCount; ++c) {
-        out.append(kHeaderCell);
-        out.append(QByteArray::number(columns[static_cast<size_t>(c)].fileWidth));
-        out.append('>');
-        out.append(Cp1252::fromUnicode(columns[static_cast<size_t>(c)].fileHeader));
-        out.append("</td>");
+        out.add(kHeaderCell);
+        out.add(QByteArray::number(columns[static_cast<size_t>(c)].fileWidth));
+        out.add(">");
+        out.add(Cp1252::fromUnicode(columns[static_cast<size_t>(c)].fileHeader));
+        out.add("</td>");
     }
-    out.append("</tr>");
+    out.add("</tr>");
 
     QByteArray scratch;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        out.append("<tr>");
+    for (int row = 0; row < table.rowCount() && out.ok(); ++row) {
+        out.add("<tr>");
         for (int c = 1; c < ExportTable::ColumnCount; ++c) {
-            out.append(kDataCell);
-            appendEscaped(out, table.cellView(row, c, scratch));
-            out.append(kCellEnd);
+            out.add(kDataCell);
+            out.addEscaped(table.cellView(row, c, scratch));
+            out.add(kCellEnd);
         }
-        out.append("</tr>");
-        if (out.size() >= kChunk) {
-            if (Status flushed = flush(); !flushed)
-                return flushed;
-        }
+        out.add("</tr>");
     }
-    out.append(kEnd);
-    return flush();
+    out.add(kEnd);
+    return out.finish();
 }
 
 Status ExportWorkbook::Save(const QString& path, const ExportTable& table)

@@ -31,6 +31,8 @@ public:
     static constexpr int ColumnCount = 26;
     static const std::array<ExportColumn, ColumnCount>& Columns();
 
+    // The fields of a card appendCard reads.
+    static const std::vector<Field>& Fields();
     // Gives the table `rows` empty rows; appendCard fills them from the first.
     void setRowCount(int rows);
     // Fills the next row from a stored card (a row is added when all are filled).

@@ -362,6 +362,14 @@ bool CardFilter::passes(const Test& test, const WineRecord& record) const
         != std::string_view::npos;
 }
 
+std::vector<Field> CardFilter::fields() const
+{
+    std::vector<Field> fields;
+    for (const Test& test : tests_)
+        fields.push_back(test.field);
+    return fields;
+}
+
 int CardFilter::matches(const WineRecord& record) const
 {
     int m = 0;
@@ -393,7 +401,10 @@ void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines
 {
     // Reserved for every card, but only the slots written are ever taken from the system.
     hits.reserve(hits.size() + store.CardCount());
-    store.ScanCards([&](int, const WineRecord& record) {
+    // Only the fields of the filters and of the line are read.
+    std::vector<Field> fields = filter.fields();
+    fields.insert(fields.end(), { Field::Nome, Field::Produttore, Field::Fornitore, Field::Tel, Field::Prezzo });
+    store.ScanCards(fields, [&](int, const WineRecord& record) {
         if (filter.isHit(record))
             hits.append(record);
         return true;

@@ -78,6 +78,8 @@ public:
     int matches(const WineRecord& record) const;
     // A card is a hit when at least R filters occur in it.
     bool isHit(const WineRecord& record) const;
+    // The fields the filters look at.
+    std::vector<Field> fields() const;
 
 private:
     struct Test {

@@ -149,14 +149,39 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
 
 void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>& visit) const
 {
+    scan(nullptr, visit);
+}
+
+void CatalogueStore::ScanCards(const std::vector<Field>& fields,
+                               const std::function<bool(int, const WineRecord&)>& visit) const
+{
+    // Each field is its length byte and its text; neighbouring fields make one part.
+    std::vector<NativeFile::Part> parts;
+    std::vector<Field> sorted = fields;
+    std::sort(sorted.begin(), sorted.end(),
+              [](Field a, Field b) { return fieldInfo(a).offset < fieldInfo(b).offset; });
+    for (const Field field : sorted) {
+        const FieldInfo& info = fieldInfo(field);
+        if (!parts.empty() && parts.back().offset + parts.back().size >= info.offset)
+            parts.back().size = std::max(parts.back().size, info.offset + 1 + info.width - parts.back().offset);
+        else
+            parts.push_back({ info.offset, 1 + info.width });
+    }
+    scan(&parts, visit);
+}
+
+void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts,
+                          const std::function<bool(int, const WineRecord&)>& visit) const
+{
     static_assert(sizeof(WineRecord) == RecordSize, "records are read straight into WineRecord values");
     const int count = CardCount();
     // Blocks are read straight into the records the visitor sees: no copy per card.
     std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kBlockCards, count)));
     for (int first = 1; first <= count; first += kBlockCards) {
         const int inBlock = static_cast<int>(std::min<qint64>(kBlockCards, count - first + 1));
-        const Status read
-            = file_.readAt(qint64(RecordSize) * (first - 1), block.front().data(), qint64(inBlock) * RecordSize);
+        const qint64 offset = qint64(RecordSize) * (first - 1);
+        const Status read = parts ? file_.readPartsAt(offset, RecordSize, inBlock, *parts, block.front().data())
+                                  : file_.readAt(offset, block.front().data(), qint64(inBlock) * RecordSize);
         if (!read) {
             // The block failed somewhere: visit every whole card before the failing one, then fail.
             for (int i = 0; i < inBlock; ++i) {

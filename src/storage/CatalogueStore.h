@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 // The one failure of catalogue file operations; what() holds the system's description.
 class StoreError : public std::runtime_error
@@ -65,6 +66,10 @@ public:
     int AppendCards(const std::function<Result<bool>(WineRecord& record)>& next);
     // Visits every card in position order; the visitor returns false to stop early.
     void ScanCards(const std::function<bool(int position, const WineRecord& record)>& visit) const;
+    // The same for a visitor that looks only at `fields`: the other fields of the records it
+    // sees hold nothing meaningful. Much cheaper on a large catalogue.
+    void ScanCards(const std::vector<Field>& fields,
+                   const std::function<bool(int position, const WineRecord& record)>& visit) const;
     void CloseCatalogue();
     bool isOpen() const { return file_.isOpen(); }
 
@@ -84,6 +89,9 @@ public:
 
 private:
     qint64 fileSize() const;
+    // Every card, whole when `parts` is null.
+    void scan(const std::vector<NativeFile::Part>* parts,
+              const std::function<bool(int position, const WineRecord& record)>& visit) const;
     void check(const Status& status) const;
 
     NativeFile file_;

@@ -86,12 +86,6 @@ QByteArray EncodeCardText(QStringView text, int width)
     return field;
 }
 
-std::string_view StoredCardText(const char* field, int width)
-{
-    const int length = std::min<int>(static_cast<unsigned char>(field[0]), width);
-    return TrimBlanks(std::string_view(field + 1, static_cast<size_t>(length)));
-}
-
 QString DecodeCardText(const char* field, int width)
 {
     const std::string_view text = StoredCardText(field, width);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -78,7 +79,11 @@ QByteArray EncodeCardText(QStringView text, int width);
 QString DecodeCardText(const char* field, int width);
 // The bytes DecodeCardText converts: the stored text, clamped to N and trimmed, still in
 // the file's code page.
-std::string_view StoredCardText(const char* field, int width);
+inline std::string_view StoredCardText(const char* field, int width)
+{
+    const int length = std::min<int>(static_cast<unsigned char>(field[0]), width);
+    return TrimBlanks(std::string_view(field + 1, static_cast<size_t>(length)));
+}
 
 class WineRecord
 {
