@@ -39,9 +39,11 @@ QString Blankness(const QImage& picture)
         return QStringLiteral("not an image");
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y) & 0xFFFFFF];
+            ++counts[line[x] & 0xFFFFFF];
+    }
     if (counts.size() < 32)
         return QStringLiteral("%1 colours").arg(counts.size());
     QRgb common = 0;
@@ -70,11 +72,13 @@ double MeanDifference(const QImage& a, const QImage& b)
 {
     const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
     qint64 sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
-            sum += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q));
-        }
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += qAbs(qRed(p[col]) - qRed(q[col])) + qAbs(qGreen(p[col]) - qGreen(q[col]))
+                + qAbs(qBlue(p[col]) - qBlue(q[col]));
+    }
     return double(sum) / (3.0 * x.width() * x.height());
 }
 
@@ -90,10 +94,13 @@ private Q_SLOTS:
         QVERIFY2(WindowPictures().size() >= 10, "the manual shows the program's windows");
         QProcess extract;
         extract.start(QStringLiteral("pdfimages"),
-                      { QStringLiteral("-png"), QStringLiteral(MANUAL_PDF), pdfImages.filePath(QStringLiteral("img")) });
+                      { QStringLiteral("-all"), QStringLiteral(MANUAL_PDF), pdfImages.filePath(QStringLiteral("img")) });
         QVERIFY2(extract.waitForFinished(60000) && extract.exitCode() == 0, "pdfimages reads the manual");
-        for (const QString& file : QDir(pdfImages.path()).entryList({ QStringLiteral("*.png") }, QDir::Files))
-            inPdf << QImage(pdfImages.filePath(file));
+        for (const QString& file : QDir(pdfImages.path()).entryList(QDir::Files)) {
+            const QImage image(pdfImages.filePath(file));
+            QVERIFY2(!image.isNull(), qPrintable(QStringLiteral("cannot read the PDF's image ") + file));
+            inPdf << image;
+        }
     }
 
     void grabShowsAWindow_data()
