@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     html.replace(QStringLiteral("{{EMAIL}}"), Escape(QString::fromUtf8(BuildSettings::SupportMail)));
 
     // The windows are shown on a sample catalogue made for the purpose.
-    QTemporaryDir temporary;
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/Enovarex-XXXXXX"));
     const QString sampleFolder = QDir::cleanPath(keptSample.isEmpty() ? temporary.path() : keptSample) + QLatin1Char('/');
     if (!temporary.isValid() || !QDir().mkpath(sampleFolder)) {
         std::fprintf(stderr, "impossibile creare la cartella di esempio %s\n", qPrintable(sampleFolder));

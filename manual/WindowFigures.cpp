@@ -43,16 +43,24 @@ void Activate(QWidget& window)
 }
 
 // The full-screen windows place their controls on a panel centred in the screen: the
-// panel is what the manual shows.
-QWidget* Panel(QWidget& window)
+// panel, over the window's background, is what the manual shows.
+QRect Panel(QWidget& window, const QRect& part = {})
 {
-    return window.findChild<QWidget*>(QStringLiteral("panel"));
+    const QWidget* panel = window.findChild<QWidget*>(QStringLiteral("panel"));
+    if (!panel)
+        return {};
+    const QRect area = part.isNull() ? panel->rect() : part;
+    return area.translated(panel->mapTo(&window, QPoint(0, 0)));
 }
 
+// On a common screen size, so the background behind the panel is the one users see.
 void ShowMaximised(QWidget& window)
 {
     MakeMaximised(&window);
     Activate(window);
+    window.setWindowState(Qt::WindowNoState);
+    window.setGeometry(QRect(0, 0, 1280, 1024));
+    Settle();
 }
 
 // Runs `step` on the next modal dialog, which must be of type `Dialog`.
@@ -111,25 +119,27 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
     {
         TfrmAvvio start(context);
         ShowMaximised(start);
-        book.grab(QStringLiteral("finestra-avvio.png"), Panel(start),
+        book.grab(QStringLiteral("finestra-avvio.png"), &start,
                   { { 1, QStringLiteral("btnCrea"), Place::Left },
                     { 2, QStringLiteral("btnApri"), Place::Left },
                     { 3, QStringLiteral("imgGuida") },
                     { 4, QStringLiteral("imgInfo") },
                     { 5, QStringLiteral("imgCopyright") },
                     { 6, QStringLiteral("imgSito"), Place::Top },
-                    { 7, QStringLiteral("imgEsci") } });
+                    { 7, QStringLiteral("imgEsci") } },
+                  Panel(start));
     }
     {
         TfrmCreaVini create(context);
         ShowMaximised(create);
         create.txtFile->setFocus();
         create.txtFile->setText(QStringLiteral("Vini rossi"));
-        book.grab(QStringLiteral("finestra-crea.png"), Panel(create),
+        book.grab(QStringLiteral("finestra-crea.png"), &create,
                   { { 1, QStringLiteral("txtFile"), Place::Right },
                     { 2, QStringLiteral("btnApplica"), Place::Left },
                     { 3, QStringLiteral("btnAnnulla"), Place::Left },
-                    { 4, QStringLiteral("imgGuida") } });
+                    { 4, QStringLiteral("imgGuida") } },
+                  Panel(create));
     }
     {
         TfrmApriVini list(context);
@@ -143,18 +153,20 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
             list.lstFiles->setFocus();
         };
         select(SampleFolder::CatalogueName());
-        book.grab(QStringLiteral("finestra-elenco.png"), Panel(list),
+        book.grab(QStringLiteral("finestra-elenco.png"), &list,
                   { { 1, QStringLiteral("lstFiles"), Place::OutsideLeft },
                     { 2, QStringLiteral("btnApri"), Place::Left },
                     { 3, QStringLiteral("btnElimina") },
                     { 4, QStringLiteral("btnImporta") },
                     { 5, QStringLiteral("btnAnnulla"), Place::Left },
-                    { 6, QStringLiteral("imgGuida") } });
+                    { 6, QStringLiteral("imgGuida") } },
+                  Panel(list));
 
         // The CSV import into the empty catalogue, as the user starts it: select, Importa, the file.
         select(SampleFolder::ImportCatalogueName());
-        book.grab(QStringLiteral("finestra-elenco-importa.png"), Panel(list),
-                  { { 1, QStringLiteral("lstFiles"), Place::OutsideLeft }, { 2, QStringLiteral("btnImporta") } });
+        book.grab(QStringLiteral("finestra-elenco-importa.png"), &list,
+                  { { 1, QStringLiteral("lstFiles"), Place::OutsideLeft }, { 2, QStringLiteral("btnImporta") } },
+                  Panel(list));
         context.openAnswers.enqueue(sample.csvPath());
         OnDialog<TfrmImportaCsv>(context, book, QStringLiteral("importazione"), [&book](TfrmImportaCsv& window) {
             book.grab(QStringLiteral("finestra-importa.png"), &window,
@@ -181,7 +193,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     vini.cmdAvanti->click();
     Expect(book, vini.lblPosizione->text() == QLatin1String("2"), QStringLiteral("la seconda scheda sullo schermo"));
     Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("la scheda ha la sua foto"));
-    book.grab(QStringLiteral("finestra-scheda.png"), Panel(vini),
+    book.grab(QStringLiteral("finestra-scheda.png"), &vini,
               { { 1, QStringLiteral("cmdNuovo"), Place::Top },
                 { 2, QStringLiteral("cmdDuplica"), Place::Top },
                 { 3, QStringLiteral("cmdSalva"), Place::Top },
@@ -198,7 +210,8 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                 { 14, QStringLiteral("btnSalvaFoto"), Place::Top },
                 { 15, QStringLiteral("btnWebcam"), Place::Top },
                 { 16, QStringLiteral("btnZoomFoto"), Place::Top },
-                { 17, QStringLiteral("btnLeggiEtichetta") } });
+                { 17, QStringLiteral("btnLeggiEtichetta") } },
+              Panel(vini));
 
     OnDialog<TfrmAllegaCartella>(context, book, QStringLiteral("allegati"), [&book](TfrmAllegaCartella& window) {
         Expect(book, !window.txtFile[0]->text().isEmpty(), QStringLiteral("un file allegato alla scheda"));
@@ -255,9 +268,9 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     context.openAnswers.enqueue(sample.labelPhotoPath(0));
     vini.btnCaricaFoto->click();
     Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("Leggi etichetta attivo con la foto caricata"));
-    book.grab(QStringLiteral("finestra-foto-etichetta.png"), Panel(vini),
+    book.grab(QStringLiteral("finestra-foto-etichetta.png"), &vini,
               { { 1, QStringLiteral("btnCaricaFoto"), Place::Left }, { 2, QStringLiteral("btnLeggiEtichetta") } },
-              QRect(24, 88, 338, 500));
+              Panel(vini, QRect(24, 88, 338, 500)));
 
     const RecognisedText reading = sample.labelReading(0);
     const QList<FieldProposal> proposals = ParseLabel(reading, context.today().year());
