@@ -229,7 +229,7 @@ QImage DrawBottle(const SampleWine& wine, RecognisedText* reading = nullptr)
         painter.setPen(line.accent ? wine.label.accent : wine.label.ink);
         painter.drawText(box, Qt::AlignCenter, text);
         if (reading)
-            reading->lines.append({ text, box.toAlignedRect(), 0.95 });
+            reading->lines.append({ text.simplified(), box.toAlignedRect(), 0.95 }); // a reader sees words
         y += line.size * paper.height() * 1.2 + gap;
     }
     return photo;

@@ -63,6 +63,15 @@ void ShowMaximised(QWidget& window)
     Settle();
 }
 
+// A click as the mouse gives it: a button that takes the focus on a click takes it first.
+void Press(QAbstractButton* button)
+{
+    if (button->focusPolicy() & Qt::ClickFocus)
+        button->setFocus(Qt::MouseFocusReason);
+    button->click();
+    Settle();
+}
+
 // Runs `step` on the next modal dialog, which must be of type `Dialog`.
 template <typename Dialog>
 void OnDialog(GrabContext& context, FigureBook& book, const QString& what, std::function<void(Dialog&)> step)
@@ -176,7 +185,7 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
                         { 4, QStringLiteral("btnImporta") },
                         { 5, QStringLiteral("btnAnnulla") } });
         });
-        list.btnImporta->click();
+        Press(list.btnImporta);
     }
 }
 
@@ -189,8 +198,8 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     ShowMaximised(vini);
 
     // The second card, reached as the user does: first, then next.
-    vini.cmdPrimo->click();
-    vini.cmdAvanti->click();
+    Press(vini.cmdPrimo);
+    Press(vini.cmdAvanti);
     Expect(book, vini.lblPosizione->text() == QLatin1String("2"), QStringLiteral("la seconda scheda sullo schermo"));
     Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("la scheda ha la sua foto"));
     book.grab(QStringLiteral("finestra-scheda.png"), &vini,
@@ -223,18 +232,18 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 5, QStringLiteral("btnApplica") },
                     { 6, QStringLiteral("btnAnnulla") } });
     });
-    vini.cmdFile->click();
+    Press(vini.cmdFile);
 
     OnDialog<TfrmTrovaVini>(context, book, QStringLiteral("ricerca"), [&book](TfrmTrovaVini& window) {
         window.txtRegione->setFocus();
         window.txtRegione->setText(QStringLiteral("Piemonte"));
         book.grab(QStringLiteral("finestra-ricerca-filtri.png"), &window,
                   { { 1, QStringLiteral("txtRegione"), Place::Right }, { 2, QStringLiteral("btnCerca") } });
-        window.btnCerca->click();
+        Press(window.btnCerca);
         Settle();
         Expect(book, window.hitLines().size() == 2, QStringLiteral("due schede trovate"));
         window.txtTrova->setText(QStringLiteral("Sorì"));
-        window.btnTrova->click();
+        Press(window.btnTrova);
         Expect(book, window.selectedRow() >= 0, QStringLiteral("una voce trovata nell'elenco"));
         book.grab(QStringLiteral("finestra-ricerca-elenco.png"), &window,
                   { { 3, QStringLiteral("txtTrova"), Place::Right },
@@ -243,7 +252,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 6, QStringLiteral("btnStampa") },
                     { 7, QStringLiteral("btnChiudi") } });
     });
-    vini.cmdTrova->click();
+    Press(vini.cmdTrova);
 
     OnDialog<TfrmExpVini>(context, book, QStringLiteral("esportazione"), [&book](TfrmExpVini& window) {
         book.grab(QStringLiteral("finestra-esportazione.png"), &window,
@@ -252,21 +261,21 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 3, QStringLiteral("cmdGuida") },
                     { 4, QStringLiteral("cmdEsci") } });
     });
-    vini.cmdEsporta->click();
+    Press(vini.cmdEsporta);
 
     OnDialog<CardPrintDialog>(context, book, QStringLiteral("anteprima"), [&book, &context](CardPrintDialog& window) {
         book.grab(QStringLiteral("finestra-anteprima.png"), &window,
                   { { 1, QStringLiteral("btnStampa"), Place::Above }, { 2, QStringLiteral("btnAnnulla"), Place::Above } });
         context.previewStep = [&book](QDialog& preview) { book.grab(QStringLiteral("finestra-pagina.png"), &preview); };
-        window.btnStampa->click();
+        Press(window.btnStampa);
         context.previewStep = nullptr;
     });
-    vini.cmdAnteprima->click();
+    Press(vini.cmdAnteprima);
 
     // Reading a label: a new card takes the label's photo, then the reading is proposed.
-    vini.cmdNuovo->click();
+    Press(vini.cmdNuovo);
     context.openAnswers.enqueue(sample.labelPhotoPath(0));
-    vini.btnCaricaFoto->click();
+    Press(vini.btnCaricaFoto);
     Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("Leggi etichetta attivo con la foto caricata"));
     book.grab(QStringLiteral("finestra-foto-etichetta.png"), &vini,
               { { 1, QStringLiteral("btnCaricaFoto"), Place::Left }, { 2, QStringLiteral("btnLeggiEtichetta") } },
