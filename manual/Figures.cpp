@@ -9,27 +9,31 @@
 namespace
 {
 
-constexpr int kMarkerRadius = 13;
+// Markers grow with the picture, which the page shows smaller the wider it is.
+int MarkerRadius(const QImage& image)
+{
+    return std::clamp(image.width() / 66, 13, 15);
+}
 
-QPoint MarkerCentre(const QRect& control, Callout::Place place)
+QPoint MarkerCentre(const QRect& control, Callout::Place place, int radius)
 {
     // Over the control's edge rather than its middle, so the control stays recognisable.
-    const int inset = kMarkerRadius / 2;
+    const int inset = radius / 2;
     switch (place) {
     case Callout::Place::Top:
-        return { control.center().x(), control.top() + inset };
+        return { control.center().x(), control.top() };
     case Callout::Place::TopRight:
         return { control.right() - inset, control.top() + inset };
     case Callout::Place::Left:
         return { control.left() + inset, control.center().y() };
     case Callout::Place::Right:
-        return { control.right() - kMarkerRadius - 2, control.center().y() };
+        return { control.right() - radius - 2, control.center().y() };
     case Callout::Place::OutsideLeft:
-        return { control.left() - kMarkerRadius - 3, control.center().y() };
+        return { control.left() - radius - 3, control.center().y() };
     case Callout::Place::Above:
-        return { control.center().x(), control.top() - kMarkerRadius - 2 };
+        return { control.center().x(), control.top() - radius - 2 };
     case Callout::Place::OutsideRight:
-        return { control.right() + kMarkerRadius + 4, control.center().y() };
+        return { control.right() + radius + 4, control.center().y() };
     case Callout::Place::Centre:
         return control.center();
     case Callout::Place::TopLeft:
@@ -42,7 +46,7 @@ QPoint MarkerCentre(const QRect& control, Callout::Place place)
 
 void DrawMarker(QImage& image, QPoint centre, int number)
 {
-    const int r = kMarkerRadius;
+    const int r = MarkerRadius(image);
     centre.setX(std::clamp(centre.x(), r + 1, image.width() - r - 2));
     centre.setY(std::clamp(centre.y(), r + 1, image.height() - r - 2));
     QPainter painter(&image);
@@ -51,7 +55,7 @@ void DrawMarker(QImage& image, QPoint centre, int number)
     painter.setBrush(QColor(0xC8, 0x10, 0x2E));
     painter.drawEllipse(centre, r, r);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(number < 10 ? 16 : 13);
+    font.setPixelSize(number < 10 ? r + 3 : r);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
@@ -84,7 +88,7 @@ void FigureBook::grab(const QString& file, QWidget* widget, const QList<Callout>
             problems << QStringLiteral("%1: %2 è fuori dall'immagine").arg(file, callout.control);
             continue;
         }
-        DrawMarker(image, MarkerCentre(where, callout.place), callout.number);
+        DrawMarker(image, MarkerCentre(where, callout.place, MarkerRadius(image)), callout.number);
     }
     add(file, image);
 }

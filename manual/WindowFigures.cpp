@@ -24,6 +24,7 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +69,9 @@ void Press(QAbstractButton* button)
 {
     if (button->focusPolicy() & Qt::ClickFocus)
         button->setFocus(Qt::MouseFocusReason);
+    // The pointer is over it: a picture button puts its hint in the status bar.
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), button->mapToGlobal(QPointF(1, 1)));
+    QCoreApplication::sendEvent(button, &enter);
     button->click();
     Settle();
 }
