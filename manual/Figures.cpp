@@ -3,6 +3,7 @@
 #include "GrabContext.h"
 
 #include <QFont>
+#include <algorithm>
 #include <QPainter>
 #include <QWidget>
 
@@ -47,6 +48,8 @@ QPoint MarkerCentre(const QRect& control, Callout::Place place, int radius)
 void DrawMarker(QImage& image, QPoint centre, int number)
 {
     const int r = MarkerRadius(image);
+    if (image.width() < 4 * r || image.height() < 4 * r)
+        return;
     centre.setX(std::clamp(centre.x(), r + 1, image.width() - r - 2));
     centre.setY(std::clamp(centre.y(), r + 1, image.height() - r - 2));
     QPainter painter(&image);
