@@ -1,24 +1,24 @@
-// Builds Guida.pdf from the HTML source of the manual: the SVG figures of the manual, pictures
-// of the help, information and splash dialogs grabbed as they look in this build, and the
-// text of the help topics, so that the manual and the help never disagree.
+// Builds Guida.pdf from the HTML source of the manual: the SVG diagrams of the manual, the
+// program's windows grabbed as they look in this build over a sample catalogue, and the
+// text of the help topics, so that the manual, the windows and the help never disagree.
 
 #include "BuildSettings.h"
-#include "help/Guida.h"
+#include "Figures.h"
+#include "GrabContext.h"
+#include "SampleFolder.h"
+#include "WindowFigures.h"
 #include "help/HelpTopics.h"
-#include "help/Info.h"
-#include "ui/AppContext.h"
-#include "ui/CameraSource.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
 #include <cstdio>
@@ -26,38 +26,6 @@
 
 namespace
 {
-
-QImage Grab(QDialog& dialog)
-{
-    dialog.show();
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QImage image = dialog.grab().toImage();
-    dialog.hide();
-    return image;
-}
-
-// Pictures of the dialogs; a dialog that cannot be drawn is left out, never stops the manual.
-QHash<QString, QImage> GrabDialogs(AppContext& context)
-{
-    QHash<QString, QImage> pictures;
-    {
-        TfrmGuida help(context, nullptr);
-        const HelpTopicText topic = HelpTopicContent(HelpTopic::Start);
-        help.lblTitolo->setText(topic.title);
-        help.setHelpText(JoinHelpParagraphs(topic.paragraphs));
-        pictures.insert(QStringLiteral("schermata-guida.png"), Grab(help));
-    }
-    {
-        TfrmInfo info(context, nullptr);
-        pictures.insert(QStringLiteral("schermata-info.png"), Grab(info));
-    }
-    {
-        TfrmSplash splash(context, nullptr);
-        pictures.insert(QStringLiteral("schermata-splash.png"), Grab(splash));
-    }
-    return pictures;
-}
 
 QString Escape(const QString& text)
 {
@@ -119,14 +87,72 @@ private:
     QHash<QString, QImage> grabs_;
 };
 
+// The image files the manual's text shows, in order.
+QStringList ImageSources(const QString& html)
+{
+    QStringList sources;
+    static const QRegularExpression img(QStringLiteral(R"re(<img\s[^>]*src="([^"]+)")re"));
+    for (auto it = img.globalMatch(html); it.hasNext();)
+        sources << it.next().captured(1);
+    return sources;
+}
+
+bool Fail(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    return false;
+}
+
+// Every picture the text shows is a grab or a file of the image folders.
+bool AllImagesFound(const QStringList& sources, const QHash<QString, QImage>& grabs, const QStringList& folders)
+{
+    bool ok = true;
+    for (const QString& file : sources) {
+        const bool inFolder
+            = std::any_of(folders.begin(), folders.end(), [&](const QString& f) { return QDir(f).exists(file); });
+        if (!grabs.contains(file) && !inFolder)
+            ok = Fail(QStringLiteral("Immagine non trovata: ") + file);
+    }
+    return ok;
+}
+
+bool WriteFigures(const QHash<QString, QImage>& grabs, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return Fail(QStringLiteral("impossibile creare ") + folder);
+    // Pictures of an earlier build must not stand in for missing ones.
+    QDir old(folder, QStringLiteral("*.png"));
+    for (const QString& file : old.entryList(QDir::Files))
+        old.remove(file);
+    for (auto it = grabs.cbegin(); it != grabs.cend(); ++it) {
+        if (!it.value().save(QDir(folder).filePath(it.key()), "PNG"))
+            return Fail(QStringLiteral("impossibile scrivere ") + QDir(folder).filePath(it.key()));
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    // Options: where to leave the grabs as PNG files, and the sample folder to keep.
+    const auto option = [&args](const QString& name) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0 || at + 1 >= args.size())
+            return QString();
+        const QString value = args.at(at + 1);
+        args.remove(at, 2);
+        return value;
+    };
+    const QString figureFolder = option(QStringLiteral("--figure"));
+    const QString keptSample = option(QStringLiteral("--campione"));
     if (args.size() < 3) {
-        std::fprintf(stderr, "uso: %s sorgente.html Guida.pdf [cartella-immagini...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "uso: %s sorgente.html Guida.pdf [--figure cartella] [--campione cartella] "
+                     "[cartella-immagini...]\n",
+                     argv[0]);
         return 2;
     }
     QFile source(args[1]);
@@ -142,8 +168,34 @@ int main(int argc, char** argv)
     html.replace(QStringLiteral("{{SITO}}"), Escape(QString::fromUtf8(BuildSettings::WebSite)));
     html.replace(QStringLiteral("{{EMAIL}}"), Escape(QString::fromUtf8(BuildSettings::SupportMail)));
 
-    QuietAppContext context(QDir::tempPath() + QLatin1Char('/'));
-    ManualDocument document(args.mid(3), GrabDialogs(context));
+    // The windows are shown on a sample catalogue made for the purpose.
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/Enovarex-XXXXXX"));
+    const QString sampleFolder = QDir::cleanPath(keptSample.isEmpty() ? temporary.path() : keptSample) + QLatin1Char('/');
+    if (!temporary.isValid() || !QDir().mkpath(sampleFolder)) {
+        std::fprintf(stderr, "impossibile creare la cartella di esempio %s\n", qPrintable(sampleFolder));
+        return 1;
+    }
+    const SampleFolder sample(sampleFolder);
+    if (QString error; !sample.write(error)) {
+        std::fprintf(stderr, "impossibile preparare il catalogo di esempio: %s\n", qPrintable(error));
+        return 1;
+    }
+    GrabContext context(sampleFolder);
+    FigureBook book;
+    GrabWindows(context, sample, book);
+    // A manual with a blank or wrong picture of a window is not delivered.
+    if (!book.problems.isEmpty()) {
+        for (const QString& problem : std::as_const(book.problems))
+            std::fprintf(stderr, "Figura non valida: %s\n", qPrintable(problem));
+        return 1;
+    }
+    const QStringList folders = args.mid(3);
+    if (!AllImagesFound(ImageSources(html), book.images(), folders))
+        return 1;
+    if (!figureFolder.isEmpty() && !WriteFigures(book.images(), figureFolder))
+        return 1;
+
+    ManualDocument document(folders, book.images());
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(10);
     document.setDefaultFont(font);

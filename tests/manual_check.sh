@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The manual of the build: a readable PDF of several pages holding the three help topics.
+# The manual of the build: a readable PDF of several pages holding the three help topics and
+# the chapters of the newer commands.
 set -euo pipefail
 pdf="$1"
 
@@ -16,6 +17,13 @@ status=0
 for title in "Uno sguardo a Enovarex 3.0." "App Enovarex." "Esportazione Enovarex in Microsoft Excel."; do
     if ! grep -qF "$title" <<<"$text"; then
         echo "titolo assente nel manuale: $title"
+        status=1
+    fi
+done
+# The newer commands have their chapters.
+for chapter in "Leggere l'etichetta" "l'importazione CSV" "Il formato .xlsx."; do
+    if ! grep -qF "$chapter" <<<"$text"; then
+        echo "capitolo assente nel manuale: $chapter"
         status=1
     fi
 done
