@@ -1,11 +1,11 @@
 // Reading a large catalogue: a plain sequential read in large blocks against ScanCards
 // visiting every card, and ScanCards decoding the ten searchable fields.
-//   bench_core_store [cards=100000] [folder=/tmp]
+//   bench_core_store [cards=100000] [folder=/tmp] [pairs=7]
+#include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "storage/CatalogueStore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -17,19 +17,6 @@
 
 namespace
 {
-
-double medianSeconds(int runs, const std::function<void()>& work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 const Field kSearchable[] = { Field::Nome,    Field::Produttore, Field::Designazione, Field::Fornitore, Field::Nazione,
                               Field::Regione, Field::Zona,       Field::Cantina,      Field::Annata,    Field::Note };
@@ -46,7 +33,6 @@ int main(int argc, char* argv[])
     if (QFileInfo(path).size() != qint64(cards) * RecordSize)
         GenerateCatalogue(path, cards);
     const qint64 bytes = qint64(cards) * RecordSize;
-    const int runs = 7;
 
     volatile unsigned long long sink = 0;
     auto plainRead = [&] {
@@ -84,16 +70,13 @@ int main(int argc, char* argv[])
     };
 
     plainRead(); // warm the page cache
-    const double tPlain = medianSeconds(runs, plainRead);
-    const double tVisit = medianSeconds(runs, visit);
-    const double tDecode = medianSeconds(runs, decodeTen);
-
-    std::printf("catalogue: %d cards, %.1f MB, median of %d runs, page cache warm\n", cards, bytes / 1e6, runs);
-    std::printf("%-28s %12.0f cards/s %8.2f GB/s  ratio 1.00\n", "plain read (4 MB blocks)", cards / tPlain,
-                bytes / tPlain / 1e9);
-    std::printf("%-28s %12.0f cards/s %8.2f GB/s  ratio %.2f (goal >= 0.70)\n", "ScanCards, visit", cards / tVisit,
-                bytes / tVisit / 1e9, tPlain / tVisit);
-    std::printf("%-28s %12.0f cards/s %8.2f GB/s  ratio %.2f (goal >= 0.30)\n", "ScanCards, decode 10 fields",
-                cards / tDecode, bytes / tDecode / 1e9, tPlain / tDecode);
+    const int pairs = args.size() > 3 ? std::max(1, args[3].toInt()) : 7;
+    std::printf("catalogue: %d cards, %.1f MB, page cache warm; %d alternating pairs, medians\n", cards, bytes / 1e6,
+                pairs);
+    // Goals as times against the plain read: visiting at 70% of its throughput, decoding at 30%.
+    ReportTiming(QStringLiteral("ScanCards, visit every card"), TimePairs(pairs, visit, plainRead),
+                 QStringLiteral("plain read"), 1 / 0.70);
+    ReportTiming(QStringLiteral("ScanCards, decode 10 fields"), TimePairs(pairs, decodeTen, plainRead),
+                 QStringLiteral("plain read"), 1 / 0.30);
     return 0;
 }

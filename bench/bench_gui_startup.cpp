@@ -1,6 +1,7 @@
 // Start-up time: process start to the password window painted, against a minimal Qt Widgets
 // program showing one empty window, both started the same way in the same run.
 // Usage: bench_gui_startup [runs]   (build the targets enovarex_startup_probe and startup_baseline first)
+#include "BenchSupport.h"
 #include "StartupProbe.h"
 
 #include <QCoreApplication>
@@ -63,8 +64,8 @@ int main(int argc, char* argv[])
     // One warm-up each, so both start with the libraries in the page cache.
     timeToFirstPaint(enovarex);
     timeToFirstPaint(baseline);
-    std::vector<double> ours, base;
-    for (int i = 0; i < runs; ++i) { // interleaved, so drift of the machine hits both alike
+    std::vector<double> ours, base, ratios;
+    for (int i = 0; i < runs; ++i) { // alternating pairs, so drift of the machine hits both alike
         const double a = timeToFirstPaint(enovarex);
         const double b = timeToFirstPaint(baseline);
         if (a < 0 || b < 0) {
@@ -73,12 +74,10 @@ int main(int argc, char* argv[])
         }
         ours.push_back(a);
         base.push_back(b);
+        ratios.push_back(a / b);
     }
-    const double m = median(ours);
-    const double mb = median(base);
-    std::printf("runs: %d\n", runs);
-    std::printf("enovarex, password window painted: median %.1f ms\n", m);
-    std::printf("minimal Qt Widgets window painted: median %.1f ms\n", mb);
-    std::printf("ratio: %.2f (goal: at most 1.50)\n", m / mb);
+    std::printf("%d alternating pairs, medians\n", runs);
+    ReportTiming(QStringLiteral("start-up to the password window painted"), { median(ours), median(base), median(ratios) },
+                 QStringLiteral("minimal Qt Widgets window"), 1.3);
     return 0;
 }

@@ -39,9 +39,9 @@ section "Search, 100,000 cards"
 section "Export window, 100,000 cards"
 "$bench/bench_gui_export" "$data" 100000 5
 section "Spreadsheet: .xlsx export and CSV import, 100,000 cards"
-"$bench/bench_core_spreadsheet" "$data" 100000 3
+"$bench/bench_core_spreadsheet" 100000 "$data" 3
 section "Catalogue store, 100,000 cards"
-"$bench/bench_core_store" "$data" 100000 5
+"$bench/bench_core_store" 100000 "$data" 7
 section "Search steps, 100,000 cards"
 "$bench/bench_core_search" 100000 5
 section "Label reading"
