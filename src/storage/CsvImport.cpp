@@ -163,15 +163,26 @@ void StoreUtf8(WineRecord& record, Field field, std::string_view trimmed, Counts
     int units = 0;
     int characters = 0; // of the whole trimmed value
     bool replaced = false;
+    const int width = info.width;
     for (size_t i = 0; i < end; ++characters) {
         char32_t c = p[i];
         if (c < 0x80) {
-            ++i;
+            // A run of ASCII, one byte and one unit per character, copied at once.
+            size_t run = i + 1;
+            while (run < end && p[run] < 0x80)
+                ++run;
+            const int n = static_cast<int>(run - i);
             if (units < 255) {
-                ++units;
-                if (length < info.width)
-                    stored[1 + length++] = static_cast<char>(c);
+                const int counted = std::min(n, 255 - units);
+                const int taken = std::min(counted, width - length);
+                if (taken > 0) {
+                    std::memcpy(stored + 1 + length, p + i, static_cast<size_t>(taken));
+                    length += taken;
+                }
+                units += counted;
             }
+            characters += n - 1;
+            i = run;
             continue;
         }
         size_t n = 1;
@@ -198,7 +209,7 @@ void StoreUtf8(WineRecord& record, Field field, std::string_view trimmed, Counts
         bool outside = false;
         const char byte = Encode(c, outside);
         units += need;
-        if (length < info.width) {
+        if (length < width) {
             stored[1 + length++] = byte;
             replaced = replaced || outside;
         }
