@@ -49,4 +49,7 @@ section "Label reading"
 if [ "$quick" = 0 ]; then
     section "Search, 1,000,000 cards (3 GB)"
     "$bench/bench_gui_search" "$data" 1000000 3
+    section "Search, 1,000,000 cards: heaptrack, one search"
+    heaptrack -o "$data/search-heap" "$bench/bench_gui_search" "$data" 1000000 once >/dev/null 2>&1
+    heaptrack_print -f "$data"/search-heap*.zst | grep -E "^(peak heap memory consumption|calls to allocation functions)"
 fi
