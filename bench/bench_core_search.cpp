@@ -91,14 +91,14 @@ int main(int argc, char** argv)
         found.sort();
         return found;
     }();
-    show("  of which sorting", TimePairs(
+    show("  scan, hit slots and sorting", TimePairs(
                                    pairs,
                                    [&] {
                                        HitLines again = Collect(path, none);
                                        again.sort();
                                    },
                                    [&] { Collect(path, none); }));
-    std::printf("%-50s (the last ratio is to the scan and hit slots)\n", "");
+    std::printf("%-50s (the last row is timed against the scan and hit slots alone, not ScanCards)\n", "");
 
     // Find in the list: a walk over the whole list for a text that is not there.
     show("find in the whole list, no line matching",

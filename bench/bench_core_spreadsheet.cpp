@@ -1,7 +1,8 @@
 // The spreadsheet commands on a large catalogue, each as a ratio to a baseline measured
 // side by side in alternating pairs (work, baseline, work, baseline, ...), median of the pairs:
 //   export: XlsxWorkbook::Save / ExportWorkbook::Save (the .xls) on the same table;
-//   import: CsvImport::Import of a CSV with one row per card / `cp` of the catalogue it made;
+//   import: CsvImport::Import of a CSV with one row per card / `cp` of the catalogue it made,
+//           and / `cp` followed by `sync` of the copy (the import syncs its catalogue);
 // and the peak memory each takes above the idle process, measured in a fresh child process.
 // Usage: bench_core_spreadsheet [cards=100000] [folder=/tmp] [pairs=5]
 #include "CatalogueGenerator.h"
@@ -205,6 +206,18 @@ int main(int argc, char** argv)
             QFile::remove(copy);
             ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
         });
+    // The import ends with the catalogue on the disk; the same for the copy.
+    const Pairs durable = Alternate(
+        pairs,
+        [&] {
+            QFile::remove(imported);
+            count = CsvImport::Import(csv, imported).valueOr(-1);
+        },
+        [&] {
+            QFile::remove(copy);
+            ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
+            ok = QProcess::execute(QStringLiteral("sync"), { copy }) == 0 && ok;
+        });
     if (!ok || count != cards) {
         std::fprintf(stderr, "a run failed (imported %d of %d cards)\n", count, cards);
         return 1;
@@ -221,6 +234,8 @@ int main(int argc, char** argv)
                 exported.baseline * 1e3, exported.ratio);
     std::printf("CSV import   %8.0f ms   cp catalogue %7.0f ms   ratio %5.2f (goal <= 3)\n", import.work * 1e3,
                 import.baseline * 1e3, import.ratio);
+    std::printf("CSV import   %8.0f ms   cp + sync    %7.0f ms   ratio %5.2f (goal <= 3)\n", durable.work * 1e3,
+                durable.baseline * 1e3, durable.ratio);
     std::printf("CSV import peak memory above idle   %6.1f MB (goal <= 64)\n", importMb);
     std::printf(".xlsx export peak memory above the table %6.1f MB (constant in the number of cards)\n", exportMb);
     return 0;

@@ -251,6 +251,11 @@ void TestStartup::storedPasswordProblems_data()
     QTest::newRow("hex but no hash") << QStringLiteral("[Accesso]\nValore=") + EncodeToHex("BENVENUTOACASA")
                                      << TfrmPassword::ReadErrorMessage;
     QTest::newRow("a folder") << QStringLiteral("<dir>") << TfrmPassword::ReadErrorMessage;
+    // The right password, hashed at a cost edited to take a hundred passes: damaged, not obeyed.
+    QByteArray costly = HashPassword(NormalisePassword(kInitial)).value();
+    costly.replace(",t=2,", ",t=100,");
+    QTest::newRow("another cost") << QStringLiteral("[Accesso]\nValore=") + EncodeToHex(costly)
+                                  << TfrmPassword::ReadErrorMessage;
 }
 
 void TestStartup::storedPasswordProblems()
@@ -450,6 +455,8 @@ void TestStartup::changeCannotWrite()
     QTest::mouseClick(c->cmdOK, Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(fileBytes(), before);
+    // What the window holds in memory is the old value too.
+    QCOMPARE(c->lblMemory->text(), ReadPasswordValue(folder).value());
     QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
     QTest::mouseClick(c->cmdEsci, Qt::LeftButton);

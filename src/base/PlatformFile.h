@@ -55,6 +55,10 @@ public:
     Status truncate(qint64 size);
     // Returns once the file's data is on the disk.
     Status sync();
+    // Asks the system to start writing the bytes at [offset, offset + size) to the disk now,
+    // without waiting, so that a sync after a long series of writes has less left to do.
+    // A hint only: where the system has no such call it does nothing.
+    void startWriteback(qint64 offset, qint64 size);
     Status close();
 
     // Locks the catalogue range of the file, for this open only (another open of the same

@@ -290,13 +290,12 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     if (mapped == MAP_FAILED) // a file system that cannot map: the plain read
         return readAt(offset, records, length);
     catchBusErrors();
-    bool faulted = false;
     sigjmp_buf jump;
-    if (sigsetjmp(jump, 1) == 0) {
+    // Set on each return from sigsetjmp, never changed in between: safe across the jump.
+    const bool faulted = sigsetjmp(jump, 1) != 0;
+    if (!faulted) {
         mappedCopyJump = &jump;
         copyParts(static_cast<const char*>(mapped) + (offset - start), recordSize, count, parts, records);
-    } else {
-        faulted = true;
     }
     mappedCopyJump = nullptr;
     ::munmap(mapped, mappedLength);
@@ -345,6 +344,16 @@ Status NativeFile::sync()
     if (::fdatasync(handle_) != 0)
         return systemFailure(path_, errno);
     return {};
+}
+
+void NativeFile::startWriteback(qint64 offset, qint64 size)
+{
+#ifdef __linux__
+    ::sync_file_range(handle_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(offset);
+    Q_UNUSED(size);
+#endif
 }
 
 Status NativeFile::close()

@@ -171,6 +171,11 @@ Status NativeFile::sync()
     return {};
 }
 
+void NativeFile::startWriteback(qint64, qint64)
+{
+    // Windows starts writing cached data on its own; FlushFileBuffers waits for the rest.
+}
+
 Status NativeFile::close()
 {
     if (handle_ == Closed)

@@ -126,7 +126,7 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
         for (bool more = true; more;) {
             size_t filled = 0;
             while (filled < block.size()) {
-                block[filled] = WineRecord();
+                block[filled].clear();
                 const Result<bool> given = next(block[filled]);
                 check(given.status());
                 if (!(more = given.value()))
@@ -135,7 +135,10 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
             }
             if (filled == 0)
                 break;
-            check(file_.writeAt(start + written * RecordSize, block.front().data(), qint64(filled) * RecordSize));
+            const qint64 at = start + written * RecordSize;
+            check(file_.writeAt(at, block.front().data(), qint64(filled) * RecordSize));
+            // Written out while the next block is made, so the final sync waits less.
+            file_.startWriteback(at, qint64(filled) * RecordSize);
             written += static_cast<qint64>(filled);
         }
         check(file_.sync());

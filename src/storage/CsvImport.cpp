@@ -254,6 +254,27 @@ struct Stops {
     std::array<bool, 256> stop;
 };
 
+// The first of [q, end) that is one of three bytes; eight bytes at a time while none is.
+const char* FindAny(const char* q, const char* end, char a, char b, char c)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    const quint64 pa = ones * static_cast<unsigned char>(a);
+    const quint64 pb = ones * static_cast<unsigned char>(b);
+    const quint64 pc = ones * static_cast<unsigned char>(c);
+    const auto hasZero = [](quint64 x) { return (x - ones) & ~x & highs; };
+    while (end - q >= 8) {
+        quint64 eight;
+        std::memcpy(&eight, q, 8);
+        if (hasZero(eight ^ pa) | hasZero(eight ^ pb) | hasZero(eight ^ pc))
+            break;
+        q += 8;
+    }
+    while (q < end && *q != a && *q != b && *q != c)
+        ++q;
+    return q;
+}
+
 // Parses the record at the start of [begin, end). `atEnd` tells that no more bytes follow.
 Parse ParseRecord(const char* begin, const char* end, bool atEnd, char separator, Row& row, const char*& next)
 {
@@ -268,9 +289,7 @@ Parse ParseRecord(const char* begin, const char* end, bool atEnd, char separator
             ++p;
             std::string* copy = nullptr; // once the value is not one plain run of bytes
             for (;;) {
-                const char* q = p;
-                while (q < end && *q != '"' && *q != '\r' && *q != '\n')
-                    ++q;
+                const char* q = FindAny(p, end, '"', '\r', '\n');
                 if (q == end)
                     return atEnd ? Parse::OpenQuote : Parse::NeedMore;
                 if (q + 1 == end && !atEnd) // a doubled quote or a CR LF may be cut in two
@@ -313,9 +332,7 @@ Parse ParseRecord(const char* begin, const char* end, bool atEnd, char separator
             }
             p = q;
         } else {
-            const char* q = p;
-            while (q < end && !stops(*q))
-                ++q;
+            const char* q = FindAny(p, end, separator, '\r', '\n');
             value = std::string_view(p, static_cast<size_t>(q - p));
             p = q;
         }
@@ -387,7 +404,7 @@ public:
             }
             if (!any)
                 continue; // a blank line, or a row of empty cells
-            record = WineRecord();
+            record.clear();
             for (size_t c = 0; c < columns_.size(); ++c) {
                 counts.lineBreaks += row_.breaks[size_t(columns_[c].first)];
                 store(record, columns_[c].second, trimmed_[c], counts);

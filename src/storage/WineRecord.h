@@ -89,6 +89,8 @@ class WineRecord
 {
 public:
     WineRecord() { bytes_.fill(0); }
+    // Blank again, as a new record (in place: no temporary record copied over it).
+    void clear() { bytes_.fill(0); }
 
     QString text(Field field) const;
     // The trimmed text as stored, in the file's code page (see StoredCardText).
