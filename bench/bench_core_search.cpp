@@ -85,39 +85,44 @@ int main(int argc, char** argv)
     }
 
     // The two steps of a search where every card is a hit.
-    show("  of which scan and hit slots", TimePairs(pairs, [&] { Collect(path, none); }, scan));
+    show("  of which scan and hit slots",
+         TimePairs(
+             pairs, [&] { Collect(path, none); }, scan));
     const HitLines all = [&] {
         HitLines found = Collect(path, none);
         found.sort();
         return found;
     }();
-    show("  scan, hit slots and sorting", TimePairs(
-                                   pairs,
-                                   [&] {
-                                       HitLines again = Collect(path, none);
-                                       again.sort();
-                                   },
-                                   [&] { Collect(path, none); }));
+    show("  scan, hit slots and sorting",
+         TimePairs(
+             pairs,
+             [&] {
+                 HitLines again = Collect(path, none);
+                 again.sort();
+             },
+             [&] { Collect(path, none); }));
     std::printf("%-50s (the last row is timed against the scan and hit slots alone, not ScanCards)\n", "");
 
     // Find in the list: a walk over the whole list for a text that is not there.
     show("find in the whole list, no line matching",
-         TimePairs(pairs, [&] { sink = sink + all.find(0, QStringLiteral("zzz"), QString()); }, scan));
+         TimePairs(
+             pairs, [&] { sink = sink + all.find(0, QStringLiteral("zzz"), QString()); }, scan));
 
     // Opening a hit: every card's line is built and compared.
     const QString wanted = all.line(all.size() / 2);
-    show("opening a hit (every card's line compared)", TimePairs(
-                                                            pairs,
-                                                            [&] {
-                                                                CatalogueStore store;
-                                                                store.OpenCatalogue(path, CatalogueStore::Access::Read);
-                                                                store.ScanCards([&](int position, const WineRecord& r) {
-                                                                    if (SameHitLine(HitLine(r), wanted))
-                                                                        sink = sink + position;
-                                                                    return true;
-                                                                });
-                                                                store.CloseCatalogue();
-                                                            },
-                                                            scan));
+    show("opening a hit (every card's line compared)",
+         TimePairs(
+             pairs,
+             [&] {
+                 CatalogueStore store;
+                 store.OpenCatalogue(path, CatalogueStore::Access::Read);
+                 store.ScanCards([&](int position, const WineRecord& r) {
+                     if (SameHitLine(HitLine(r), wanted))
+                         sink = sink + position;
+                     return true;
+                 });
+                 store.CloseCatalogue();
+             },
+             scan));
     return 0;
 }

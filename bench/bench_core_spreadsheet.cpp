@@ -196,28 +196,20 @@ int main(int argc, char** argv)
     const QString imported = folder + QStringLiteral("Importato.vin");
     const QString copy = folder + QStringLiteral("Copia.vin");
     int count = 0;
-    const Pairs import = Alternate(
-        pairs,
-        [&] {
-            QFile::remove(imported);
-            count = CsvImport::Import(csv, imported).valueOr(-1);
-        },
-        [&] {
-            QFile::remove(copy);
-            ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
-        });
+    const auto importCsv = [&] {
+        QFile::remove(imported);
+        count = CsvImport::Import(csv, imported).valueOr(-1);
+    };
+    const auto copyCatalogue = [&] {
+        QFile::remove(copy);
+        ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
+    };
+    const Pairs import = Alternate(pairs, importCsv, copyCatalogue);
     // The import ends with the catalogue on the disk; the same for the copy.
-    const Pairs durable = Alternate(
-        pairs,
-        [&] {
-            QFile::remove(imported);
-            count = CsvImport::Import(csv, imported).valueOr(-1);
-        },
-        [&] {
-            QFile::remove(copy);
-            ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
-            ok = QProcess::execute(QStringLiteral("sync"), { copy }) == 0 && ok;
-        });
+    const Pairs durable = Alternate(pairs, importCsv, [&] {
+        copyCatalogue();
+        ok = QProcess::execute(QStringLiteral("sync"), { copy }) == 0 && ok;
+    });
     if (!ok || count != cards) {
         std::fprintf(stderr, "a run failed (imported %d of %d cards)\n", count, cards);
         return 1;

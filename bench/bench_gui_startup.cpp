@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
         ratios.push_back(a / b);
     }
     std::printf("%d alternating pairs, medians\n", runs);
-    ReportTiming(QStringLiteral("start-up to the password window painted"), { median(ours), median(base), median(ratios) },
-                 QStringLiteral("minimal Qt Widgets window"), 1.3);
+    ReportTiming(QStringLiteral("start-up to the password window painted"),
+                 { median(ours), median(base), median(ratios) }, QStringLiteral("minimal Qt Widgets window"), 1.3);
     return 0;
 }

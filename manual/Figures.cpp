@@ -3,9 +3,9 @@
 #include "GrabContext.h"
 
 #include <QFont>
-#include <algorithm>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 
 namespace
 {
@@ -83,7 +83,8 @@ void FigureBook::grab(const QString& file, QWidget* widget, const QList<Callout>
             }
         }
         if (found != 1) {
-            problems << QStringLiteral("%1: %2 controlli visibili di nome %3").arg(file).arg(found).arg(callout.control);
+            problems
+                << QStringLiteral("%1: %2 controlli visibili di nome %3").arg(file).arg(found).arg(callout.control);
             continue;
         }
         const QRect where = QRect(control->mapTo(widget, QPoint(0, 0)), control->size()).translated(-kept.topLeft());

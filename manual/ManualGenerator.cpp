@@ -170,7 +170,8 @@ int main(int argc, char** argv)
 
     // The windows are shown on a sample catalogue made for the purpose.
     QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/Enovarex-XXXXXX"));
-    const QString sampleFolder = QDir::cleanPath(keptSample.isEmpty() ? temporary.path() : keptSample) + QLatin1Char('/');
+    const QString sampleFolder
+        = QDir::cleanPath(keptSample.isEmpty() ? temporary.path() : keptSample) + QLatin1Char('/');
     if (!temporary.isValid() || !QDir().mkpath(sampleFolder)) {
         std::fprintf(stderr, "impossibile creare la cartella di esempio %s\n", qPrintable(sampleFolder));
         return 1;

@@ -3,7 +3,6 @@
 #include "Figures.h"
 #include "GrabContext.h"
 #include "SampleFolder.h"
-
 #include "app/CardCommands.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
@@ -158,8 +157,8 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
         TfrmApriVini list(context);
         ShowMaximised(list);
         const auto select = [&](const QString& catalogue) {
-            const QList<QListWidgetItem*> items = list.lstFiles->findItems(catalogue + QStringLiteral(".vin"),
-                                                                           Qt::MatchExactly);
+            const QList<QListWidgetItem*> items
+                = list.lstFiles->findItems(catalogue + QStringLiteral(".vin"), Qt::MatchExactly);
             Expect(book, items.size() == 1, catalogue + QStringLiteral(" nell'elenco dei cataloghi"));
             if (!items.isEmpty())
                 list.lstFiles->setCurrentItem(items.first());
@@ -268,8 +267,9 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     Press(vini.cmdEsporta);
 
     OnDialog<CardPrintDialog>(context, book, QStringLiteral("anteprima"), [&book, &context](CardPrintDialog& window) {
-        book.grab(QStringLiteral("finestra-anteprima.png"), &window,
-                  { { 1, QStringLiteral("btnStampa"), Place::Above }, { 2, QStringLiteral("btnAnnulla"), Place::Above } });
+        book.grab(
+            QStringLiteral("finestra-anteprima.png"), &window,
+            { { 1, QStringLiteral("btnStampa"), Place::Above }, { 2, QStringLiteral("btnAnnulla"), Place::Above } });
         context.previewStep = [&book](QDialog& preview) { book.grab(QStringLiteral("finestra-pagina.png"), &preview); };
         Press(window.btnStampa);
         context.previewStep = nullptr;

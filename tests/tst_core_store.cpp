@@ -1,5 +1,5 @@
-#include "Fixtures.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "storage/CatalogueStore.h"
 
 #include <QBuffer>
@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QThread>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -504,7 +504,8 @@ void TestStore::copiesCreatingOneCatalogueAtOnce()
         std::vector<std::unique_ptr<QProcess>> copies;
         for (const char* prefix : { "A", "B", "C", "D" }) {
             copies.push_back(std::make_unique<QProcess>());
-            copies.back()->start(helper, { path, QString::fromLatin1(prefix), QStringLiteral("1"), QStringLiteral("--go"), go });
+            copies.back()->start(
+                helper, { path, QString::fromLatin1(prefix), QStringLiteral("1"), QStringLiteral("--go"), go });
         }
         for (auto& copy : copies)
             QVERIFY(copy->waitForStarted());

@@ -93,8 +93,9 @@ private Q_SLOTS:
     {
         QVERIFY2(WindowPictures().size() >= 10, "the manual shows the program's windows");
         QProcess extract;
-        extract.start(QStringLiteral("pdfimages"),
-                      { QStringLiteral("-all"), QStringLiteral(MANUAL_PDF), pdfImages.filePath(QStringLiteral("img")) });
+        extract.start(
+            QStringLiteral("pdfimages"),
+            { QStringLiteral("-all"), QStringLiteral(MANUAL_PDF), pdfImages.filePath(QStringLiteral("img")) });
         QVERIFY2(extract.waitForFinished(60000) && extract.exitCode() == 0, "pdfimages reads the manual");
         for (const QString& file : QDir(pdfImages.path()).entryList(QDir::Files)) {
             const QImage image(pdfImages.filePath(file));

@@ -86,8 +86,7 @@ void catchBusErrors()
 }
 
 // Only plain copies between the jump point and a fault: nothing to unwind.
-void copyParts(const char* from, qint64 recordSize, qint64 count, const std::vector<NativeFile::Part>& parts,
-               char* to)
+void copyParts(const char* from, qint64 recordSize, qint64 count, const std::vector<NativeFile::Part>& parts, char* to)
 {
     for (qint64 r = 0; r < count; ++r) {
         const qint64 at = r * recordSize;

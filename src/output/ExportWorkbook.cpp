@@ -231,11 +231,7 @@ public:
         std::memcpy(buffer_.get() + used_, bytes.data(), size_t(bytes.size()));
         used_ += bytes.size();
     }
-    template <qsizetype N>
-    void add(const char (&literal)[N])
-    {
-        add(QByteArrayView(literal, N - 1));
-    }
+    template <qsizetype N> void add(const char (&literal)[N]) { add(QByteArrayView(literal, N - 1)); }
     // The three characters that would otherwise turn a cell's text into markup become entities.
     void addEscaped(QByteArrayView text)
     {

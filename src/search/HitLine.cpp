@@ -4,7 +4,6 @@
 #include "storage/Cp1252.h"
 
 #include <QSysInfo>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -100,7 +99,8 @@ const std::array<quint8, 256>& foldedRank()
         const auto last = std::unique(codes.begin(), codes.end());
         std::array<quint8, 256> out {};
         for (int i = 0; i < 256; ++i)
-            out[size_t(i)] = static_cast<quint8>(std::lower_bound(codes.begin(), last, folded[size_t(i)]) - codes.begin());
+            out[size_t(i)]
+                = static_cast<quint8>(std::lower_bound(codes.begin(), last, folded[size_t(i)]) - codes.begin());
         return out;
     }();
     return table;

@@ -161,8 +161,7 @@ void CatalogueStore::ScanCards(const std::vector<Field>& fields,
     // Each field is its length byte and its text; neighbouring fields make one part.
     std::vector<NativeFile::Part> parts;
     std::vector<Field> sorted = fields;
-    std::sort(sorted.begin(), sorted.end(),
-              [](Field a, Field b) { return fieldInfo(a).offset < fieldInfo(b).offset; });
+    std::sort(sorted.begin(), sorted.end(), [](Field a, Field b) { return fieldInfo(a).offset < fieldInfo(b).offset; });
     for (const Field field : sorted) {
         const FieldInfo& info = fieldInfo(field);
         if (!parts.empty() && parts.back().offset + parts.back().size >= info.offset)
