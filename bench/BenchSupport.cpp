@@ -10,13 +10,6 @@
 namespace
 {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double statusKb(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -31,6 +24,15 @@ double statusKb(const char* key)
 
 } // namespace
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double TimeOnceMs(const std::function<void()>& work)
 {
     QElapsedTimer timer;
@@ -41,7 +43,8 @@ double TimeOnceMs(const std::function<void()>& work)
 
 PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::function<void()>& baseline)
 {
-    return TimePairs(pairs, [] {}, work, baseline);
+    return TimePairs(
+        pairs, [] {}, work, baseline);
 }
 
 PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
@@ -56,7 +59,7 @@ PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std:
         b.push_back(c);
         r.push_back(a / c);
     }
-    return { median(w), median(b), median(r) };
+    return { Median(w), Median(b), Median(r) };
 }
 
 double TimeCommandMs(const QString& program, const QStringList& arguments, const QString& output)

@@ -3,11 +3,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 // Benchmarks speak in ratios: a piece of work against a baseline that does the same job
 // another way, timed in alternating pairs in the same run (work, baseline, work, ...),
 // so that a machine whose load drifts weighs on both alike.
 
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+double Median(std::vector<double> values);
 double TimeOnceMs(const std::function<void()>& work);
 
 struct PairTiming {

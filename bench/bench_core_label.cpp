@@ -3,6 +3,7 @@
 // Usage: bench_core_label [labels (50)] [timed pairs (8)] [-v]
 // Build in Release. Needs the tesseract command (Debian tesseract-ocr) for the time ratio.
 
+#include "BenchSupport.h"
 #include "DrawnLabels.h"
 #include "label/LabelImage.h"
 #include "label/LabelReader.h"
@@ -26,15 +27,6 @@ const QSize kPhoto(4000, 3000);
 bool SameText(const QString& a, const QString& b)
 {
     return a.simplified().compare(b.simplified(), Qt::CaseInsensitive) == 0;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace

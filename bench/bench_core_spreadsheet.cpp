@@ -5,6 +5,7 @@
 //           and / `cp` followed by `sync` of the copy (the import syncs its catalogue);
 // and the peak memory each takes above the idle process, measured in a fresh child process.
 // Usage: bench_core_spreadsheet [cards=100000] [folder=/tmp] [pairs=5]
+#include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
@@ -12,12 +13,10 @@
 #include "storage/CsvImport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -25,61 +24,13 @@
 namespace
 {
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Seconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-struct Pairs {
-    double work;
-    double baseline;
-    double ratio;
-};
-
-Pairs Alternate(int pairs, const std::function<void()>& work, const std::function<void()>& baseline)
-{
-    std::vector<double> w, b, r;
-    for (int i = 0; i < pairs; ++i) {
-        w.push_back(Seconds(work));
-        b.push_back(Seconds(baseline));
-        r.push_back(w.back() / b.back());
-    }
-    return { Median(w), Median(b), Median(r) };
-}
-
-// A line of /proc/self/status, in kB.
-long StatusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').front().toLong();
-    }
-    return -1;
-}
-
 // The peak resident memory `work` adds to the process as it is now, in MB.
 double PeakGrowthMb(const std::function<void()>& work)
 {
-    const long idle = StatusKb("VmRSS:");
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) // resets VmHWM to the current size
-        return -1;
-    clear.close();
+    const double idle = ResidentMb();
+    ResetPeakResident();
     work();
-    return (StatusKb("VmHWM:") - idle) / 1024.0;
+    return PeakResidentMb() - idle;
 }
 
 ExportTable ReadTable(const QString& catalogue)
@@ -112,7 +63,7 @@ void WriteCsv(const QString& catalogue, const QString& csv)
         }
         chunk += bytes;
     };
-    for (int f = 0; f < CsvImport::TextFields; ++f) {
+    for (int f = 0; f < TextFieldCount; ++f) {
         if (f > 0)
             chunk += ';';
         value(XlsxWorkbook::Headers()[size_t(f)]);
@@ -121,7 +72,7 @@ void WriteCsv(const QString& catalogue, const QString& csv)
     CatalogueStore store;
     store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
     store.ScanCards([&](int, const WineRecord& record) {
-        for (int f = 0; f < CsvImport::TextFields; ++f) {
+        for (int f = 0; f < TextFieldCount; ++f) {
             if (f > 0)
                 chunk += ';';
             value(record.text(fieldAt(f)));
@@ -189,7 +140,7 @@ int main(int argc, char** argv)
     const QString xlsx = XlsxWorkbook::Path(folder);
     const QString xls = ExportWorkbook::Path(folder);
     bool ok = true;
-    const Pairs exported = Alternate(
+    const PairTiming exported = TimePairs(
         pairs, [&] { ok = XlsxWorkbook::Save(xlsx, table).ok() && ok; },
         [&] { ok = ExportWorkbook::Save(xls, table).ok() && ok; });
 
@@ -204,9 +155,9 @@ int main(int argc, char** argv)
         QFile::remove(copy);
         ok = QProcess::execute(QStringLiteral("cp"), { imported, copy }) == 0 && ok;
     };
-    const Pairs import = Alternate(pairs, importCsv, copyCatalogue);
+    const PairTiming import = TimePairs(pairs, importCsv, copyCatalogue);
     // The import ends with the catalogue on the disk; the same for the copy.
-    const Pairs durable = Alternate(pairs, importCsv, [&] {
+    const PairTiming durable = TimePairs(pairs, importCsv, [&] {
         copyCatalogue();
         ok = QProcess::execute(QStringLiteral("sync"), { copy }) == 0 && ok;
     });
@@ -222,12 +173,12 @@ int main(int argc, char** argv)
                 "medians\n",
                 cards, QFileInfo(catalogue).size() / 1e6, QFileInfo(csv).size() / 1e6, QFileInfo(xlsx).size() / 1e6,
                 QFileInfo(xls).size() / 1e6, pairs);
-    std::printf(".xlsx export %8.0f ms   .xls export %8.0f ms   ratio %5.2f (goal <= 3)\n", exported.work * 1e3,
-                exported.baseline * 1e3, exported.ratio);
-    std::printf("CSV import   %8.0f ms   cp catalogue %7.0f ms   ratio %5.2f (goal <= 3)\n", import.work * 1e3,
-                import.baseline * 1e3, import.ratio);
-    std::printf("CSV import   %8.0f ms   cp + sync    %7.0f ms   ratio %5.2f (goal <= 3)\n", durable.work * 1e3,
-                durable.baseline * 1e3, durable.ratio);
+    std::printf(".xlsx export %8.0f ms   .xls export %8.0f ms   ratio %5.2f (goal <= 3)\n", exported.workMs,
+                exported.baselineMs, exported.ratio);
+    std::printf("CSV import   %8.0f ms   cp catalogue %7.0f ms   ratio %5.2f (goal <= 3)\n", import.workMs,
+                import.baselineMs, import.ratio);
+    std::printf("CSV import   %8.0f ms   cp + sync    %7.0f ms   ratio %5.2f (goal <= 3)\n", durable.workMs,
+                durable.baselineMs, durable.ratio);
     std::printf("CSV import peak memory above idle   %6.1f MB (goal <= 64)\n", importMb);
     std::printf(".xlsx export peak memory above the table %6.1f MB (constant in the number of cards)\n", exportMb);
     return 0;

@@ -38,13 +38,6 @@ double timeToFirstPaint(const QString& program)
     return (painted - started) / 1e6;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -78,6 +71,6 @@ int main(int argc, char* argv[])
     }
     std::printf("%d alternating pairs, medians\n", runs);
     ReportTiming(QStringLiteral("start-up to the password window painted"),
-                 { median(ours), median(base), median(ratios) }, QStringLiteral("minimal Qt Widgets window"), 1.3);
+                 { Median(ours), Median(base), Median(ratios) }, QStringLiteral("minimal Qt Widgets window"), 1.3);
     return 0;
 }

@@ -23,11 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkfifo "$data/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$data/display" 2>"$data/xvfb.log" &
-x_pid=$!
-read -r -t 20 number <"$data/display" || { echo "Xvfb does not start"; cat "$data/xvfb.log"; exit 1; }
-export DISPLAY=":$number" QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+source "$root/tools/start-xvfb.sh"
+start_xvfb "$data" 1280x1024x24
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
 
 bench="$build/bench"
 section() { printf '\n== %s\n' "$1"; }

@@ -20,12 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number of its own, so tests running side by side never meet.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-x_pid=$!
-read -r -t 20 number <"$work/display" || { echo "Xvfb non parte"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$number"
+source "$(dirname "$0")/../tools/start-xvfb.sh"
+start_xvfb "$work" 1600x1000x24
 
 HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!

@@ -1,7 +1,7 @@
 // The CSV import: the dialects spreadsheet programs save, what the preview tells about a
 // file, files that are no CSV, and the catalogue left whole when the import fails.
-#include "Fixtures.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 #include "storage/CsvImport.h"
@@ -39,26 +39,10 @@ QByteArray Stored(const WineRecord& r, Field field)
     return QByteArrayView(r.storedText(field)).toByteArray();
 }
 
-QList<WineRecord> ReadCatalogue(const QString& path)
-{
-    QList<WineRecord> cards;
-    CatalogueStore store;
-    store.OpenCatalogue(path, CatalogueStore::Access::Read);
-    store.ScanCards([&cards](int, const WineRecord& r) {
-        cards << r;
-        return true;
-    });
-    store.CloseCatalogue();
-    return cards;
-}
-
 // A catalogue of `count` cards named Vecchio-N.
 QByteArray OldCards(int count)
 {
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += NamedCard(QStringLiteral("Vecchio-%1").arg(i)).serialise();
-    return bytes;
+    return NamedCards(QStringLiteral("Vecchio-%1"), 0, count);
 }
 
 // A plain semicolon file of `rows` cards named PREFIX-N, optionally cut off inside a quote.
@@ -205,7 +189,7 @@ void TestImport::dialects()
             got << r.text(f);
         QCOMPARE(got, cards[c]);
         // Nothing else is filled, and the preview showed what is stored.
-        for (int f = 0; f < CsvImport::TextFields; ++f) {
+        for (int f = 0; f < TextFieldCount; ++f) {
             if (std::find(std::begin(kFields), std::end(kFields), fieldAt(f)) == std::end(kFields))
                 QCOMPARE(r.text(fieldAt(f)), QString());
             QCOMPARE(preview.value().firstRows[c][size_t(f)], r.text(fieldAt(f)));
@@ -219,21 +203,22 @@ void TestImport::previewCountsWhatStoringChanges()
     const QByteArray note300 = QByteArray(300, 'n');
     // Prezzo holds 15 bytes, Note 250, the others 50.
     QVERIFY(WriteFileBytes(csv,
-             "Nome vino;Prezzo;Note;Produttore;Ignorata\n"
-             // cut: Prezzo (20 bytes); "?": the wine glass (a surrogate pair) and the arrow
-             "Vino \xF0\x9F\x8D\xB7;12345678901234567890;nota;\xE2\x86\x92 freccia;\"x\ny\nz\"\n"
-             // cut: Note; line breaks: two in Produttore; the ignored column counts nothing
-             "Secondo;15 caratteri 12;"
-                 + note300 + ";\"uno\r\ndue\ntre\";" + QByteArray(500, 'i')
-                 + "\n"
-                   // 48 plain letters and an arrow at byte 49 (kept, "?") and one at byte 51 (cut off)
-                   ""
-                 + QByteArray(48, 'a')
-                 + "\xE2\x86\x92"
-                   "b\xE2\x86\x92;;;;\n"
-                   // exactly as wide as the field: neither cut nor changed
-                   ""
-                 + QByteArray(50, 'w') + ";" + QByteArray(15, '9') + ";" + QByteArray(250, 'z') + ";;\n"));
+                           "Nome vino;Prezzo;Note;Produttore;Ignorata\n"
+                           // cut: Prezzo (20 bytes); "?": the wine glass (a surrogate pair) and the arrow
+                           "Vino \xF0\x9F\x8D\xB7;12345678901234567890;nota;\xE2\x86\x92 freccia;\"x\ny\nz\"\n"
+                           // cut: Note; line breaks: two in Produttore; the ignored column counts nothing
+                           "Secondo;15 caratteri 12;"
+                               + note300 + ";\"uno\r\ndue\ntre\";" + QByteArray(500, 'i')
+                               + "\n"
+                                 // 48 plain letters and an arrow at byte 49 (kept, "?") and one at byte 51 (cut off)
+                                 ""
+                               + QByteArray(48, 'a')
+                               + "\xE2\x86\x92"
+                                 "b\xE2\x86\x92;;;;\n"
+                                 // exactly as wide as the field: neither cut nor changed
+                                 ""
+                               + QByteArray(50, 'w') + ";" + QByteArray(15, '9') + ";" + QByteArray(250, 'z')
+                               + ";;\n"));
 
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY2(preview.ok(), qPrintable(preview.error()));
@@ -259,7 +244,7 @@ void TestImport::previewCountsWhatStoringChanges()
     QCOMPARE(CsvImport::Import(csv, catalogue).valueOr(-1), 4);
     const QList<WineRecord> stored = ReadCatalogue(catalogue);
     for (int r = 0; r < 4; ++r) {
-        for (int f = 0; f < CsvImport::TextFields; ++f)
+        for (int f = 0; f < TextFieldCount; ++f)
             QCOMPARE(stored[r].text(fieldAt(f)), p.firstRows[r][size_t(f)]);
     }
 }

@@ -1,8 +1,8 @@
 // The .xlsx export as a real spreadsheet program reads it: LibreOffice Calc, headless,
 // turns the file into CSV and every cell must hold exactly the stored text. The same
 // conversion, read back by the CSV import, gives back every card.
-#include "Fixtures.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
 #include "output/ZipReader.h"
@@ -141,7 +141,7 @@ QList<QStringList> ParseCsv(const QString& text, QChar separator)
 WineRecord CardOf(const QString& text)
 {
     WineRecord r;
-    for (int f = 0; f < CsvImport::TextFields; ++f)
+    for (int f = 0; f < TextFieldCount; ++f)
         r.setText(fieldAt(f), text);
     return r;
 }
@@ -150,7 +150,7 @@ WineRecord CardOf(const QString& text)
 WineRecord VariedCard(int n)
 {
     WineRecord r;
-    for (int f = 0; f < CsvImport::TextFields; ++f) {
+    for (int f = 0; f < TextFieldCount; ++f) {
         const Field field = fieldAt(f);
         QString text;
         switch ((n + f) % 5) {
@@ -202,6 +202,9 @@ private Q_SLOTS:
 
 private:
     Calc calc_;
+    // 3000 varied cards and the size of their sheet, made once for every row of the full-disk test.
+    ExportTable largeTable_;
+    qint64 largeSheetBytes_ = 0;
 };
 
 void TestSpreadsheet::initTestCase()
@@ -254,14 +257,14 @@ void TestSpreadsheet::calcReadsEveryCellAsStored()
     QCOMPARE(rows[0], QStringList(XlsxWorkbook::Headers().begin(), XlsxWorkbook::Headers().end()));
     for (int r = 0; r < cards.size(); ++r) {
         QStringList expected;
-        for (int f = 0; f < CsvImport::TextFields; ++f)
+        for (int f = 0; f < TextFieldCount; ++f)
             expected << cards[r].text(fieldAt(f));
         if (r == 0)
             expected[int(Field::Nome)] = QStringLiteral("=2+2 modificato");
         if (r == 1)
             expected[int(Field::Note)] = QStringLiteral("0099");
         QStringList got = rows[r + 1];
-        while (got.size() < CsvImport::TextFields)
+        while (got.size() < TextFieldCount)
             got << QString(); // Calc leaves out empty cells at the end of a row
         QCOMPARE(got, expected);
     }
@@ -316,7 +319,7 @@ void TestSpreadsheet::roundTripThroughCalc()
 
     const Result<CsvPreview> preview = CsvImport::Preview(csv);
     QVERIFY2(preview.ok(), qPrintable(preview.error()));
-    QCOMPARE(preview.value().recognised.size(), CsvImport::TextFields);
+    QCOMPARE(preview.value().recognised.size(), TextFieldCount);
     QCOMPARE(preview.value().cutValues, 0);
     QCOMPARE(preview.value().replacedValues, 0);
 
@@ -324,17 +327,10 @@ void TestSpreadsheet::roundTripThroughCalc()
     const Result<int> imported = CsvImport::Import(csv, catalogue);
     QVERIFY2(imported.ok(), qPrintable(imported.error()));
     QCOMPARE(imported.value(), cards.size());
-    QList<WineRecord> back;
-    CatalogueStore store;
-    store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
-    store.ScanCards([&back](int, const WineRecord& record) {
-        back << record;
-        return true;
-    });
-    store.CloseCatalogue();
+    const QList<WineRecord> back = ReadCatalogue(catalogue);
     QCOMPARE(back.size(), cards.size());
     for (int c = 0; c < cards.size(); ++c) {
-        for (int f = 0; f < CsvImport::TextFields; ++f) {
+        for (int f = 0; f < TextFieldCount; ++f) {
             const QString got = back[c].text(fieldAt(f));
             const QString original = cards[c].text(fieldAt(f));
             QVERIFY2(got == original,
@@ -360,18 +356,23 @@ void TestSpreadsheet::fullDiskKeepsTheOldFile_data()
 void TestSpreadsheet::fullDiskKeepsTheOldFile()
 {
     QFETCH(double, sheets);
-    QList<WineRecord> cards;
-    for (int n = 0; n < 3000; ++n)
-        cards << VariedCard(n);
-    const ExportTable table = TableOf(cards);
-    QTemporaryDir elsewhere;
-    const QString measured = elsewhere.filePath(QStringLiteral("Enovarex.xlsx"));
-    QVERIFY(XlsxWorkbook::Save(measured, table).ok());
-    qint64 sheetBytes = 0;
-    QVERIFY(ZipReader::ReadMember(measured, "xl/worksheets/sheet1.xml", [&sheetBytes](QByteArrayView chunk) {
-                sheetBytes += chunk.size();
-                return Status();
-            }).ok());
+    if (largeSheetBytes_ == 0) {
+        QList<WineRecord> cards;
+        for (int n = 0; n < 3000; ++n)
+            cards << VariedCard(n);
+        largeTable_ = TableOf(cards);
+        QTemporaryDir elsewhere;
+        const QString measured = elsewhere.filePath(QStringLiteral("Enovarex.xlsx"));
+        QVERIFY(XlsxWorkbook::Save(measured, largeTable_).ok());
+        qint64 bytes = 0;
+        QVERIFY(ZipReader::ReadMember(measured, "xl/worksheets/sheet1.xml", [&bytes](QByteArrayView chunk) {
+                    bytes += chunk.size();
+                    return Status();
+                }).ok());
+        largeSheetBytes_ = bytes;
+    }
+    const ExportTable& table = largeTable_;
+    const qint64 sheetBytes = largeSheetBytes_;
 
     SmallDisk disk(4 * sheetBytes + 4 * 1024 * 1024);
     REQUIRE_FAULT(disk);

@@ -22,10 +22,7 @@ namespace
 
 QByteArray cards(int count)
 {
-    QByteArray bytes;
-    for (int i = 1; i <= count; ++i)
-        bytes += NamedCard(QStringLiteral("Vino %1").arg(i)).serialise();
-    return bytes;
+    return NamedCards(QStringLiteral("Vino %1"), 1, count);
 }
 
 } // namespace
@@ -191,10 +188,7 @@ void TestStore::scanFailingMidwayVisitsTheCardsBefore()
     // The file shrinks while it is scanned: every whole card before the end is still visited.
     QFETCH(bool, someFields);
     const QString path = folder_ + QStringLiteral("Grande.vin");
-    QByteArray bytes;
-    for (int i = 1; i <= 2000; ++i)
-        bytes += NamedCard(QStringLiteral("Vino %1").arg(i)).serialise();
-    QVERIFY(WriteFileBytes(path, bytes));
+    QVERIFY(WriteFileBytes(path, cards(2000)));
     CatalogueStore store;
     store.OpenCatalogue(path, CatalogueStore::Access::Read);
     QList<int> positions;

@@ -1,10 +1,10 @@
 // The CSV import window: what it shows, Importa, Annulla, and the messages of files and
 // catalogues that fail.
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "storage/CatalogueStore.h"
 #include "storage/ImportaCsv.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
@@ -19,13 +19,7 @@ namespace
 
 QByteArray OldCards(int count)
 {
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i) {
-        WineRecord r;
-        r.setText(Field::Nome, QStringLiteral("Vecchio %1").arg(i));
-        bytes += r.serialise();
-    }
-    return bytes;
+    return NamedCards(QStringLiteral("Vecchio %1"), 0, count);
 }
 
 const QByteArray kCsv = "Nome vino;ANNATA;Codice;Note\r\n"

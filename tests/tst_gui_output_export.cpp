@@ -53,11 +53,7 @@ struct ExportFixture {
 
     explicit ExportFixture(const QList<WineRecord>& cards = {})
     {
-        CatalogueStore store;
-        store.OpenCatalogue(catalogue);
-        for (const WineRecord& card : cards)
-            store.AppendCard(card);
-        store.CloseCatalogue();
+        WriteCatalogue(catalogue, cards);
         vini.lblNome->setText(QStringLiteral("Rossi"));
         vini.lblFile->setText(QStringLiteral(" ") + catalogue + QStringLiteral(" "));
     }
@@ -261,11 +257,7 @@ private Q_SLOTS:
         TestContext context(disk.path());
         TfrmVini vini(context);
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
-        CatalogueStore store;
-        store.OpenCatalogue(catalogue);
-        for (const WineRecord& card : ThreeCards())
-            store.AppendCard(card);
-        store.CloseCatalogue();
+        WriteCatalogue(catalogue, ThreeCards());
         vini.lblFile->setText(catalogue);
         const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
         WriteFileBytes(exportFile, "previous export");
@@ -410,11 +402,7 @@ private Q_SLOTS:
         TestContext context(disk.path());
         TfrmVini vini(context);
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
-        CatalogueStore store;
-        store.OpenCatalogue(catalogue);
-        for (const WineRecord& card : ThreeCards())
-            store.AppendCard(card);
-        store.CloseCatalogue();
+        WriteCatalogue(catalogue, ThreeCards());
         vini.lblFile->setText(catalogue);
         const QString xlsxFile = disk.path() + QStringLiteral("Enovarex.xlsx");
         QVERIFY(WriteFileBytes(xlsxFile, "previous export"));

@@ -36,6 +36,14 @@ DrawnLabel ClearLabel()
     return label;
 }
 
+// A card window shown over an empty folder of its own.
+struct CardWindow {
+    TestFolder folder;
+    TestContext context { folder.path() };
+    TfrmVini vini { context };
+    CardWindow() { vini.show(); }
+};
+
 } // namespace
 
 class TestReadLabel : public GuiTest
@@ -45,10 +53,8 @@ class TestReadLabel : public GuiTest
 private Q_SLOTS:
     void enabledOnlyForAPhotoOfTheCardsOwn()
     {
-        TestFolder folder;
-        TestContext context(folder.path());
-        TfrmVini vini(context);
-        vini.show();
+        CardWindow f;
+        auto& [folder, context, vini] = f;
         QVERIFY(!vini.btnLeggiEtichetta->isEnabled()); // the placeholder
         QCOMPARE(vini.btnLeggiEtichetta->accessibleName(), QStringLiteral("Leggi etichetta"));
         QCOMPARE(vini.btnLeggiEtichetta->hint(),
@@ -80,10 +86,8 @@ private Q_SLOTS:
 
     void readsTheLabelAndWritesTheAppliedFields()
     {
-        TestFolder folder;
-        TestContext context(folder.path());
-        TfrmVini vini(context);
-        vini.show();
+        CardWindow f;
+        auto& [folder, context, vini] = f;
         const DrawnLabel label = ClearLabel();
         vini.setPhoto(DrawLabelPhoto(label, QSize(1600, 1200)));
         vini.txtNome->setText(QStringLiteral("Già scritto"));
@@ -115,10 +119,8 @@ private Q_SLOTS:
 
     void annullaStopsTheReadingAndChangesNothing()
     {
-        TestFolder folder;
-        TestContext context(folder.path());
-        TfrmVini vini(context);
-        vini.show();
+        CardWindow f;
+        auto& [folder, context, vini] = f;
         vini.setPhoto(DrawLabelPhoto(ClearLabel(), QSize(4000, 3000)));
         context.dialogHandlers.enqueue([](QDialog& waiting) {
             waiting.findChild<QPushButton*>(QStringLiteral("btnAnnulla"))->click();
@@ -134,10 +136,8 @@ private Q_SLOTS:
 
     void aPhotoWithoutTextSaysSo()
     {
-        TestFolder folder;
-        TestContext context(folder.path());
-        TfrmVini vini(context);
-        vini.show();
+        CardWindow f;
+        auto& [folder, context, vini] = f;
         vini.setPhoto(Solid({ 800, 600 }, QColor(120, 30, 40)));
         context.dialogHandlers.enqueue(
             [](QDialog& waiting) { QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 120000); });
@@ -149,10 +149,8 @@ private Q_SLOTS:
 
     void aMissingModuleSaysSo()
     {
-        TestFolder folder;
-        TestContext context(folder.path());
-        TfrmVini vini(context);
-        vini.show();
+        CardWindow f;
+        auto& [folder, context, vini] = f;
         vini.setPhoto(Solid({ 80, 60 }, Qt::white));
         LabelReadOptions nowhere;
         nowhere.moduleFolder = folder.file(QStringLiteral("vuota"));

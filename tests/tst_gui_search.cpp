@@ -1,11 +1,11 @@
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "editor/Vini.h"
 #include "search/HitLine.h"
 #include "search/HitList.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -612,23 +613,19 @@ void TestGuiSearch::printFailureShowsSystemDescription()
     dialog->txtTrova->setText(QStringLiteral("barolo"));
     QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
 
-    SmallDisk disk(256 * 1024);
-    REQUIRE_FAULT(disk);
+    std::optional<SmallDisk> disk;
     QByteArray previous;
     if (where == QLatin1String("under a file")) {
-        QFile plain(f.folder.file(QStringLiteral("file")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
+        QVERIFY(WriteFileBytes(f.folder.file(QStringLiteral("file")), QByteArray()));
         f.context.printPdfPath = f.folder.file(QStringLiteral("file/riepilogo.pdf"));
     } else if (where == QLatin1String("full disk")) {
         // An earlier summary on a disk that has filled up since: it must survive whole.
-        f.context.printPdfPath = disk.path() + QStringLiteral("riepilogo.pdf");
-        QFile old(f.context.printPdfPath);
-        QVERIFY(old.open(QIODevice::WriteOnly));
+        disk.emplace(256 * 1024);
+        REQUIRE_FAULT(*disk);
+        f.context.printPdfPath = disk->path() + QStringLiteral("riepilogo.pdf");
         previous = "%PDF-1.4 riepilogo precedente";
-        old.write(previous);
-        old.close();
-        QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+        QVERIFY(WriteFileBytes(f.context.printPdfPath, previous));
+        QVERIFY2(disk->leaveFree(0), qPrintable(disk->why()));
     } else {
         f.context.printPdfPath = where;
     }
@@ -639,10 +636,8 @@ void TestGuiSearch::printFailureShowsSystemDescription()
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
     QVERIFY2(f.context.messages[0].text.contains(description), qPrintable(f.context.messages[0].text));
     if (!previous.isEmpty()) {
-        QFile old(f.context.printPdfPath);
-        QVERIFY(old.open(QIODevice::ReadOnly));
-        QCOMPARE(old.readAll(), previous);
-        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+        QCOMPARE(ReadFileBytes(f.context.printPdfPath), previous);
+        QCOMPARE(LeftoverTemporaryFiles(disk->path()), QStringList());
     }
     // The window stays as it was.
     QVERIFY(dialog->isVisible());

@@ -36,7 +36,7 @@ namespace
 const QString kInitial = QStringLiteral("benvenutoacasa");
 
 // Records Show and Hide of the journey windows, in order.
-class ShowHideRecorder : public GuiTest
+class ShowHideRecorder : public QObject
 {
 public:
     QStringList events;

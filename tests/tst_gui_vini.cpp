@@ -1,12 +1,12 @@
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "app/CardCommands.h"
 #include "app/Program.h"
 #include "editor/CardPhoto.h"
 #include "editor/Vini.h"
 #include "editor/Zoom.h"
 #include "storage/CatalogueStore.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/FileChoices.h"
@@ -862,12 +862,7 @@ private Q_SLOTS:
         TestContext local(disk.path());
         TfrmVini window(local);
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
-        {
-            CatalogueStore store;
-            store.OpenCatalogue(catalogue);
-            store.AppendCard(MakeCard(1));
-            store.CloseCatalogue();
-        }
+        WriteCatalogue(catalogue, { MakeCard(1) });
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
         const QString photo = CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 1);
         const QByteArray oldPhoto = ReadFileBytes(photo);
@@ -908,7 +903,6 @@ private Q_SLOTS:
     {
         // Save a copy onto a full disk, a read-only medium, or over a protected file: the old
         // copy stays whole and the window shows the placeholder, silently.
-        vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
         SmallDisk disk(256 * 1024);
         REQUIRE_FAULT(disk);
         const QString copy = disk.path() + QStringLiteral("Foto.jpg");

@@ -10,18 +10,17 @@ packages=(
     fonts-liberation2 fonts-dejavu fontconfig
     libtesseract-dev tesseract-ocr-ita tesseract-ocr-eng
 )
+# Tests and benchmarks alike: the X server the windows run in, more typefaces for the drawn
+# labels, and the tesseract command the label benchmark compares with.
+windows_and_labels=(xvfb xauth fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 if [ "${1:-}" = "--tests" ]; then
-    packages+=(poppler-utils xvfb xauth openbox x11-utils x11-xkb-utils xdotool)
+    packages+=("${windows_and_labels[@]}" poppler-utils openbox x11-utils x11-xkb-utils xdotool)
     # The spreadsheet program the tests read the .xlsx export with.
     packages+=(libreoffice-calc-nogui)
-    # Label reading: more typefaces for the drawn labels, and the tesseract command the benchmark compares with.
-    packages+=(fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 fi
 if [ "${1:-}" = "--bench" ]; then
-    # Baselines (SQLite, the tesseract command), the X server the windows run in, the
-    # typefaces of the drawn labels, and the profilers that find where time and memory go.
-    packages+=(libsqlite3-dev xvfb xauth tesseract-ocr fonts-urw-base35 fonts-crosextra-caladea
-        fonts-crosextra-carlito linux-perf heaptrack)
+    # Baselines (SQLite) and the profilers that find where time and memory go.
+    packages+=("${windows_and_labels[@]}" libsqlite3-dev linux-perf heaptrack)
 fi
 
 missing=()

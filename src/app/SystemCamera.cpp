@@ -34,7 +34,6 @@ public:
 
     // The source exists before the device, which announces its frames to it.
     void take(std::unique_ptr<CameraDevice> device) { device_ = std::move(device); }
-    ~SystemCameraSource() override { device_.reset(); }
 
 private:
     std::unique_ptr<CameraDevice> device_;

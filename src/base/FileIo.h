@@ -32,7 +32,6 @@ public:
     // this path before commit().
     QString temporaryPath() const;
     // The file being replaced (a link's target, when the path is a symbolic link).
-    QString targetPath() const { return target_; }
 
     Status commit();
 

@@ -185,36 +185,9 @@ private:
 
 } // namespace
 
-NativeFile::~NativeFile()
-{
-    if (handle_ != Closed)
-        ::close(handle_);
-}
-
-NativeFile::NativeFile(NativeFile&& other) noexcept
-    : handle_(other.handle_)
-    , path_(std::move(other.path_))
-{
-    other.handle_ = Closed;
-}
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept
-{
-    if (this != &other) {
-        if (handle_ != Closed)
-            ::close(handle_);
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
 Status NativeFile::open(const QString& path, How how)
 {
-    if (handle_ != Closed)
-        ::close(handle_);
-    handle_ = Closed;
+    close().ok();
     path_ = path;
     int flags = O_CLOEXEC;
     switch (how) {
@@ -236,21 +209,6 @@ Status NativeFile::open(const QString& path, How how)
         return systemFailure(path, errno);
     handle_ = fd;
     return {};
-}
-
-Status NativeFile::openReadWrite(const QString& path)
-{
-    return open(path, How::ReadWrite);
-}
-
-Status NativeFile::openReadOnly(const QString& path)
-{
-    return open(path, How::ReadOnly);
-}
-
-Status NativeFile::createNew(const QString& path)
-{
-    return open(path, How::CreateNew);
 }
 
 Result<bool> NativeFile::isRegularFile() const

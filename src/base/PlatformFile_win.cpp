@@ -45,36 +45,9 @@ bool finish(HANDLE handle, OVERLAPPED& ov, BOOL started, DWORD* done)
 
 } // namespace
 
-NativeFile::~NativeFile()
-{
-    if (handle_ != Closed)
-        CloseHandle(handle_);
-}
-
-NativeFile::NativeFile(NativeFile&& other) noexcept
-    : handle_(other.handle_)
-    , path_(std::move(other.path_))
-{
-    other.handle_ = Closed;
-}
-
-NativeFile& NativeFile::operator=(NativeFile&& other) noexcept
-{
-    if (this != &other) {
-        if (handle_ != Closed)
-            CloseHandle(handle_);
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
 Status NativeFile::open(const QString& path, How how)
 {
-    if (handle_ != Closed)
-        CloseHandle(handle_);
-    handle_ = Closed;
+    close().ok();
     path_ = path;
     const DWORD access = how == How::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD disposition = how == How::CreateNew ? CREATE_NEW : OPEN_EXISTING;
@@ -84,21 +57,6 @@ Status NativeFile::open(const QString& path, How how)
         return systemFailure(path, GetLastError());
     handle_ = h;
     return {};
-}
-
-Status NativeFile::openReadWrite(const QString& path)
-{
-    return open(path, How::ReadWrite);
-}
-
-Status NativeFile::openReadOnly(const QString& path)
-{
-    return open(path, How::ReadOnly);
-}
-
-Status NativeFile::createNew(const QString& path)
-{
-    return open(path, How::CreateNew);
 }
 
 Result<bool> NativeFile::isRegularFile() const

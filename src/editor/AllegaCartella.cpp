@@ -1,5 +1,6 @@
 #include "editor/AllegaCartella.h"
 
+#include "base/FileIo.h"
 #include "editor/Attachments.h"
 #include "editor/CardSheet.h"
 #include "storage/WineRecord.h"
@@ -195,7 +196,7 @@ void TfrmAllegaCartella::btnSfogliaClick(int slot)
     if (QFileInfo::exists(target) && context_.message(this, kOverwriteQuestion, MsgKind::Confirmation) == MsgAnswer::No)
         return;
     // A failed copy says nothing and leaves any file of that name as it was.
-    Attachments::CopyReplacing(chosen, target).ok();
+    FileIo::CopyWholeFile(chosen, target).ok();
 }
 
 void TfrmAllegaCartella::btnApriClick(int slot)

@@ -1,7 +1,5 @@
 #include "editor/Attachments.h"
 
-#include "base/FileIo.h"
-
 #include <QDir>
 
 namespace Attachments
@@ -9,7 +7,8 @@ namespace Attachments
 
 QString Folder(const QString& programFolder)
 {
-    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("Documenti_Allegati"))) + QDir::separator();
+    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("Documenti_Allegati")))
+        + QDir::separator();
 }
 
 QString SafeName(const QString& storedName)
@@ -36,11 +35,6 @@ Status MakeFolder(const QString& programFolder)
     if (!QDir().mkpath(Folder(programFolder)))
         return Failure { Folder(programFolder) + QStringLiteral(": impossibile creare la cartella") };
     return {};
-}
-
-Status CopyReplacing(const QString& source, const QString& target)
-{
-    return FileIo::CopyWholeFile(source, target);
 }
 
 } // namespace Attachments

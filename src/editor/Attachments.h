@@ -24,7 +24,4 @@ QString PathFor(const QString& programFolder, const QString& storedName);
 // Creates the attachments folder with any missing parents.
 Status MakeFolder(const QString& programFolder);
 
-// Copies `source` over `target`, replacing it whole; a failed copy leaves any old target as it was.
-Status CopyReplacing(const QString& source, const QString& target);
-
 } // namespace Attachments

@@ -1,6 +1,8 @@
 #include "editor/Vini.h"
 
+#include "base/FileIo.h"
 #include "editor/AllegaCartella.h"
+#include "editor/CardDialog.h"
 #include "editor/CardPhoto.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/WebCam.h"
@@ -179,8 +181,10 @@ PictureButton* TfrmVini::addButton(const char* name, const QString& picture, con
 
 QLabel* TfrmVini::addLabel(const char* name, bool visible)
 {
-    QLabel* label = visible ? new QLabel(panel_) : HiddenLabel(panel_, QString::fromLatin1(name));
+    auto* label = new QLabel(panel_);
     label->setObjectName(QString::fromLatin1(name));
+    if (!visible)
+        label->hide();
     label->setAttribute(Qt::WA_NoMousePropagation);
     return label;
 }
@@ -394,9 +398,11 @@ void TfrmVini::connectCommands()
     connect(btnCaricaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnCaricaFotoClick);
     connect(btnSalvaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnSalvaFotoClick);
     connect(btnZoomFoto, &QAbstractButton::clicked, this, &TfrmVini::btnZoomFotoClick);
-    connect(cmdFile, &QAbstractButton::clicked, this, [this] { openDialog<TfrmAllegaCartella>(true); });
-    connect(btnWebcam, &QAbstractButton::clicked, this, [this] { openDialog<TfrmWebCam>(true); });
-    connect(cmdSlideshow, &QAbstractButton::clicked, this, [this] { openDialog<TfrmSlideshow_Vini>(false); });
+    connect(cmdFile, &QAbstractButton::clicked, this,
+            [this] { OpenCardDialog<TfrmAllegaCartella>(context_, *this, true); });
+    connect(btnWebcam, &QAbstractButton::clicked, this, [this] { OpenCardDialog<TfrmWebCam>(context_, *this, true); });
+    connect(cmdSlideshow, &QAbstractButton::clicked, this,
+            [this] { OpenCardDialog<TfrmSlideshow_Vini>(context_, *this, false); });
     const auto wire = [this](PictureButton* button, std::function<void()> Commands::*command) {
         connect(button, &QAbstractButton::clicked, this, [this, command] {
             if (commands.*command)
@@ -410,14 +416,6 @@ void TfrmVini::connectCommands()
     wire(btnLeggiEtichetta, &Commands::readLabel);
     connect(cmdGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
     connect(cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
-}
-
-template <typename Dialog> void TfrmVini::openDialog(bool setMemory)
-{
-    Dialog dialog(context_, *this);
-    if (setMemory)
-        dialog.lblMemory->setText(QStringLiteral("vini"));
-    context_.execDialog(dialog);
 }
 
 void TfrmVini::clearHint()
@@ -505,8 +503,7 @@ void TfrmVini::LoadCardPhoto()
         const Result<QByteArray> bytes
             = CatalogueStore::LoadPhotoBytes(context_.programFolder(), catalogueName(), stored.value());
         if (bytes && imgFoto->setEncoded(bytes.value())) {
-            ownPhoto_ = true;
-            updatePhotoCommands();
+            updatePhotoCommands(true);
             return;
         }
     }
@@ -521,9 +518,8 @@ QImage TfrmVini::photo() const
 void TfrmVini::setPhoto(const QImage& photo)
 {
     const QImage shown = photo.isNull() ? placeholder() : photo;
-    ownPhoto_ = shown.cacheKey() != placeholder().cacheKey();
     imgFoto->setImage(shown);
-    updatePhotoCommands();
+    updatePhotoCommands(shown.cacheKey() != placeholder().cacheKey());
 }
 
 QImage TfrmVini::placeholder() const
@@ -531,10 +527,11 @@ QImage TfrmVini::placeholder() const
     return imgBianco->image();
 }
 
-void TfrmVini::updatePhotoCommands()
+void TfrmVini::updatePhotoCommands(bool ownPhoto)
 {
+    // The label is read from a photo of the card's own, never from the placeholder.
     if (btnLeggiEtichetta)
-        btnLeggiEtichetta->setEnabled(ownPhoto_);
+        btnLeggiEtichetta->setEnabled(ownPhoto);
 }
 
 QString TfrmVini::cataloguePath() const
@@ -720,13 +717,12 @@ void TfrmVini::btnCaricaFotoClick()
                                 QString(), QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
     if (path.isEmpty())
         return;
-    const Result<QByteArray> bytes = ReadPictureBytes(path);
+    const Result<QByteArray> bytes = FileIo::ReadWholeFile(path);
     if (!bytes || !imgFoto->setEncoded(bytes.value())) {
         setPhoto(placeholder());
         return;
     }
-    ownPhoto_ = true;
-    updatePhotoCommands();
+    updatePhotoCommands(true);
 }
 
 void TfrmVini::btnSalvaFotoClick()

@@ -129,7 +129,7 @@ private:
 
     QLabel* attachmentLabel(Field field) const;
     // Reading a photo needs one to read: the command waits for a photo of the card's own.
-    void updatePhotoCommands();
+    void updatePhotoCommands(bool ownPhoto);
 
     // Which card a navigation command goes to, given the card count.
     struct Target {
@@ -143,9 +143,7 @@ private:
     Move moveTo(const std::function<Result<Target>(int count)>& choose);
     void accessFailed();
     void clearHint();
-    template <typename Dialog> void openDialog(bool setMemory);
 
     AppContext& context_;
     QWidget* panel_ {};
-    bool ownPhoto_ = false;
 };

@@ -8,9 +8,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-TfrmZoom::TfrmZoom(AppContext& context, CardSheet& sheet)
+TfrmZoom::TfrmZoom(AppContext&, CardSheet& sheet)
     : QDialog(sheet.dialogOwner())
-    , context_(context)
     , photo_(sheet.photo())
 {
     setObjectName(QStringLiteral("frmZoom"));

@@ -4,7 +4,6 @@
 #include "storage/Cp1252.h"
 
 #include <QIODevice>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -49,8 +48,7 @@ constexpr QByteArrayView kCellEnd("</td>");
 
 ExportColumn column(Field field, int gridWidth, bool readOnly, int fileWidth)
 {
-    const QString heading = FieldHeading(field);
-    return { heading, gridWidth, readOnly, int(field), heading, fileWidth };
+    return { FieldHeading(field), gridWidth, readOnly, int(field), fileWidth };
 }
 
 } // namespace
@@ -59,7 +57,7 @@ const std::array<ExportColumn, ExportTable::ColumnCount>& ExportTable::Columns()
 {
     static const std::array<ExportColumn, ColumnCount> columns = [] {
         std::array<ExportColumn, ColumnCount> c = {
-            ExportColumn { QStringLiteral("N."), 60, true, -1, QString(), 0 },
+            ExportColumn { QStringLiteral("N."), 60, true, -1, 0 },
             column(Field::Nome, 250, true, 280),
             column(Field::Produttore, 250, true, 280),
             column(Field::Designazione, 200, true, 280),
@@ -112,11 +110,11 @@ void ExportTable::setRowCount(int rows)
 
 void ExportTable::appendCard(const WineRecord& record)
 {
+    // The cells of a row, in the order of Fields().
     static const std::array<FieldInfo, Exported + 1> fields = [] {
         std::array<FieldInfo, Exported + 1> f {};
-        for (int c = 1; c < ColumnCount; ++c)
-            f[static_cast<size_t>(c - 1)] = fieldInfo(fieldAt(Columns()[static_cast<size_t>(c)].field));
-        f[Exported] = fieldInfo(Field::Astringenza);
+        for (size_t i = 0; i < f.size(); ++i)
+            f[i] = fieldInfo(Fields()[i]);
         return f;
     }();
     static const qint64 widest = [] {
@@ -145,26 +143,28 @@ void ExportTable::appendCard(const WineRecord& record)
         rowCount_ = filledRows();
 }
 
+QByteArrayView ExportTable::cell(int row, int index) const
+{
+    const auto& ends = cellEnd_[static_cast<size_t>(row)];
+    const qint64 from = index == 0 ? 0 : ends[static_cast<size_t>(index - 1)];
+    const qint64 to = ends[static_cast<size_t>(index)];
+    const qint64 start = rowStart_[static_cast<size_t>(row)];
+    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
+    return QByteArrayView(block + start % BlockSize + from, to - from);
+}
+
 QByteArrayView ExportTable::storedBytes(int row, int column) const
 {
     if (row < 0 || row >= filledRows() || column < 1 || column >= ColumnCount)
         return {};
-    const auto& ends = cellEnd_[static_cast<size_t>(row)];
-    const qint64 from = column == 1 ? 0 : ends[static_cast<size_t>(column - 2)];
-    const qint64 to = ends[static_cast<size_t>(column - 1)];
-    const qint64 start = rowStart_[static_cast<size_t>(row)];
-    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
-    return QByteArrayView(block + start % BlockSize + from, to - from);
+    return cell(row, column - 1);
 }
 
 QByteArrayView ExportTable::astringenza(int row) const
 {
     if (row < 0 || row >= filledRows())
         return {};
-    const auto& ends = cellEnd_[static_cast<size_t>(row)];
-    const qint64 start = rowStart_[static_cast<size_t>(row)];
-    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
-    return QByteArrayView(block + start % BlockSize + ends[Exported - 1], ends[Exported] - ends[Exported - 1]);
+    return cell(row, Exported);
 }
 
 QString ExportTable::text(int row, int column) const
@@ -284,7 +284,7 @@ Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
         out.add(kHeaderCell);
         out.add(QByteArray::number(columns[static_cast<size_t>(c)].fileWidth));
         out.add(">");
-        out.add(Cp1252::fromUnicode(columns[static_cast<size_t>(c)].fileHeader));
+        out.add(Cp1252::fromUnicode(columns[static_cast<size_t>(c)].gridHeader));
         out.add("</td>");
     }
     out.add("</tr>");

@@ -18,8 +18,7 @@ struct ExportColumn {
     int gridWidth;
     bool readOnly;
     int field; // index of the card field, -1 for the row number
-    QString fileHeader;
-    int fileWidth;
+    int fileWidth; // the grid's header is the file's too
 };
 
 // The rows of the export grid. Stored texts are kept as their trimmed Windows-1252 bytes
@@ -55,6 +54,8 @@ public:
 private:
     static constexpr int Exported = ColumnCount - 1;
     static constexpr qint64 BlockSize = 1 << 20;
+    // Cell `index` of a row's stored cells, in the order of Fields().
+    QByteArrayView cell(int row, int index) const;
     QByteArrayView storedBytes(int row, int column) const;
 
     int rowCount_ = 0;

@@ -29,6 +29,13 @@ const std::array<int, XlsxWorkbook::ColumnCount>& GridColumns()
     return columns;
 }
 
+// The stored bytes of a card field in a row of the table, as the grid holds them.
+QByteArrayView StoredCell(const ExportTable& table, int row, int field, QByteArray& scratch)
+{
+    const int g = GridColumns()[static_cast<size_t>(field)];
+    return g == 0 ? table.astringenza(row) : table.cellView(row, g, scratch);
+}
+
 // UTF-8 of each byte 0x80..0xFF of the code page.
 const std::array<std::string, 128>& HighBytes()
 {
@@ -86,8 +93,7 @@ void ExpectedText(const ExportTable& table, int row, int field, std::string& out
         out = XlsxWorkbook::Headers()[static_cast<size_t>(field)].toStdString();
         return;
     }
-    const int g = GridColumns()[static_cast<size_t>(field)];
-    CellText(g == 0 ? table.astringenza(row - 1) : table.cellView(row - 1, g, scratch), out);
+    CellText(StoredCell(table, row - 1, field, scratch), out);
 }
 
 // Reads the written sheet back and holds it against the table, cell by cell. The library
@@ -318,8 +324,7 @@ Status XlsxWorkbook::Save(const QString& path, const ExportTable& table)
     QByteArray scratch;
     for (int row = 0; row < table.rowCount() && error == LXW_NO_ERROR; ++row) {
         for (int f = 0; f < ColumnCount; ++f) {
-            const int g = GridColumns()[static_cast<size_t>(f)];
-            const QByteArrayView stored = g == 0 ? table.astringenza(row) : table.cellView(row, g, scratch);
+            const QByteArrayView stored = StoredCell(table, row, f, scratch);
             if (stored.isEmpty())
                 continue;
             CellText(stored, cell);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "storage/WineRecord.h"
 
 #include <QString>
 #include <array>
@@ -14,7 +15,7 @@ class ExportTable;
 class XlsxWorkbook
 {
 public:
-    static constexpr int ColumnCount = 26;
+    static constexpr int ColumnCount = TextFieldCount;
     // A sheet has 1,048,576 rows; the first holds the headers.
     static constexpr int MostCards = 1'048'575;
 

@@ -58,9 +58,10 @@ void fillSlot(char* slot, const WineRecord& record)
     std::memcpy(slot + kPrice, price.data(), price.size());
 }
 
-int slotSize()
+qsizetype slotSize()
 {
-    return kPrice + fieldWidth(Field::Prezzo);
+    static const qsizetype size = kPrice + fieldWidth(Field::Prezzo);
+    return size;
 }
 
 // Appends the text of the hit line a slot holds.
@@ -83,6 +84,15 @@ void appendLine(QString& line, const char* slot)
     put(kTel, 18);
     line += u"  \u20AC ";
     put(kPrice, static_cast<unsigned char>(slot[kPriceLength]));
+}
+
+// The text of the hit line a slot holds.
+QString lineOf(const char* slot)
+{
+    QString line;
+    line.reserve(146 + fieldWidth(Field::Prezzo));
+    appendLine(line, slot);
+    return line;
 }
 
 // The place of each byte's character in HitLineLess order: bytes whose characters fold to
@@ -173,10 +183,7 @@ QString HitLine(const WineRecord& record)
 {
     std::array<char, kPrice + 256> slot;
     fillSlot(slot.data(), record);
-    QString line;
-    line.reserve(146 + fieldWidth(Field::Prezzo));
-    appendLine(line, slot.data());
-    return line;
+    return lineOf(slot.data());
 }
 
 bool SameHitLine(QStringView a, QStringView b)
@@ -186,71 +193,44 @@ bool SameHitLine(QStringView a, QStringView b)
 
 bool HitLineLess(QStringView a, QStringView b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = UpperAscii(a[i].unicode());
-        const char16_t y = UpperAscii(b[i].unicode());
-        if (x != y)
-            return x < y;
-    }
-    return a.size() < b.size();
+    return CompareFoldingAscii(a, b) < 0;
 }
 
-HitLines::HitLines()
-    : slotSize_(slotSize())
+qsizetype HitLines::size() const
 {
-}
-
-HitLines::HitLines(HitLines&& other) noexcept
-    : slotSize_(other.slotSize_)
-    , count_(std::exchange(other.count_, 0))
-    , slots_(std::move(other.slots_))
-    , order_(std::move(other.order_))
-{
-}
-
-HitLines& HitLines::operator=(HitLines&& other) noexcept
-{
-    count_ = std::exchange(other.count_, 0);
-    slots_ = std::move(other.slots_);
-    order_ = std::move(other.order_);
-    return *this;
+    return qsizetype(slots_.size()) / slotSize();
 }
 
 void HitLines::reserve(qsizetype hits)
 {
-    slots_.reserve(size_t(hits * slotSize_));
+    slots_.reserve(size_t(hits * slotSize()));
 }
 
 void HitLines::append(const WineRecord& record)
 {
-    const size_t at = slots_.size();
-    slots_.resize(at + size_t(slotSize_));
-    fillSlot(slots_.data() + at, record);
     if (!order_.empty())
-        order_.push_back(quint32(count_));
-    ++count_;
+        order_.push_back(quint32(size()));
+    const size_t at = slots_.size();
+    slots_.resize(at + size_t(slotSize()));
+    fillSlot(slots_.data() + at, record);
 }
 
 const char* HitLines::slot(qsizetype index) const
 {
     const qsizetype stored = order_.empty() ? index : qsizetype(order_[size_t(index)]);
-    return slots_.data() + stored * slotSize_;
+    return slots_.data() + stored * slotSize();
 }
 
 QString HitLines::line(qsizetype index) const
 {
-    QString text;
-    text.reserve(146 + fieldWidth(Field::Prezzo));
-    appendLine(text, slot(index));
-    return text;
+    return lineOf(slot(index));
 }
 
 QList<QString> HitLines::toList() const
 {
     QList<QString> lines;
-    lines.reserve(count_);
-    for (qsizetype i = 0; i < count_; ++i)
+    lines.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
         lines.append(line(i));
     return lines;
 }
@@ -264,20 +244,21 @@ void HitLines::sort()
         quint64 next;
         quint32 index;
     };
-    std::vector<Entry> entries(static_cast<size_t>(count_));
-    for (qsizetype i = 0; i < count_; ++i) {
-        const char* s = slots_.data() + i * slotSize_;
+    const qsizetype count = size();
+    const qsizetype slotBytes = slotSize();
+    std::vector<Entry> entries(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const char* s = slots_.data() + i * slotBytes;
         entries[size_t(i)] = { foldedKey(s), foldedKey(s + 8), quint32(i) };
     }
     const char* base = slots_.data();
-    const qsizetype size = slotSize_;
-    std::sort(entries.begin(), entries.end(), [base, size](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [base, slotBytes](const Entry& a, const Entry& b) {
         if (a.head != b.head)
             return a.head < b.head;
         if (a.next != b.next)
             return a.next < b.next;
-        const char* x = base + qsizetype(a.index) * size;
-        const char* y = base + qsizetype(b.index) * size;
+        const char* x = base + qsizetype(a.index) * slotBytes;
+        const char* y = base + qsizetype(b.index) * slotBytes;
         if (const int order = compareFolded(x, y, 16, kFixed))
             return order < 0;
         const int xLength = static_cast<unsigned char>(x[kPriceLength]);
@@ -288,8 +269,8 @@ void HitLines::sort()
             return xLength < yLength;
         return a.index < b.index;
     });
-    std::vector<quint32> order(static_cast<size_t>(count_));
-    for (qsizetype i = 0; i < count_; ++i)
+    std::vector<quint32> order(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
         order[size_t(i)] = entries[size_t(i)].index;
     entries = {};
     order_ = std::move(order);
@@ -300,12 +281,11 @@ void HitLines::clear()
     // Swapped out, not just emptied, so the memory goes back.
     std::vector<char>().swap(slots_);
     std::vector<quint32>().swap(order_);
-    count_ = 0;
 }
 
 int HitLines::find(int selected, const QString& text, const QString& lastFindText) const
 {
-    const int count = static_cast<int>(count_);
+    const int count = static_cast<int>(size());
     if (count == 0 || text.isEmpty())
         return -1;
     QString buffer;

@@ -27,9 +27,9 @@ bool HitLineLess(QStringView a, QStringView b);
 class HitLines
 {
 public:
-    HitLines();
-    HitLines(HitLines&& other) noexcept;
-    HitLines& operator=(HitLines&& other) noexcept;
+    HitLines() = default;
+    HitLines(HitLines&& other) noexcept = default;
+    HitLines& operator=(HitLines&& other) noexcept = default;
 
     // Room for this many hits, taken from the system only as it is used.
     void reserve(qsizetype hits);
@@ -39,7 +39,7 @@ public:
     // Drops every hit and gives the memory back.
     void clear();
 
-    qsizetype size() const { return count_; }
+    qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
     // The text of the hit at `index`, exactly HitLine() of its card.
     QString line(qsizetype index) const;
@@ -53,8 +53,6 @@ public:
 private:
     const char* slot(qsizetype index) const;
 
-    qsizetype slotSize_;
-    qsizetype count_ = 0;
     std::vector<char> slots_;
     std::vector<quint32> order_; // empty while the hits are in the order they were found
 };

@@ -421,7 +421,7 @@ void TfrmTrovaVini::btnStampaClick()
                                       QPageLayout::Millimeter));
     if (!context_.printDialog(this, printer))
         return;
-    const Status printed = PrintSummary(printer, hits_->hits().toList(), context_.today());
+    const Status printed = PrintSummary(printer, hitLines(), context_.today());
     if (!printed)
         context_.message(this, printed.error(), MsgKind::Error);
 }

@@ -42,14 +42,12 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
     lblRigo05 = makeLabel("lblRigo05", "Vecchia password:", 114);
     lblRigo06 = makeLabel("lblRigo06", "Nuova password:", 184);
     lblRigo07 = makeLabel("lblRigo07", "Conferma nuova password:", 254);
-    txtPasswordOld
-        = PasswordLook::MakeField(this, QStringLiteral("txtPasswordOld"), lblRigo05->text(), QRect(56, 140, 300, 32),
-                                  &effPasswordOld, QStringLiteral("effPasswordOld"));
-    txtPasswordNew
-        = PasswordLook::MakeField(this, QStringLiteral("txtPasswordNew"), lblRigo06->text(), QRect(56, 210, 300, 32),
-                                  &effPasswordNew, QStringLiteral("effPasswordNew"));
-    txtConferma = PasswordLook::MakeField(this, QStringLiteral("txtConferma"), lblRigo07->text(),
-                                          QRect(56, 280, 300, 32), &effConferma, QStringLiteral("effConferma"));
+    txtPasswordOld = PasswordLook::MakeField(this, QStringLiteral("txtPasswordOld"), QRect(56, 140, 300, 32),
+                                             &effPasswordOld, QStringLiteral("effPasswordOld"));
+    txtPasswordNew = PasswordLook::MakeField(this, QStringLiteral("txtPasswordNew"), QRect(56, 210, 300, 32),
+                                             &effPasswordNew, QStringLiteral("effPasswordNew"));
+    txtConferma = PasswordLook::MakeField(this, QStringLiteral("txtConferma"), QRect(56, 280, 300, 32), &effConferma,
+                                          QStringLiteral("effConferma"));
     LabelField(lblRigo05, txtPasswordOld);
     LabelField(lblRigo06, txtPasswordNew);
     LabelField(lblRigo07, txtConferma);

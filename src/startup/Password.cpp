@@ -32,8 +32,8 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
     lblRigo05->setFont(QFont(QStringLiteral("Verdana"), 11));
     lblRigo05->setGeometry(44, 172, 300, 24);
 
-    txtPassword = PasswordLook::MakeField(this, QStringLiteral("txtPassword"), lblRigo05->text(),
-                                          QRect(44, 206, 300, 34), &effPassword, QStringLiteral("effPassword"));
+    txtPassword = PasswordLook::MakeField(this, QStringLiteral("txtPassword"), QRect(44, 206, 300, 34), &effPassword,
+                                          QStringLiteral("effPassword"));
     txtPassword->installEventFilter(this);
     LabelField(lblRigo05, txtPassword);
 

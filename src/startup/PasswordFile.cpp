@@ -1,8 +1,8 @@
 #include "startup/PasswordFile.h"
 
 #include "base/FileIo.h"
+#include "base/Text.h"
 #include "startup/Crypt.h"
-#include "storage/WineRecord.h"
 
 #include <QFileInfo>
 

@@ -21,14 +21,13 @@ void SetUpWindow(QWidget* window, const QString& title, int width, int height)
     background->lower();
 }
 
-QLineEdit* MakeField(QWidget* window, const QString& name, const QString& accessibleName, const QRect& geometry,
-                     FocusRectangle** rectangle, const QString& rectangleName)
+QLineEdit* MakeField(QWidget* window, const QString& name, const QRect& geometry, FocusRectangle** rectangle,
+                     const QString& rectangleName)
 {
     auto* eff = new FocusRectangle(rectangleName, window);
     eff->setGeometry(geometry.adjusted(-6, -6, 6, 6));
     auto* field = new QLineEdit(window);
     field->setObjectName(name);
-    field->setAccessibleName(accessibleName);
     field->setEchoMode(QLineEdit::Password);
     field->setGeometry(geometry);
     QFont font(QStringLiteral("Verdana"), 14);

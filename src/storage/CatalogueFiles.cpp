@@ -9,11 +9,6 @@
 namespace CatalogueFiles
 {
 
-namespace
-{
-
-} // namespace
-
 bool IsPlainName(const QString& name)
 {
     if (name == QLatin1String(".") || name == QLatin1String(".."))

@@ -120,12 +120,18 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
     // so the file is byte for byte what it was.
     QByteArray fragment(before - start, Qt::Uninitialized);
     check(file_.readAt(start, fragment.data(), fragment.size()));
-    std::vector<WineRecord> block(static_cast<size_t>(kBlockCards));
+    // Grows to a full block only as cards come: saving one card makes room for one.
+    std::vector<WineRecord> block(1);
     qint64 written = 0;
     try {
         for (bool more = true; more;) {
             size_t filled = 0;
-            while (filled < block.size()) {
+            for (;;) {
+                if (filled == block.size()) {
+                    if (block.size() == static_cast<size_t>(kBlockCards))
+                        break;
+                    block.resize(std::min(block.size() * 2, static_cast<size_t>(kBlockCards)));
+                }
                 block[filled].clear();
                 const Result<bool> given = next(block[filled]);
                 check(given.status());

@@ -12,21 +12,23 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char encodeOne(char16_t c)
+} // namespace
+
+namespace Cp1252
 {
+
+char encode(char32_t c, bool& outside)
+{
+    outside = false;
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     for (size_t i = 0; i < kHigh.size(); ++i) {
         if (kHigh[i] == c)
             return static_cast<char>(0x80 + i);
     }
+    outside = true;
     return '?';
 }
-
-} // namespace
-
-namespace Cp1252
-{
 
 QByteArray fromUnicode(QStringView text)
 {
@@ -40,7 +42,8 @@ QByteArray fromUnicode(QStringView text)
             ++i;
             continue;
         }
-        out.append(encodeOne(c));
+        bool outside = false;
+        out.append(encode(c, outside));
     }
     return out;
 }

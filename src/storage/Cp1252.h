@@ -8,6 +8,8 @@
 namespace Cp1252
 {
 
+// The code page's byte for one character, or '?' with `outside` set when it has none.
+char encode(char32_t c, bool& outside);
 // A character the code page cannot hold becomes '?'.
 QByteArray fromUnicode(QStringView text);
 QString toUnicode(const char* bytes, qsizetype length);

@@ -127,29 +127,6 @@ struct Counts {
     int lineBreaks = 0;
 };
 
-// The code page's byte for a character, or '?' with `outside` set when it has none.
-char Encode(char32_t c, bool& outside)
-{
-    outside = false;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    // Bytes 0x80..0x9F, as the code page maps them.
-    static const std::array<char16_t, 32> high = [] {
-        std::array<char16_t, 32> h {};
-        for (int b = 0; b < 32; ++b) {
-            const char byte = static_cast<char>(0x80 + b);
-            h[size_t(b)] = Cp1252::toUnicode(&byte, 1).at(0).unicode();
-        }
-        return h;
-    }();
-    for (size_t b = 0; b < high.size(); ++b) {
-        if (high[b] == c)
-            return static_cast<char>(0x80 + b);
-    }
-    outside = true;
-    return '?';
-}
-
 // A trimmed UTF-8 value stored byte for byte as setText stores its decoded text, without
 // building the text: at most 255 UTF-16 units, one byte for each character (a "?" for one
 // outside the code page, a surrogate pair included), then at most the field's width.
@@ -207,7 +184,7 @@ void StoreUtf8(WineRecord& record, Field field, std::string_view trimmed, Counts
             continue; // counted, not stored
         // A pair cut in half by the 255 units is a "?" as the whole pair is.
         bool outside = false;
-        const char byte = Encode(c, outside);
+        const char byte = Cp1252::encode(c, outside);
         units += need;
         if (length < width) {
             stored[1 + length++] = byte;
@@ -454,7 +431,7 @@ private:
 
         static const QHash<QString, int> keys = [] {
             QHash<QString, int> k;
-            for (int f = 0; f < CsvImport::TextFields; ++f)
+            for (int f = 0; f < TextFieldCount; ++f)
                 k.insert(CsvImport::ColumnKey(FieldHeading(fieldAt(f))), f);
             return k;
         }();
@@ -496,7 +473,7 @@ private:
         if (!parse(separator_, header, next))
             return status_;
         consume(next);
-        std::array<bool, CsvImport::TextFields> taken {};
+        std::array<bool, TextFieldCount> taken {};
         const int columns = std::min(header.count, header.capacity());
         for (int c = 0; c < columns; ++c) {
             const QString text = TrimBlanks(decode(header.values[size_t(c)]));
@@ -614,7 +591,6 @@ private:
     bool readFailed_ = false;
 };
 
-// Leaves the store's append when the file fails half-way, so the catalogue is cut back.
 } // namespace
 
 QString CsvImport::ColumnKey(QStringView header)
@@ -644,8 +620,8 @@ Result<CsvPreview> CsvImport::Preview(const QString& csvPath, int firstRows)
     while (scanner.next(record, counts)) {
         ++preview.rows;
         if (preview.firstRows.size() < firstRows) {
-            std::array<QString, TextFields> texts;
-            for (int f = 0; f < TextFields; ++f)
+            std::array<QString, TextFieldCount> texts;
+            for (int f = 0; f < TextFieldCount; ++f)
                 texts[size_t(f)] = record.text(fieldAt(f));
             preview.firstRows.append(texts);
         }

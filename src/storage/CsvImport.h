@@ -33,13 +33,12 @@ struct CsvPreview {
     int replacedValues = 0; // values holding characters Windows-1252 lacks, stored as "?"
     int lineBreaks = 0; // line breaks inside values, each stored as one blank
     // The first rows as the catalogue will hold them: the 26 texts, Nome to Note.
-    QList<std::array<QString, 26>> firstRows;
+    QList<std::array<QString, TextFieldCount>> firstRows;
 };
 
 class CsvImport
 {
 public:
-    static constexpr int TextFields = 26; // Field::Nome .. Field::Note
     static constexpr int PreviewRows = 20;
 
     // Reads the whole file once and tells what an import would do; nothing is written.

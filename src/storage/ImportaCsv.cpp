@@ -166,7 +166,7 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
 
     // The fields the file fills, in the card's order.
     std::vector<int> fields;
-    for (int f = 0; f < CsvImport::TextFields; ++f) {
+    for (int f = 0; f < TextFieldCount; ++f) {
         for (const CsvColumn& column : preview.recognised) {
             if (int(column.field) == f) {
                 fields.push_back(f);

@@ -23,8 +23,3 @@ Status WriteJpegFile(const QImage& picture, const QString& path)
         return {};
     });
 }
-
-Result<QByteArray> ReadPictureBytes(const QString& path)
-{
-    return FileIo::ReadWholeFile(path);
-}

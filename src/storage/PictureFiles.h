@@ -10,5 +10,3 @@
 
 // Replaces the file at `path` with `picture` as JPEG; a failure leaves the old file whole.
 Status WriteJpegFile(const QImage& picture, const QString& path);
-// The bytes of a picture file, for a reader that decodes only the size it shows.
-Result<QByteArray> ReadPictureBytes(const QString& path);

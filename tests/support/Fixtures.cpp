@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "storage/CatalogueStore.h"
+
 #include <QFile>
 #include <QProcess>
 
@@ -26,6 +28,36 @@ WineRecord CardWith(std::initializer_list<std::pair<Field, QString>> texts)
 WineRecord NamedCard(const QString& name)
 {
     return CardWith({ { Field::Nome, name }, { Field::Produttore, QStringLiteral("Produttore di ") + name } });
+}
+
+QByteArray NamedCards(const QString& pattern, int first, int count)
+{
+    QByteArray bytes;
+    for (int n = first; n < first + count; ++n)
+        bytes += NamedCard(pattern.arg(n)).serialise();
+    return bytes;
+}
+
+QList<WineRecord> ReadCatalogue(const QString& path)
+{
+    QList<WineRecord> cards;
+    CatalogueStore store;
+    store.OpenCatalogue(path, CatalogueStore::Access::Read);
+    store.ScanCards([&cards](int, const WineRecord& record) {
+        cards << record;
+        return true;
+    });
+    store.CloseCatalogue();
+    return cards;
+}
+
+void WriteCatalogue(const QString& path, const QList<WineRecord>& cards)
+{
+    CatalogueStore store;
+    store.OpenCatalogue(path);
+    for (const WineRecord& card : cards)
+        store.AppendCard(card);
+    store.CloseCatalogue();
 }
 
 QImage Solid(const QSize& size, const QColor& colour)

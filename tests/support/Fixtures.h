@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <initializer_list>
@@ -22,6 +23,13 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 WineRecord CardWith(std::initializer_list<std::pair<Field, QString>> texts);
 // A card named `name` by "Produttore di <name>", as the store's tests and helpers write it.
 WineRecord NamedCard(const QString& name);
+// `count` NamedCard()s as a catalogue file holds them, named `pattern`.arg(n) for n from `first`.
+QByteArray NamedCards(const QString& pattern, int first, int count);
+
+// Every card of the catalogue at `path`, in order.
+QList<WineRecord> ReadCatalogue(const QString& path);
+// Appends `cards` to the catalogue at `path`, made when missing.
+void WriteCatalogue(const QString& path, const QList<WineRecord>& cards);
 
 // A picture of one colour.
 QImage Solid(const QSize& size, const QColor& colour);
