@@ -147,7 +147,7 @@ Status CopyWholeFile(const QString& source, const QString& target)
     });
 }
 
-Result<QByteArray> ReadWholeFile(const QString& path)
+Result<QByteArray> ReadWholeFile(const QString& path, qint64 limit)
 {
     NativeFile file;
     if (Status opened = file.openReadOnly(path); !opened)
@@ -160,6 +160,8 @@ Result<QByteArray> ReadWholeFile(const QString& path)
     const Result<qint64> size = file.size();
     if (!size)
         return Failure { size.error() };
+    if (size.value() > limit)
+        return Failure { path + QStringLiteral(": file troppo grande") };
     QByteArray bytes(size.value(), Qt::Uninitialized);
     qint64 done = 0;
     for (;;) {
@@ -171,6 +173,8 @@ Result<QByteArray> ReadWholeFile(const QString& path)
         if (got.value() == 0)
             break;
         done += got.value();
+        if (done > limit)
+            return Failure { path + QStringLiteral(": file troppo grande") };
     }
     bytes.truncate(done);
     return bytes;

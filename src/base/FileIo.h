@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <limits>
 #include <memory>
 
 // Whole files. Every file the program writes in one piece (photos and their copies, the
@@ -53,7 +54,7 @@ Status WriteWholeFile(const QString& path, QByteArrayView bytes);
 Status WriteWholeFile(const QString& path, const std::function<Status(QIODevice& device)>& write);
 // Replaces `target` with a copy of `source`.
 Status CopyWholeFile(const QString& source, const QString& target);
-// All bytes of a file.
-Result<QByteArray> ReadWholeFile(const QString& path);
+// All bytes of a file. A file larger than `limit` bytes is refused without being read.
+Result<QByteArray> ReadWholeFile(const QString& path, qint64 limit = std::numeric_limits<qint64>::max());
 
 } // namespace FileIo
