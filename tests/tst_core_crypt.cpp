@@ -1,4 +1,5 @@
 #include "Faults.h"
+#include "Fixtures.h"
 #include "startup/Crypt.h"
 #include "startup/PasswordFile.h"
 #include "storage/CatalogueFiles.h"
@@ -9,7 +10,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 class TestCrypt : public QObject
 {
@@ -29,6 +36,10 @@ private Q_SLOTS:
     void passwordFileFailures();
     void passwordChangeOnRealFaults();
     void checkPasswordOutcomes();
+    void storedValueMustBeOurs_data();
+    void storedValueMustBeOurs();
+    void hugePasswordFileIsRefusedUnread();
+    void fifoPasswordFileDoesNotHang();
     void catalogueNames_data();
     void catalogueNames();
     void catalogueFilesCreateListRemove();
@@ -54,10 +65,10 @@ void TestCrypt::hexRoundTrip()
 void TestCrypt::hexDecodeRules()
 {
     QCOMPARE(DecodeFromHex(QStringLiteral("4a6b")).value(), QByteArray("Jk")); // either case
-    QCOMPARE(DecodeFromHex(QStringLiteral("414")).value(), QByteArray("A")); // odd digit ignored
-    QVERIFY(!DecodeFromHex(QStringLiteral("41G2")));
-    QVERIFY(!DecodeFromHex(QStringLiteral("4 ")));
-    QVERIFY(!DecodeFromHex(QStringLiteral("\u0661\u0662"))); // Arabic digits
+    for (const QString& bad :
+         { QStringLiteral("414"), QStringLiteral("4"), QStringLiteral("41G2"), QStringLiteral("41G"),
+           QStringLiteral("4 "), QStringLiteral("\u0661\u0662") }) // Arabic digits
+        QVERIFY2(!DecodeFromHex(bad), qPrintable(bad));
 }
 
 void TestCrypt::normalise_data()
@@ -275,6 +286,122 @@ void TestCrypt::checkPasswordOutcomes()
     QCOMPARE(CheckPassword(folder, QStringLiteral("plain text")), PasswordCheck::Unreadable); // not a hash
     QVERIFY(WritePasswordValue(folder, QString()));
     QCOMPARE(CheckPassword(folder, QStringLiteral("x")), PasswordCheck::Mismatch); // empty value
+}
+
+void TestCrypt::storedValueMustBeOurs_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("fileSize"); // 0: the file is just the section and its key
+    QTest::addColumn<bool>("match");
+
+    // Every fault is made from a hash libsodium has just written, so the rows follow its form.
+    const QByteArray fresh = HashPassword(QStringLiteral("SEGRETO")).value();
+    const QList<QByteArray> parts = fresh.split('$');
+    QCOMPARE(parts.size(), 6);
+    QCOMPARE(parts[3], QByteArray("m=65536,t=2,p=1"));
+    QCOMPARE(parts[4].size(), 22); // 16-byte salt, unpadded base64
+    QCOMPARE(parts[5].size(), 43); // 32-byte hash
+    const auto with = [&parts](int index, const QByteArray& part) {
+        QList<QByteArray> edited = parts;
+        edited[index] = part;
+        return EncodeToHex(edited.join('$')).toLatin1();
+    };
+    const QByteArray hex = EncodeToHex(fresh).toLatin1();
+    QByteArray nonHexInside = hex;
+    nonHexInside[10] = 'G';
+
+    QTest::newRow("ours") << hex << qint64(0) << true;
+    QTest::newRow("ours, lower case, quoted, blanks around")
+        << QByteArray(" \t\"" + hex.toLower() + "\"  ") << qint64(0) << true;
+    QTest::newRow("ours, file exactly at the limit") << hex << PasswordFileLimit << true;
+    QTest::newRow("ours, file one byte past the limit") << hex << PasswordFileLimit + 1 << false;
+    QTest::newRow("two lanes") << with(3, "m=65536,t=2,p=2") << qint64(0) << false;
+    QTest::newRow("short salt") << with(4, parts[4].first(16)) << qint64(0) << false;
+    QTest::newRow("long salt") << with(4, parts[4] + "AA") << qint64(0) << false;
+    QTest::newRow("short hash") << with(5, parts[5].first(32)) << qint64(0) << false;
+    QTest::newRow("character after the hash") << with(5, parts[5] + "A") << qint64(0) << false;
+    QTest::newRow("dollar after the hash") << EncodeToHex(fresh + "$").toLatin1() << qint64(0) << false;
+    QTest::newRow("hex digit after the hex") << hex + "7" << qint64(0) << false;
+    QTest::newRow("non-hex character after the hex") << hex + "G" << qint64(0) << false;
+    QTest::newRow("non-hex pair after the hex") << hex + "ZZ" << qint64(0) << false;
+    QTest::newRow("non-hex character inside") << nonHexInside << qint64(0) << false;
+}
+
+void TestCrypt::storedValueMustBeOurs()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, match);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    QByteArray bytes = "[Accesso]\r\nValore=" + value + "\r\n";
+    if (fileSize > 0) {
+        // A long comment line ahead brings the file to the size wanted.
+        bytes.prepend("; " + QByteArray(fileSize - bytes.size() - 4, 'x') + "\r\n");
+        QCOMPARE(bytes.size(), fileSize);
+    }
+    QVERIFY(WriteFileBytes(PasswordFilePath(folder), bytes));
+    QCOMPARE(CheckPassword(folder, QStringLiteral("segreto")),
+             match ? PasswordCheck::Match : PasswordCheck::Unreadable);
+}
+
+void TestCrypt::hugePasswordFileIsRefusedUnread()
+{
+    // 300 MB of holes: reading it whole would take seconds and as much memory.
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString path = PasswordFilePath(folder);
+    const qint64 huge = 300LL * 1024 * 1024;
+    QVERIFY(WriteFileBytes(path, "[Accesso]\nValore=" + StoredValueFor(QStringLiteral("x")).value().toLatin1() + '\n'));
+    QVERIFY(QFile::resize(path, huge));
+
+    const Result<QString> read = ReadPasswordValue(folder);
+    QVERIFY(!read);
+    QVERIFY2(read.error().contains(QStringLiteral("troppo grande")), qPrintable(read.error()));
+    QCOMPARE(CheckPassword(folder, QStringLiteral("x")), PasswordCheck::Unreadable);
+
+    // A change does not read it whole either: it fails with the reason and leaves it alone.
+    const Status written = WritePasswordValue(folder, StoredValueFor(QStringLiteral("y")).value());
+    QVERIFY(!written);
+    QVERIFY2(written.error().contains(QStringLiteral("troppo grande")), qPrintable(written.error()));
+    QCOMPARE(QFileInfo(path).size(), huge);
+    QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
+}
+
+void TestCrypt::fifoPasswordFileDoesNotHang()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QByteArray fifo = QFile::encodeName(PasswordFilePath(folder));
+    QVERIFY2(::mkfifo(fifo.constData(), 0600) == 0, strerror(errno));
+
+    struct Outcome {
+        PasswordCheck check;
+        Status write;
+    };
+    std::packaged_task<Outcome()> task([folder] {
+        const PasswordCheck check = CheckPassword(folder, QStringLiteral("x"));
+        return Outcome { check, WritePasswordValue(folder, QStringLiteral("AB")) };
+    });
+    std::future<Outcome> done = task.get_future();
+    std::thread worker(std::move(task));
+    const bool hung = done.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
+    // A reader stuck opening the FIFO goes on once a writer comes and goes: let it finish,
+    // so the failure below is reported instead of the test hanging.
+    while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    worker.join();
+    QVERIFY2(!hung, "reading a FIFO as the password file blocked for 5 s");
+    const Outcome outcome = done.get();
+    QCOMPARE(outcome.check, PasswordCheck::Unreadable);
+    QVERIFY(!outcome.write);
+    struct stat st {
+    };
+    QCOMPARE(::lstat(fifo.constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode)); // left where it was, not replaced
 }
 
 void TestCrypt::catalogueNames_data()

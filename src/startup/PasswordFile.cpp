@@ -108,7 +108,7 @@ Result<QByteArray> readFile(const QString& path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return QByteArray();
-    return FileIo::ReadWholeFile(path);
+    return FileIo::ReadWholeFile(path, PasswordFileLimit);
 }
 
 } // namespace
