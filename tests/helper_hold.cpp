@@ -20,8 +20,8 @@ int main(int argc, char* argv[])
     }
     CatalogueStore store;
     try {
-        store.OpenCatalogue(args[1], args[2] == QLatin1String("read") ? CatalogueStore::Access::Read
-                                                                       : CatalogueStore::Access::Write);
+        store.OpenCatalogue(
+            args[1], args[2] == QLatin1String("read") ? CatalogueStore::Access::Read : CatalogueStore::Access::Write);
     } catch (const StoreError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

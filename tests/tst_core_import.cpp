@@ -2,19 +2,27 @@
 // file, files that are no CSV, and the catalogue left whole when the import fails.
 #include "Faults.h"
 #include "Fixtures.h"
+#include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 #include "storage/CsvImport.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 
 namespace
 {
@@ -58,6 +66,43 @@ QByteArray ManyRows(const QString& prefix, int rows, bool openQuoteAtEnd = false
     return bytes;
 }
 
+// Runs `strike` on another thread once `path` has grown past `bytes`: a fault that comes
+// while the command writes, not before it starts.
+class Striker
+{
+public:
+    Striker(const QString& path, qint64 bytes, std::function<void()> strike)
+        : thread_([=, this] {
+            while (!stop_ && QFileInfo(path).size() < bytes)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (!stop_) {
+                strike();
+                struck_ = true;
+            }
+        })
+    {
+    }
+    ~Striker() { finish(); }
+    // Waits for the strike (or gives up on it) and says whether it came.
+    bool finish()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return struck_;
+    }
+
+private:
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> struck_ { false };
+    std::thread thread_;
+};
+
+QByteArray Sha1(const QString& path)
+{
+    return QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Sha1);
+}
+
 } // namespace
 
 class TestImport : public QObject
@@ -76,6 +121,9 @@ private Q_SLOTS:
     void fullDiskLeavesTheCatalogueAsItWas();
     void fileFailingHalfWayLeavesTheCatalogueAsItWas();
     void anotherCopyAppendsMeanwhile();
+    void faultStrikingHalfWay_data();
+    void faultStrikingHalfWay();
+    void killedImportIsAllOrNothing();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -425,6 +473,120 @@ void TestImport::anotherCopyAppendsMeanwhile()
         }
     }
     QCOMPARE(others.size(), 300);
+}
+
+void TestImport::faultStrikingHalfWay_data()
+{
+    QTest::addColumn<bool>("onSmallDisk");
+    QTest::addColumn<bool>("restoredAtOnce");
+    // A full disk still lets the file be cut back; an immutable file refuses that too, and
+    // the catalogue is put back by the next command that can.
+    QTest::newRow("the disk fills up") << true << true;
+    QTest::newRow("the catalogue is made immutable") << false << false;
+}
+
+void TestImport::faultStrikingHalfWay()
+{
+    QFETCH(bool, onSmallDisk);
+    QFETCH(bool, restoredAtOnce);
+    const QString csv = folder_ + QStringLiteral("grande.csv");
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Nuovo"), 50'000)));
+    SmallDisk disk(64 * 1024 * 1024);
+    if (onSmallDisk)
+        REQUIRE_FAULT(disk);
+    const QString catalogue = (onSmallDisk ? disk.path() : folder_) + QStringLiteral("Colpito.vin");
+    QVERIFY(WriteFileBytes(catalogue, OldCards(3)));
+
+    std::optional<ImmutableFile> immutable;
+    Striker striker(catalogue, 4 * 1024 * 1024, [&] {
+        if (onSmallDisk)
+            disk.leaveFree(0);
+        else
+            immutable.emplace(catalogue);
+    });
+    bool untouched = true;
+    const Result<int> imported = CsvImport::Import(csv, catalogue, &untouched);
+    QVERIFY2(striker.finish(), "the import ended before the fault could strike");
+    if (immutable)
+        REQUIRE_FAULT(*immutable);
+    QVERIFY(!imported.ok());
+    QCOMPARE(untouched, restoredAtOnce);
+    QVERIFY(LeftoverTemporaryFiles(QFileInfo(catalogue).absolutePath()).isEmpty());
+    if (restoredAtOnce) {
+        QCOMPARE(ReadFileBytes(catalogue), OldCards(3));
+        QVERIFY(!QFileInfo::exists(AppendJournal::PathFor(catalogue)));
+        return;
+    }
+    // Still refused: no command reads the half-done import, nor imports again on top of it.
+    QVERIFY(QFileInfo(catalogue).size() > 4 * 1024 * 1024);
+    QVERIFY(QFileInfo::exists(AppendJournal::PathFor(catalogue)));
+    QVERIFY(!CsvImport::Import(csv, catalogue).ok());
+    CatalogueStore store;
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.OpenCatalogue(catalogue, CatalogueStore::Access::Read));
+    // Once the file may change again, the next command puts it back before it reads.
+    immutable.reset();
+    store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+    QCOMPARE(store.CardCount(), 3);
+    store.CloseCatalogue();
+    QCOMPARE(ReadFileBytes(catalogue), OldCards(3));
+    QVERIFY(!QFileInfo::exists(AppendJournal::PathFor(catalogue)));
+}
+
+void TestImport::killedImportIsAllOrNothing()
+{
+    // 50,000 rows into 5,000 cards, killed at random moments: the next command finds exactly
+    // the old cards or all of them, never a part.
+    const int rows = 50'000;
+    const int runs = 50;
+    SmallDisk disk(qint64(600) * 1024 * 1024); // kept in memory: fifty imports of 150 MB
+    REQUIRE_FAULT(disk);
+    const QString csv = disk.path() + QStringLiteral("lista.csv");
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Nuovo"), rows)));
+    const QString catalogue = disk.path() + QStringLiteral("Ucciso.vin");
+    const QByteArray old = OldCards(5000);
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_import");
+    QVERIFY2(QFileInfo::exists(helper), qPrintable(helper));
+
+    // One import left alone gives the whole result and how long an import lasts.
+    QVERIFY(WriteFileBytes(catalogue, old));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(QProcess::execute(helper, { csv, catalogue }), 0);
+    const qint64 lasts = clock.elapsed();
+    const QByteArray whole = Sha1(catalogue);
+    QCOMPARE(QFileInfo(catalogue).size(), qint64(5000 + rows) * RecordSize);
+    const QByteArray before = QCryptographicHash::hash(old, QCryptographicHash::Sha1);
+
+    int partial = 0;
+    int kept = 0;
+    int completed = 0;
+    for (int run = 0; run < runs; ++run) {
+        QVERIFY(WriteFileBytes(catalogue, old));
+        QProcess importer;
+        importer.start(helper, { csv, catalogue });
+        QVERIFY(importer.waitForStarted());
+        QTest::qWait(int(QRandomGenerator::global()->bounded(qMax<qint64>(lasts, 1))));
+        if (const qint64 pid = importer.processId(); pid > 0) // 0 once it has ended: no kill then
+            ::kill(pid_t(pid), SIGKILL);
+        importer.waitForFinished();
+        QCOMPARE(importer.state(), QProcess::NotRunning);
+        if (QFileInfo(catalogue).size() != old.size()
+            && QFileInfo(catalogue).size() != qint64(5000 + rows) * RecordSize)
+            ++partial; // what the kill left, before the next command puts it right
+
+        CatalogueStore store;
+        store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+        const int count = store.CardCount();
+        store.CloseCatalogue();
+        const QByteArray now = Sha1(catalogue);
+        QVERIFY2(now == before || now == whole,
+                 qPrintable(QStringLiteral("run %1: %2 cards after the kill").arg(run).arg(count)));
+        QVERIFY(!QFileInfo::exists(AppendJournal::PathFor(catalogue)));
+        (now == before ? kept : completed)++;
+    }
+    qInfo("%d runs: %d kept the old cards, %d had all of them; %d kills left a part that the next open undid", runs,
+          kept, completed, partial);
+    QVERIFY2(partial > 0, "no kill struck while cards were being written");
 }
 
 QTEST_GUILESS_MAIN(TestImport)

@@ -1,5 +1,6 @@
 #include "Faults.h"
 #include "Fixtures.h"
+#include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 
 #include <QBuffer>
@@ -571,8 +572,13 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
                 reported << QString::fromUtf8(line.mid(3));
         }
 
+        // The next command first undoes an append that was cut off, then sees whole cards only.
+        CatalogueStore store;
+        store.OpenCatalogue(path);
+        QVERIFY(!QFileInfo::exists(AppendJournal::PathFor(path)));
         const QByteArray bytes = ReadFileBytes(path);
         const qsizetype count = bytes.size() / RecordSize;
+        QCOMPARE(store.CardCount(), int(count));
         QSet<QString> inFile;
         for (qsizetype i = 0; i < count; ++i) {
             const WineRecord r = WineRecord::deserialise(bytes.constData() + i * RecordSize);
@@ -584,8 +590,6 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
             QVERIFY2(inFile.contains(name),
                      qPrintable(QStringLiteral("run %1: %2 was reported and lost").arg(run).arg(name)));
 
-        CatalogueStore store;
-        store.OpenCatalogue(path);
         QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Dopo %1").arg(run))), int(count) + 1);
         store.CloseCatalogue();
         reported << QStringLiteral("Dopo %1").arg(run);

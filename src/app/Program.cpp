@@ -2,6 +2,8 @@
 
 #include "app/RealAppContext.h"
 #include "app/WindowFlow.h"
+#include "base/FileIo.h"
+#include "editor/Attachments.h"
 #include "startup/Password.h"
 #include "storage/CatalogueStore.h"
 
@@ -22,6 +24,14 @@ void ShowWaitCursorDuringLockWaits()
     });
 }
 
+void RemoveStaleTemporaryFiles(const QString& programFolder)
+{
+    // Writes killed half-way leave hidden temporary files; on a USB stick they add up.
+    for (const QString& folder :
+         { programFolder, CatalogueStore::PhotoFolder(programFolder), Attachments::Folder(programFolder) })
+        FileIo::RemoveStaleTemporaryFiles(folder);
+}
+
 int RunEnovarex(QApplication& app, const std::function<void(QWidget*)>& firstWindow)
 {
     // Qt's own buttons and dialogs (file, print, message boxes) speak Italian.
@@ -34,6 +44,7 @@ int RunEnovarex(QApplication& app, const std::function<void(QWidget*)>& firstWin
     ShowWaitCursorDuringLockWaits();
 
     RealAppContext context(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator());
+    RemoveStaleTemporaryFiles(context.programFolder());
     WindowFlow flow(context);
     QObject::connect(&flow, &WindowFlow::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     if (firstWindow)

@@ -1,8 +1,10 @@
 #include "base/FileIo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 // A write-only device over the temporary file: every write goes straight to the system.
 class FileReplacement::Device : public QIODevice
@@ -38,27 +40,38 @@ private:
 FileReplacement::FileReplacement(const QString& path)
     : target_(path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        target_ = info.canonicalFilePath();
 }
 
 FileReplacement::~FileReplacement()
 {
     device_.reset();
     if (!committed_ && !temporary_.isEmpty()) {
-        file_.close().ok();
-        NativeFile::Remove(temporary_).ok();
+        file_.release();
+        const Status removed = NativeFile::Remove(temporary_);
+        if (!removed) // the sweep at the next start takes it
+            qWarning("%s", qPrintable(removed.error()));
     }
+}
+
+Status FileReplacement::named(const Status& status) const
+{
+    // The user knows the file they chose, not our hidden temporary one.
+    if (status.ok() || temporary_.isEmpty())
+        return status;
+    QString description = status.error();
+    return Failure { description.replace(temporary_, target_) };
 }
 
 Status FileReplacement::open()
 {
     const QFileInfo info(target_);
+    // Replacing a link would write wherever it points, outside the folder the user sees.
+    if (info.isSymLink())
+        return Failure { target_ + QStringLiteral(": è un collegamento simbolico; il file non viene sostituito") };
     if (info.exists() && info.isDir())
         return Failure { target_ + QStringLiteral(": Is a directory") };
     if (info.exists() && !info.isFile())
-        return Failure { target_ + QStringLiteral(": not a regular file") };
+        return Failure { target_ + QStringLiteral(": non è un file ordinario (pipe, socket o dispositivo)") };
     const QString folder = info.absolutePath();
     // A name no catalogue, photo or export pattern matches, fresh for every attempt.
     for (int attempt = 0;; ++attempt) {
@@ -71,8 +84,11 @@ Status FileReplacement::open()
             break;
         }
         if (attempt == 8 || !QFileInfo::exists(candidate)) // not a clash of names: a real failure
-            return created;
+            return Failure { QString(created.error()).replace(candidate, target_) };
     }
+    // Held until the file is closed: the sweep of stale temporary files leaves a locked one alone.
+    if (const Result<bool> locked = file_.tryLock(); !locked)
+        return named(locked.status());
     file_.copyPermissionsFrom(target_);
     device_ = std::make_unique<Device>(file_, failure_);
     return {};
@@ -93,11 +109,14 @@ Status FileReplacement::commit()
     if (temporary_.isEmpty())
         return Failure { target_ + QStringLiteral(": not opened") };
     if (!failure_.ok())
-        return failure_;
+        return named(failure_);
     if (Status synced = file_.sync(); !synced)
-        return synced;
+        return named(synced);
+    // A link made at the name while we wrote is not written through either.
+    if (QFileInfo(target_).isSymLink())
+        return Failure { target_ + QStringLiteral(": è un collegamento simbolico; il file non viene sostituito") };
     if (Status closed = file_.close(); !closed)
-        return closed;
+        return named(closed);
     if (Status renamed = NativeFile::Rename(temporary_, target_); !renamed)
         return renamed;
     committed_ = true;
@@ -114,7 +133,7 @@ Status WriteWholeFile(const QString& path, const std::function<Status(QIODevice&
     if (Status opened = file.open(); !opened)
         return opened;
     if (Status written = write(file.device()); !written)
-        return written;
+        return file.named(written);
     return file.commit();
 }
 
@@ -178,6 +197,34 @@ Result<QByteArray> ReadWholeFile(const QString& path, qint64 limit)
     }
     bytes.truncate(done);
     return bytes;
+}
+
+bool IsTemporaryName(const QString& fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,7}\\.tmp$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int RemoveStaleTemporaryFiles(const QString& folder, std::chrono::seconds minimumAge)
+{
+    int removed = 0;
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden | QDir::System);
+    const QDateTime youngest = QDateTime::currentDateTimeUtc().addSecs(-minimumAge.count());
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !IsTemporaryName(entry.fileName()) || entry.lastModified().toUTC() > youngest)
+            continue;
+        NativeFile file;
+        if (!file.openReadWrite(entry.absoluteFilePath()))
+            continue;
+        // A writer holds a lock on its temporary file until it is renamed or removed.
+        const Result<bool> unused = file.tryLock();
+        if (!unused || !unused.value())
+            continue;
+        if (NativeFile::Remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace FileIo

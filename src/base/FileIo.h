@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -23,8 +24,8 @@ public:
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
-    // Creates the temporary file. Fails when the target is a folder or some other thing
-    // that is not a plain file, or when the folder cannot take a new file.
+    // Creates the temporary file. Fails when the target is a folder, a symbolic link or some
+    // other thing that is not a plain file, or when the folder cannot take a new file.
     Status open();
     // Takes the bytes, unbuffered. A write that fails is remembered even when the writer
     // using the device does not look (QPdfWriter, for one, never does), and fails commit().
@@ -32,9 +33,9 @@ public:
     // For writers that make the file by name: they write and close the temporary file at
     // this path before commit().
     QString temporaryPath() const;
-    // The file being replaced (a link's target, when the path is a symbolic link).
-
     Status commit();
+    // The failure, told with the file being replaced where it names the temporary file.
+    Status named(const Status& status) const;
 
 private:
     class Device;
@@ -56,5 +57,12 @@ Status WriteWholeFile(const QString& path, const std::function<Status(QIODevice&
 Status CopyWholeFile(const QString& source, const QString& target);
 // All bytes of a file. A file larger than `limit` bytes is refused without being read.
 Result<QByteArray> ReadWholeFile(const QString& path, qint64 limit = std::numeric_limits<qint64>::max());
+
+// True for the names FileReplacement gives its temporary files.
+bool IsTemporaryName(const QString& fileName);
+// Removes from `folder` the temporary files of replacements that were killed or cut off half-way:
+// only those at least `minimumAge` old that no running replacement holds locked. Returns how
+// many went; a file that cannot be removed is left for the next time.
+int RemoveStaleTemporaryFiles(const QString& folder, std::chrono::seconds minimumAge = std::chrono::seconds(10));
 
 } // namespace FileIo

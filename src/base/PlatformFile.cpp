@@ -5,7 +5,7 @@
 
 NativeFile::~NativeFile()
 {
-    close().ok();
+    release();
 }
 
 NativeFile::NativeFile(NativeFile&& other) noexcept
@@ -17,7 +17,7 @@ NativeFile::NativeFile(NativeFile&& other) noexcept
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept
 {
     if (this != &other) {
-        close().ok();
+        release();
         handle_ = std::exchange(other.handle_, Closed);
         path_ = std::move(other.path_);
     }

@@ -22,11 +22,14 @@ public:
     NativeFile(const NativeFile&) = delete;
     NativeFile& operator=(const NativeFile&) = delete;
 
-    // Opens an existing file for reading and writing, shared with other openers.
+    // Every open refuses, without blocking, anything at the name that is not a plain file:
+    // a folder, a FIFO, a device.
+    // Opens an existing file for reading and writing, shared with other openers. A symbolic
+    // link at the name is refused: what is written there stays in the folder it is in.
     Status openReadWrite(const QString& path);
     Status openReadOnly(const QString& path);
-    // Creates `path` for reading and writing; fails when anything exists there, so it
-    // never replaces a file.
+    // Creates `path` for reading and writing; fails when anything exists there, a link
+    // included, so it never replaces a file.
     Status createNew(const QString& path);
     // True when the open file is a plain file (not a folder, device or pipe).
     Result<bool> isRegularFile() const;
@@ -60,13 +63,18 @@ public:
     // A hint only: where the system has no such call it does nothing.
     void startWriteback(qint64 offset, qint64 size);
     Status close();
+    // Closes without a word, for the paths where another failure is already being reported
+    // or nobody is left to tell (destructors).
+    void release() noexcept;
 
     // Locks the catalogue range of the file, for this open only (another open of the same
-    // file, in this process or another, is kept out). A lock held elsewhere is waited for,
-    // in turn with the other waiters, up to `timeout`; `longWait(true)` is called once the
+    // file, in this process or another, is kept out). A lock held elsewhere is waited for
+    // up to `timeout`, holding nothing meanwhile; `longWait(true)` is called once the
     // wait has lasted `moment`, and `longWait(false)` when it ends. Closing releases it.
     Status lock(Lock kind, std::chrono::milliseconds timeout, std::chrono::milliseconds moment,
                 const std::function<void(bool waiting)>& longWait);
+    // Takes the exclusive lock only if nobody holds any: false when another open holds one.
+    Result<bool> tryLock();
 
     // Gives this (new) file the permissions of the existing file at `model`, if there is one.
     void copyPermissionsFrom(const QString& model);

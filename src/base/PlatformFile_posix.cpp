@@ -1,6 +1,7 @@
 #include "base/PlatformFile.h"
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -26,10 +28,9 @@ QByteArray nativePath(const QString& path)
     return QFile::encodeName(path);
 }
 
-// Catalogue data lies in [0, kTurnstile); the byte at kTurnstile is the turnstile that
-// waiters pass one at a time, so a copy that has just released the file cannot take it
-// straight back while another copy is waiting for it.
-constexpr off_t kTurnstile = off_t(1) << 62;
+// The catalogue range: every byte a catalogue can have. Waiters hold nothing while they wait,
+// so a copy stopped while waiting (a laptop suspended on a shared folder) blocks nobody.
+constexpr off_t kCatalogueRange = off_t(1) << 62;
 
 // Wakes a thread blocked on a lock from time to time, so it can look at the clock.
 int wakeSignal()
@@ -50,15 +51,19 @@ int wakeSignal()
 // A mapped file whose bytes cannot be read (the file was cut short by another program, the
 // USB stick was pulled, the network share went away) raises SIGBUS in the reading thread.
 // While readPartsAt copies from a mapping, the handler jumps back into it, which reports a
-// failure; any other SIGBUS goes where it went before.
-thread_local sigjmp_buf* mappedCopyJump = nullptr;
+// failure; any other SIGBUS goes where it went before. The handler may only touch lock-free
+// atomics, and the thread's slot is in the executable's static TLS, never allocated lazily.
+thread_local std::atomic<sigjmp_buf*> mappedCopyJump __attribute__((tls_model("initial-exec"))) { nullptr };
+static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
 struct sigaction previousBusAction {
 };
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
-    if (sigjmp_buf* jump = mappedCopyJump)
+    if (sigjmp_buf* jump = mappedCopyJump.load(std::memory_order_relaxed)) {
+        std::atomic_signal_fence(std::memory_order_acquire);
         siglongjmp(*jump, 1);
+    }
     if ((previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_sigaction) {
         previousBusAction.sa_sigaction(signal, info, context);
         return;
@@ -187,12 +192,14 @@ private:
 
 Status NativeFile::open(const QString& path, How how)
 {
-    close().ok();
+    release();
     path_ = path;
-    int flags = O_CLOEXEC;
+    // Non-blocking, so that a FIFO or a device at the name cannot hold the open; the type is
+    // checked before anything is read.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (how) {
     case How::ReadWrite:
-        flags |= O_RDWR;
+        flags |= O_RDWR | O_NOFOLLOW;
         break;
     case How::ReadOnly:
         flags |= O_RDONLY;
@@ -205,8 +212,25 @@ Status NativeFile::open(const QString& path, How how)
     do
         fd = ::open(nativePath(path).constData(), flags, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno == ELOOP && how == How::ReadWrite)
+            return Failure { path + QStringLiteral(": è un collegamento simbolico, non un file") };
         return systemFailure(path, errno);
+    }
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return systemFailure(path, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(st.st_mode))
+            return systemFailure(path, EISDIR);
+        return Failure { path + QStringLiteral(": non è un file ordinario (pipe, socket o dispositivo)") };
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle_ = fd;
     return {};
 }
@@ -251,10 +275,12 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     // Set on each return from sigsetjmp, never changed in between: safe across the jump.
     const bool faulted = sigsetjmp(jump, 1) != 0;
     if (!faulted) {
-        mappedCopyJump = &jump;
+        std::atomic_signal_fence(std::memory_order_release);
+        mappedCopyJump.store(&jump, std::memory_order_relaxed);
         copyParts(static_cast<const char*>(mapped) + (offset - start), recordSize, count, parts, records);
     }
-    mappedCopyJump = nullptr;
+    mappedCopyJump.store(nullptr, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     ::munmap(mapped, mappedLength);
     if (faulted)
         return systemFailure(path_, EIO);
@@ -325,30 +351,39 @@ Status NativeFile::close()
     return {};
 }
 
+void NativeFile::release() noexcept
+{
+    if (handle_ != Closed)
+        ::close(std::exchange(handle_, Closed));
+}
+
 Status NativeFile::lock(Lock kind, std::chrono::milliseconds timeout, std::chrono::milliseconds moment,
                         const std::function<void(bool)>& longWait)
 {
-    const short type = kind == Lock::Exclusive ? F_WRLCK : F_RDLCK;
     LockWait wait(handle_, path_, timeout, moment, longWait);
-    // Readers pass the turnstile together, a writer alone.
-    if (Status turn = wait.acquire(type, kTurnstile, 1); !turn)
-        return turn;
-    const Status locked = wait.acquire(type, 0, kTurnstile);
-    struct flock release {
+    return wait.acquire(kind == Lock::Exclusive ? F_WRLCK : F_RDLCK, 0, kCatalogueRange);
+}
+
+Result<bool> NativeFile::tryLock()
+{
+    struct flock fl {
     };
-    release.l_type = F_UNLCK;
-    release.l_whence = SEEK_SET;
-    release.l_start = kTurnstile;
-    release.l_len = 1;
-    ::fcntl(handle_, F_OFD_SETLK, &release);
-    return locked;
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = kCatalogueRange;
+    if (::fcntl(handle_, F_OFD_SETLK, &fl) == 0)
+        return true;
+    if (errno == EAGAIN || errno == EACCES)
+        return false;
+    return systemFailure(path_, errno);
 }
 
 void NativeFile::copyPermissionsFrom(const QString& model)
 {
     struct stat st {
     };
-    if (::stat(nativePath(model).constData(), &st) == 0)
+    if (::lstat(nativePath(model).constData(), &st) == 0)
         ::fchmod(handle_, st.st_mode & 07777);
 }
 

@@ -22,8 +22,8 @@ std::wstring nativePath(const QString& path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// See PlatformFile_posix.cpp: the catalogue range, then the turnstile byte.
-constexpr ULONGLONG kTurnstile = ULONGLONG(1) << 62;
+// See PlatformFile_posix.cpp: every byte a catalogue can have.
+constexpr ULONGLONG kCatalogueRange = ULONGLONG(1) << 62;
 
 OVERLAPPED at(ULONGLONG offset, HANDLE event = nullptr)
 {
@@ -47,15 +47,31 @@ bool finish(HANDLE handle, OVERLAPPED& ov, BOOL started, DWORD* done)
 
 Status NativeFile::open(const QString& path, How how)
 {
-    close().ok();
+    release();
     path_ = path;
     const DWORD access = how == How::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
     const DWORD disposition = how == How::CreateNew ? CREATE_NEW : OPEN_EXISTING;
+    // A link is opened as itself, so that it can be refused where it must not be followed.
+    const DWORD linkFlag = how == How::ReadWrite ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     HANDLE h = CreateFileW(nativePath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | linkFlag, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return systemFailure(path, GetLastError());
     handle_ = h;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(h, &info)) {
+        const DWORD error = GetLastError();
+        release();
+        return systemFailure(path, error);
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        release();
+        return Failure { path + QStringLiteral(": è un collegamento simbolico, non un file") };
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        release();
+        return Failure { path + QStringLiteral(": non è un file ordinario (pipe, socket o dispositivo)") };
+    }
     return {};
 }
 
@@ -186,16 +202,31 @@ Status NativeFile::lock(Lock kind, std::chrono::milliseconds timeout, std::chron
         }
         return {};
     };
-    Status locked = acquire(kTurnstile, 1);
-    if (locked) {
-        locked = acquire(0, kTurnstile);
-        OVERLAPPED ov = at(kTurnstile);
-        UnlockFileEx(handle_, 0, 1, 0, &ov);
-    }
+    // Waiters hold nothing while they wait: a copy suspended meanwhile blocks nobody.
+    const Status locked = acquire(0, kCatalogueRange);
     CloseHandle(event);
     if (announced && longWait)
         longWait(false);
     return locked;
+}
+
+void NativeFile::release() noexcept
+{
+    if (handle_ != Closed) {
+        CloseHandle(handle_);
+        handle_ = Closed;
+    }
+}
+
+Result<bool> NativeFile::tryLock()
+{
+    OVERLAPPED ov = at(0);
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                   static_cast<DWORD>(kCatalogueRange & 0xFFFFFFFFu), static_cast<DWORD>(kCatalogueRange >> 32), &ov))
+        return true;
+    if (GetLastError() == ERROR_LOCK_VIOLATION || GetLastError() == ERROR_IO_PENDING)
+        return false;
+    return systemFailure(path_, GetLastError());
 }
 
 void NativeFile::copyPermissionsFrom(const QString&)

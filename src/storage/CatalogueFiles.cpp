@@ -2,8 +2,10 @@
 
 #include "base/PlatformFile.h"
 #include "base/Text.h"
+#include "storage/AppendJournal.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace CatalogueFiles
@@ -48,7 +50,13 @@ QString PathOf(const QString& folder, const QString& fileName)
 
 Status Remove(const QString& path)
 {
-    return NativeFile::Remove(path);
+    if (Status removed = NativeFile::Remove(path); !removed)
+        return removed;
+    // A roll-back journal belongs to the file just removed, never to a new one of that name.
+    const QString journal = AppendJournal::PathFor(path);
+    if (QFileInfo::exists(journal))
+        return NativeFile::Remove(journal);
+    return {};
 }
 
 } // namespace CatalogueFiles

@@ -22,7 +22,7 @@ QStringList List(const QString& folder);
 // The full path of a catalogue file listed in `folder` (its name with its extension).
 QString PathOf(const QString& folder, const QString& fileName);
 
-// Deletes `path`.
+// Deletes `path`, and the roll-back journal of an append to it if one was left.
 Status Remove(const QString& path);
 
 // Orders two names as the catalogue list does.

@@ -1,6 +1,7 @@
 #include "storage/CatalogueStore.h"
 
 #include "base/FileIo.h"
+#include "storage/AppendJournal.h"
 #include "storage/PictureFiles.h"
 
 #include <QBuffer>
@@ -44,7 +45,7 @@ void CatalogueStore::check(const Status& status) const
 
 void CatalogueStore::OpenCatalogue(const QString& path, Access access)
 {
-    file_.close().ok();
+    file_.release();
     path_ = path;
     Status opened = file_.openReadWrite(path);
     if (!opened) {
@@ -57,14 +58,24 @@ void CatalogueStore::OpenCatalogue(const QString& path, Access access)
     }
     check(opened);
     try {
-        const Result<bool> regular = file_.isRegularFile();
-        check(regular.status());
-        if (!regular.value())
-            throw StoreError(path + QStringLiteral(": Is a directory"));
-        check(file_.lock(access == Access::Write ? NativeFile::Lock::Exclusive : NativeFile::Lock::Shared, LockTimeout,
-                         LockMoment, lockWaitObserver()));
+        const auto lock
+            = [this](NativeFile::Lock kind) { check(file_.lock(kind, LockTimeout, LockMoment, lockWaitObserver())); };
+        lock(access == Access::Write ? NativeFile::Lock::Exclusive : NativeFile::Lock::Shared);
+        // An append that did not finish is undone before anything is read. Checked under the
+        // lock, so no append of another copy is half-way now.
+        if (QFileInfo::exists(AppendJournal::PathFor(path))) {
+            if (access == Access::Read) {
+                // A reader may not write: it comes back as a writer, then lets other readers in.
+                file_.release();
+                check(file_.openReadWrite(path));
+                lock(NativeFile::Lock::Exclusive);
+            }
+            check(AppendJournal::Apply(file_, path));
+            if (access == Access::Read)
+                lock(NativeFile::Lock::Shared); // turning an own lock into a shared one never waits
+        }
     } catch (...) {
-        file_.close().ok();
+        file_.release(); // the failure that got us here is the one reported
         throw;
     }
 }
@@ -120,6 +131,11 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
     // so the file is byte for byte what it was.
     QByteArray fragment(before - start, Qt::Uninitialized);
     check(file_.readAt(start, fragment.data(), fragment.size()));
+    QByteArray anchor(start >= RecordSize ? RecordSize : 0, Qt::Uninitialized);
+    check(file_.readAt(start - anchor.size(), anchor.data(), anchor.size()));
+    // On the disk before the first appended byte, so that a kill or a power cut half-way is
+    // undone by the next open.
+    check(AppendJournal::Write(path_, before, fragment, anchor));
     // Grows to a full block only as cards come: saving one card makes room for one.
     std::vector<WineRecord> block(1);
     qint64 written = 0;
@@ -148,9 +164,22 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
             written += static_cast<qint64>(filled);
         }
         check(file_.sync());
+        // While the journal is there the append is undone at the next open: it is done only
+        // once the journal is gone.
+        check(AppendJournal::Remove(path_));
     } catch (...) {
-        if (file_.truncate(before) && file_.writeAt(start, fragment.constData(), fragment.size()))
-            file_.sync().ok();
+        if (const Status restored = AppendJournal::Restore(file_, before, fragment); !restored) {
+            QString cause;
+            try {
+                throw;
+            } catch (const StoreError& error) {
+                cause = error.description() + QLatin1Char('\n');
+            } catch (...) {
+            }
+            throw UnrestoredAppendError(cause + restored.error());
+        }
+        const Status removed = AppendJournal::Remove(path_);
+        Q_UNUSED(removed) // left behind, the journal only puts back again what is already there
         throw;
     }
     return static_cast<int>(written);
@@ -204,6 +233,11 @@ void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts,
                 return;
         }
     }
+}
+
+UnrestoredAppendError::UnrestoredAppendError(const QString& description)
+    : StoreError(description)
+{
 }
 
 void CatalogueStore::CloseCatalogue()

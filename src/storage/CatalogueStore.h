@@ -19,6 +19,15 @@ public:
     QString description() const { return QString::fromUtf8(what()); }
 };
 
+// An append that failed and whose cards could not be taken off again (the file system now
+// refuses every write to the catalogue): the file holds some of the new cards until a later
+// command finds the roll-back journal and puts the old bytes back.
+class UnrestoredAppendError : public StoreError
+{
+public:
+    explicit UnrestoredAppendError(const QString& description);
+};
+
 // The two messages every caller that reads catalogues shows with the same words.
 inline const QString AccessErrorMessage
     = QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
@@ -60,9 +69,11 @@ public:
     // A failed append leaves the file as it was.
     int AppendCard(const WineRecord& record);
     // Appends, in one command, the cards `next` fills in until it gives false, from
-    // CardCount + 1 on, and flushes them. All or nothing: on a failure (of the file, or of
-    // `next`, whose failure becomes the StoreError) the file gets its old bytes back,
-    // trailing fragment included. Returns how many cards were appended.
+    // CardCount + 1 on, and flushes them. All or nothing, also across a kill or a power cut
+    // (see AppendJournal.h): on a failure (of the file, or of `next`, whose failure becomes
+    // the StoreError) the file gets its old bytes back, trailing fragment included; when even
+    // that is refused, UnrestoredAppendError says so and the next open finishes the job.
+    // Returns how many cards were appended.
     int AppendCards(const std::function<Result<bool>(WineRecord& record)>& next);
     // Visits every card in position order; the visitor returns false to stop early.
     void ScanCards(const std::function<bool(int position, const WineRecord& record)>& visit) const;

@@ -636,8 +636,10 @@ Result<CsvPreview> CsvImport::Preview(const QString& csvPath, int firstRows)
     return preview;
 }
 
-Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePath)
+Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePath, bool* catalogueUntouched)
 {
+    if (catalogueUntouched)
+        *catalogueUntouched = true;
     Scanner scanner;
     if (Status opened = scanner.open(csvPath); !opened)
         return Failure { opened.error() };
@@ -667,12 +669,18 @@ Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePa
             });
             store.CloseCatalogue();
             return appended;
+        } catch (const UnrestoredAppendError& error) {
+            if (catalogueUntouched)
+                *catalogueUntouched = false;
+            return Failure { error.description() };
         } catch (const StoreError& error) {
             return Failure { error.description() };
         }
     }();
     // The store creates a missing catalogue; a failed import does not leave it behind.
-    if (!outcome.ok() && !existed && QFileInfo(cataloguePath).size() == 0)
-        CatalogueFiles::Remove(cataloguePath).ok();
+    if (!outcome.ok() && !existed && QFileInfo(cataloguePath).size() == 0) {
+        if (const Status removed = CatalogueFiles::Remove(cataloguePath); !removed)
+            return Failure { outcome.error() + QLatin1Char('\n') + removed.error() };
+    }
     return outcome;
 }

@@ -45,8 +45,10 @@ public:
     static Result<CsvPreview> Preview(const QString& csvPath, int firstRows = PreviewRows);
     // Appends a card for every row to the catalogue, in one command under its exclusive
     // lock, synced to the disk before it returns the number of cards. All or nothing: on
-    // any failure the catalogue keeps its old length and the failure says why.
-    static Result<int> Import(const QString& csvPath, const QString& cataloguePath);
+    // any failure the catalogue keeps its old length and the failure says why. When even
+    // putting it back was refused, `catalogueUntouched` is set false: the catalogue holds
+    // part of the rows until its next open restores it.
+    static Result<int> Import(const QString& csvPath, const QString& cataloguePath, bool* catalogueUntouched = nullptr);
 
     // A header as the columns are matched: no surrounding blanks, no accents, case folded.
     static QString ColumnKey(QStringView header);

@@ -20,6 +20,11 @@ const QString TfrmImportaCsv::UnreadableMessage
 const QString TfrmImportaCsv::FailedMessage
     = QStringLiteral("Attenzione: l'importazione non \u00e8 riuscita e l'archivio non \u00e8 stato modificato."
                      "\r\n\r\n%1");
+const QString TfrmImportaCsv::UnrestoredMessage = QStringLiteral(
+    "Attenzione: l'importazione non \u00e8 riuscita e il sistema non ha permesso di riportare l'archivio allo stato "
+    "precedente: l'archivio contiene ancora una parte delle schede importate.\r\n\r\nL'archivio sar\u00e0 "
+    "ripristinato automaticamente alla prossima apertura, appena il sistema lo permetter\u00e0; non ripetere "
+    "l'importazione prima di allora.\r\n\r\n%1");
 
 namespace
 {
@@ -188,12 +193,13 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
 
 void TfrmImportaCsv::btnImportaClick()
 {
-    const Result<int> imported = [this] {
+    bool untouched = true;
+    const Result<int> imported = [&] {
         WaitCursor busy;
-        return CsvImport::Import(csvPath_, cataloguePath_);
+        return CsvImport::Import(csvPath_, cataloguePath_, &untouched);
     }();
     if (!imported) {
-        context_.message(this, FailedMessage.arg(imported.error()), MsgKind::Error);
+        context_.message(this, (untouched ? FailedMessage : UnrestoredMessage).arg(imported.error()), MsgKind::Error);
         reject();
         return;
     }

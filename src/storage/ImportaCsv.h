@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/FixedDialog.h"
 #include "storage/CsvImport.h"
+#include "ui/FixedDialog.h"
 
 class AppContext;
 class QLabel;
@@ -21,6 +21,7 @@ public:
     static const QString DoneOneMessage;
     static const QString UnreadableMessage; // %1: the file, %2: why
     static const QString FailedMessage; // %1: why
+    static const QString UnrestoredMessage; // %1: why; the roll-back itself was refused
 
     // Reads the file and shows the window, or the message that tells why the file cannot be
     // imported. Returns the number of cards appended: 0 when none were.
