@@ -1,11 +1,15 @@
 #include "Fixtures.h"
 #include "Faults.h"
 #include "output/CardPage.h"
+#include "base/FileIo.h"
 #include "output/ExportWorkbook.h"
+#include "output/XlsxWorkbook.h"
+#include "startup/PasswordFile.h"
 #include "storage/Cp1252.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -305,6 +309,72 @@ private Q_SLOTS:
         // A folder that is a regular file cannot hold the export.
         QVERIFY(!ExportWorkbook::Save(path + QStringLiteral("/Enovarex.xls"), threeCards()).error().isEmpty());
         QCOMPARE(LeftoverTemporaryFiles(dir.path()), QStringList());
+    }
+
+    void linkAtAWholeFileTarget_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("writer");
+        QTest::newRow("export .xls") << QStringLiteral("Enovarex.xls") << 0;
+        QTest::newRow("export .xlsx") << QStringLiteral("Enovarex.xlsx") << 1;
+        QTest::newRow("password file") << PasswordFileName << 2;
+        QTest::newRow("attachment copy") << QStringLiteral("scheda tecnica.pdf") << 3;
+    }
+
+    void linkAtAWholeFileTarget()
+    {
+        // A link in a shared program folder, named like a file we replace whole, pointing at a
+        // file of the user's elsewhere: the write is refused, naming the file, and the file
+        // pointed at stays byte for byte.
+        QFETCH(QString, name);
+        QFETCH(int, writer);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString victim = elsewhere.filePath(QStringLiteral("tesi.odt"));
+        QVERIFY(WriteFileBytes(victim, "[Accesso]\nValore=il mio lavoro\n"));
+        const QString programFolder = folder.path() + QLatin1Char('/');
+        const QString target = programFolder + name;
+        QVERIFY(QFile::link(victim, target));
+        const QString source = elsewhere.filePath(QStringLiteral("allegato.pdf"));
+        QVERIFY(WriteFileBytes(source, "%PDF-1.4 allegato"));
+        Status written;
+        switch (writer) {
+        case 0:
+            written = ExportWorkbook::Save(target, threeCards());
+            break;
+        case 1:
+            written = XlsxWorkbook::Save(target, threeCards());
+            break;
+        case 2:
+            written = WritePasswordValue(programFolder, QStringLiteral("ABCD"));
+            break;
+        default:
+            written = FileIo::CopyWholeFile(source, target);
+        }
+        QVERIFY(!written);
+        QVERIFY2(written.error().startsWith(target) && written.error().contains(QStringLiteral("collegamento simbolico")),
+                 qPrintable(written.error()));
+        QCOMPARE(ReadFileBytes(victim), QByteArray("[Accesso]\nValore=il mio lavoro\n"));
+        QVERIFY(QFileInfo(target).isSymLink());
+        QCOMPARE(LeftoverTemporaryFiles(folder.path()), QStringList());
+    }
+
+    void failureNamesTheUsersFile()
+    {
+        // The user chose Enovarex.xls; a hidden temporary file is nothing they can look for.
+        SmallDisk disk(256 * 1024);
+        REQUIRE_FAULT(disk);
+        const QString path = disk.path() + QStringLiteral("Enovarex.xls");
+        QVERIFY(disk.leaveFree(0));
+        ExportTable table;
+        table.setRowCount(200);
+        for (int i = 0; i < 200; ++i)
+            table.appendCard(NamedCard(QStringLiteral("Vino %1").arg(i)));
+        const Status saved = ExportWorkbook::Save(path, table);
+        QVERIFY(!saved);
+        QVERIFY2(saved.error().startsWith(path) && saved.error().contains(QStringLiteral("No space left on device"))
+                     && !saved.error().contains(QStringLiteral(".tmp")),
+                 qPrintable(saved.error()));
     }
 
     void gridColumns()

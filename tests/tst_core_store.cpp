@@ -3,7 +3,12 @@
 #include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 
+#include "base/FileIo.h"
+
 #include <QBuffer>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -16,7 +21,10 @@
 #include <QThread>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -56,6 +64,10 @@ private Q_SLOTS:
     void fourProcessesAppendAndOverwrite();
     void copiesCreatingOneCatalogueAtOnce();
     void killedWriterLeavesOnlyWholeCards();
+    void stoppedWaiterBlocksNobody();
+    void specialFilesAreRefusedAtOnce();
+    void linksAreNotWrittenThrough();
+    void sweepRemovesOnlyDeadTemporaryFiles();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -595,6 +607,140 @@ void TestStore::killedWriterLeavesOnlyWholeCards()
         reported << QStringLiteral("Dopo %1").arg(run);
         QCOMPARE(QFileInfo(path).size(), (count + 1) * RecordSize);
     }
+}
+
+void TestStore::stoppedWaiterBlocksNobody()
+{
+    // A copy frozen while it waits for the catalogue (a laptop suspended on a shared folder)
+    // must not keep two working copies out once the holder lets go.
+    const QString path = folder_ + QStringLiteral("Condiviso.vin");
+    QVERIFY(WriteFileBytes(path, cards(1)));
+    const QString hold = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_hold");
+    const QString append = QCoreApplication::applicationDirPath() + QStringLiteral("/helper_append");
+    QProcess holder;
+    QProcess waiter;
+    const auto cleanUp = qScopeGuard([&] {
+        for (QProcess* p : { &holder, &waiter }) {
+            if (p->processId() > 0) {
+                ::kill(pid_t(p->processId()), SIGCONT);
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+    });
+    holder.start(hold, { path, QStringLiteral("write") });
+    QVERIFY(holder.waitForReadyRead(10'000));
+    waiter.start(hold, { path, QStringLiteral("write") });
+    QVERIFY(waiter.waitForStarted());
+    QTest::qWait(500); // now blocked on the lock
+    QVERIFY(waiter.state() == QProcess::Running && waiter.bytesAvailable() == 0);
+    ::kill(pid_t(waiter.processId()), SIGSTOP);
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+
+    QProcess a;
+    QProcess b;
+    a.start(append, { path, QStringLiteral("A"), QStringLiteral("20") });
+    b.start(append, { path, QStringLiteral("B"), QStringLiteral("20") });
+    for (QProcess* p : { &a, &b }) {
+        QVERIFY(p->waitForFinished(120'000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    QCOMPARE(QFileInfo(path).size(), qint64(41) * RecordSize);
+}
+
+void TestStore::specialFilesAreRefusedAtOnce()
+{
+    // A FIFO where a catalogue or a photo should be: anyone who may write to a shared folder
+    // can make one. The open must neither block nor speak of a folder.
+    const QString catalogue = folder_ + QStringLiteral("Tubo.vin");
+    QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder_)));
+    const QString photo = CatalogueStore::PhotoPath(folder_, QStringLiteral("Tubo"), 1);
+    for (const QString& path : { catalogue, photo })
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0666), 0);
+
+    std::atomic<bool> done { false };
+    QString catalogueError;
+    QString photoError;
+    std::thread attempt([&] {
+        try {
+            CatalogueStore store;
+            store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
+        } catch (const StoreError& error) {
+            catalogueError = error.description();
+        }
+        photoError = CatalogueStore::LoadPhoto(folder_, QStringLiteral("Tubo"), 1).error();
+        done = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 5000)
+        QThread::msleep(10);
+    if (!done) { // let the blocked open go, then fail
+        for (const QString& path : { catalogue, photo })
+            ::close(::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK));
+    }
+    attempt.join();
+    QVERIFY2(done && clock.elapsed() < 5000, "an open blocked on a FIFO");
+    QVERIFY2(catalogueError.contains(QStringLiteral("non è un file ordinario")), qPrintable(catalogueError));
+    QVERIFY2(photoError.contains(QStringLiteral("non è un file ordinario")), qPrintable(photoError));
+}
+
+void TestStore::linksAreNotWrittenThrough()
+{
+    // A link in a shared folder, named like a catalogue or a photo, pointing at a file of the
+    // user's elsewhere: nothing is written through it.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.path() + QStringLiteral("/documento.txt");
+    QVERIFY(WriteFileBytes(victim, "da non toccare"));
+    const QString catalogue = folder_ + QStringLiteral("Collegato.vin");
+    QVERIFY(QFile::link(victim, catalogue));
+    CatalogueStore store;
+    try {
+        store.OpenCatalogue(catalogue);
+        store.AppendCard(NamedCard(QStringLiteral("Intruso")));
+        QFAIL("a card was written through a link");
+    } catch (const StoreError& error) {
+        QVERIFY2(error.description().contains(QStringLiteral("collegamento simbolico")), error.what());
+    }
+    QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder_)));
+    const QString photo = CatalogueStore::PhotoPath(folder_, QStringLiteral("Collegato"), 1);
+    QVERIFY(QFile::link(victim, photo));
+    const Status saved = CatalogueStore::SavePhoto(Solid(QSize(8, 8), Qt::red), folder_, QStringLiteral("Collegato"), 1);
+    QVERIFY(!saved);
+    QVERIFY2(saved.error().contains(QStringLiteral("collegamento simbolico")), qPrintable(saved.error()));
+    QCOMPARE(ReadFileBytes(victim), QByteArray("da non toccare"));
+    QVERIFY(QFileInfo(photo).isSymLink());
+    QVERIFY(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(folder_)).isEmpty());
+}
+
+void TestStore::sweepRemovesOnlyDeadTemporaryFiles()
+{
+    // A write killed half-way leaves its temporary file; one of a copy still writing stays.
+    const QString target = folder_ + QStringLiteral("Esportato.xls");
+    const QString dead = folder_ + QStringLiteral(".Esportato.xls.k1ll3d.tmp");
+    QVERIFY(WriteFileBytes(dead, QByteArray(100'000, 'x')));
+    FileReplacement live(target);
+    QVERIFY(live.open());
+    QCOMPARE(live.device().write("in corso", 8), qint64(8));
+    const QString other = folder_ + QStringLiteral(".nascosto.tmp"); // a name we never give
+    QVERIFY(WriteFileBytes(other, "altro"));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString& path : { dead, live.temporaryPath(), other }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(FileIo::RemoveStaleTemporaryFiles(folder_), 1);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(other));
+    QVERIFY(live.commit());
+    QCOMPARE(ReadFileBytes(target), QByteArray("in corso"));
+
+    // A fresh one is left alone too: it may be a writer that has not locked it yet.
+    QVERIFY(WriteFileBytes(dead, "appena nato"));
+    QCOMPARE(FileIo::RemoveStaleTemporaryFiles(folder_), 0);
+    QVERIFY(QFileInfo::exists(dead));
 }
 
 QTEST_GUILESS_MAIN(TestStore)
