@@ -66,38 +66,6 @@ QByteArray ManyRows(const QString& prefix, int rows, bool openQuoteAtEnd = false
     return bytes;
 }
 
-// Runs `strike` on another thread once `path` has grown past `bytes`: a fault that comes
-// while the command writes, not before it starts.
-class Striker
-{
-public:
-    Striker(const QString& path, qint64 bytes, std::function<void()> strike)
-        : thread_([=, this] {
-            while (!stop_ && QFileInfo(path).size() < bytes)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            if (!stop_) {
-                strike();
-                struck_ = true;
-            }
-        })
-    {
-    }
-    ~Striker() { finish(); }
-    // Waits for the strike (or gives up on it) and says whether it came.
-    bool finish()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-        return struck_;
-    }
-
-private:
-    std::atomic<bool> stop_ { false };
-    std::atomic<bool> struck_ { false };
-    std::thread thread_;
-};
-
 QByteArray Sha1(const QString& path)
 {
     return QCryptographicHash::hash(ReadFileBytes(path), QCryptographicHash::Sha1);
@@ -498,7 +466,7 @@ void TestImport::faultStrikingHalfWay()
     QVERIFY(WriteFileBytes(catalogue, OldCards(3)));
 
     std::optional<ImmutableFile> immutable;
-    Striker striker(catalogue, 4 * 1024 * 1024, [&] {
+    StrikeWhenGrown striker(catalogue, 4 * 1024 * 1024, [&] {
         if (onSmallDisk)
             disk.leaveFree(0);
         else

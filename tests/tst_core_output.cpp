@@ -1,7 +1,7 @@
-#include "Fixtures.h"
 #include "Faults.h"
-#include "output/CardPage.h"
+#include "Fixtures.h"
 #include "base/FileIo.h"
+#include "output/CardPage.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
 #include "startup/PasswordFile.h"
@@ -352,7 +352,8 @@ private Q_SLOTS:
             written = FileIo::CopyWholeFile(source, target);
         }
         QVERIFY(!written);
-        QVERIFY2(written.error().startsWith(target) && written.error().contains(QStringLiteral("collegamento simbolico")),
+        QVERIFY2(written.error().startsWith(target)
+                     && written.error().contains(QStringLiteral("collegamento simbolico")),
                  qPrintable(written.error()));
         QCOMPARE(ReadFileBytes(victim), QByteArray("[Accesso]\nValore=il mio lavoro\n"));
         QVERIFY(QFileInfo(target).isSymLink());

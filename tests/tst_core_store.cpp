@@ -1,20 +1,19 @@
 #include "Faults.h"
 #include "Fixtures.h"
+#include "base/FileIo.h"
 #include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 
-#include "base/FileIo.h"
-
 #include <QBuffer>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -706,7 +705,8 @@ void TestStore::linksAreNotWrittenThrough()
     QVERIFY(QDir().mkpath(CatalogueStore::PhotoFolder(folder_)));
     const QString photo = CatalogueStore::PhotoPath(folder_, QStringLiteral("Collegato"), 1);
     QVERIFY(QFile::link(victim, photo));
-    const Status saved = CatalogueStore::SavePhoto(Solid(QSize(8, 8), Qt::red), folder_, QStringLiteral("Collegato"), 1);
+    const Status saved
+        = CatalogueStore::SavePhoto(Solid(QSize(8, 8), Qt::red), folder_, QStringLiteral("Collegato"), 1);
     QVERIFY(!saved);
     QVERIFY2(saved.error().contains(QStringLiteral("collegamento simbolico")), qPrintable(saved.error()));
     QCOMPARE(ReadFileBytes(victim), QByteArray("da non toccare"));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <optional>
 
 namespace
 {
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void annullaChangesNothing();
     void unreadableFileGivesTheMessage();
     void catalogueThatCannotBeWrittenGivesTheMessage();
+    void catalogueRefusedHalfWayGivesItsState();
 };
 
 void TestGuiImport::showsWhatTheImportWillDo()
@@ -173,6 +175,36 @@ void TestGuiImport::catalogueThatCannotBeWrittenGivesTheMessage()
              qPrintable(f.context.lastMessage()));
     QVERIFY2(f.context.lastMessage().contains(QStringLiteral("Operation not permitted")),
              qPrintable(f.context.lastMessage()));
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
+}
+
+void TestGuiImport::catalogueRefusedHalfWayGivesItsState()
+{
+    // The file system refuses the catalogue once thousands of cards are in: they cannot be
+    // taken off either, so the message may not say that nothing changed.
+    Fixture f;
+    QByteArray rows = "Nome vino;Produttore\r\n";
+    for (int i = 0; i < 50'000; ++i)
+        rows += "Vino " + QByteArray::number(i) + ";Cantina " + QByteArray::number(i) + "\r\n";
+    QVERIFY(WriteFileBytes(f.csv, rows));
+    std::optional<ImmutableFile> immutable;
+    StrikeWhenGrown striker(f.catalogue, 4 * 1024 * 1024, [&] { immutable.emplace(f.catalogue); });
+    TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+    f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnImporta->click(); });
+    QCOMPARE(window.run(), 0);
+    QVERIFY2(striker.finish(), "the import ended before the fault could strike");
+    REQUIRE_FAULT(*immutable);
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
+    QVERIFY2(f.context.lastMessage().startsWith(TfrmImportaCsv::UnrestoredMessage.left(60)),
+             qPrintable(f.context.lastMessage()));
+    QVERIFY2(f.context.lastMessage().contains(QStringLiteral("Operation not permitted")),
+             qPrintable(f.context.lastMessage()));
+    // What the message promises: the next command, once it may write, puts the old cards back.
+    immutable.reset();
+    CatalogueStore store;
+    store.OpenCatalogue(f.catalogue, CatalogueStore::Access::Read);
+    store.CloseCatalogue();
     QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
 }
 

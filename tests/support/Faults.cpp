@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -151,4 +152,29 @@ bool LockedElsewhere(const QString& path)
 QStringList LeftoverTemporaryFiles(const QString& folder)
 {
     return QDir(folder).entryList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+StrikeWhenGrown::StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike)
+    : thread_([=, this] {
+        while (!stop_ && QFileInfo(path).size() < bytes)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!stop_) {
+            strike();
+            struck_ = true;
+        }
+    })
+{
+}
+
+StrikeWhenGrown::~StrikeWhenGrown()
+{
+    finish();
+}
+
+bool StrikeWhenGrown::finish()
+{
+    stop_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    return struck_;
 }

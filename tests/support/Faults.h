@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 // Faults provoked in the file system itself, the way users meet them: a small disk that
 // fills up, a read-only medium, a protected file. The tests run as root (so do CI runs),
@@ -67,6 +70,24 @@ private:
     QString path_;
     QString why_;
     bool set_ = false;
+};
+
+// Runs `strike` on another thread once the file at `path` has grown past `bytes`: a fault
+// that comes while a command writes, not before it starts.
+class StrikeWhenGrown
+{
+public:
+    StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike);
+    ~StrikeWhenGrown();
+    StrikeWhenGrown(const StrikeWhenGrown&) = delete;
+    StrikeWhenGrown& operator=(const StrikeWhenGrown&) = delete;
+    // Waits for the strike (or gives up on it) and says whether it came.
+    bool finish();
+
+private:
+    std::atomic<bool> stop_ { false };
+    std::atomic<bool> struck_ { false };
+    std::thread thread_;
 };
 
 // Fails the test, with the reason, when a fault could not be set up.
