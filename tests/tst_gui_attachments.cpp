@@ -1,9 +1,9 @@
-#include "Fixtures.h"
-#include "support/GuiTest.h"
 #include "Faults.h"
+#include "Fixtures.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 #include <QLineEdit>
@@ -22,6 +24,19 @@ namespace
 const QString kOverwrite
     = QStringLiteral("Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome."
                      "\r\n\r\nSi vuole sovrascrivere il file esistente?");
+
+// The system's own words for an error, as the messages carry them.
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The copy's failure as the dialog reports it: naming the file, then where and why.
+QString CopyFailed(const QString& name, const QString& cause)
+{
+    return QStringLiteral("Attenzione: il sistema non permette di copiare il file \"") + name
+        + QStringLiteral("\" nella cartella dei documenti allegati.\n\r\n\r") + cause;
+}
 
 struct Fixture {
     TestFolder folder;
@@ -70,8 +85,9 @@ private Q_SLOTS:
     void browseAsksBeforeOverwriting_data();
     void browseAsksBeforeOverwriting();
     void cancelledBrowseChangesNothing();
-    void failedBrowseKeepsTheNameSilently();
+    void failedBrowseSaysWhyAndKeepsTheOldName();
     void copyThatTheDiskRefuses();
+    void copyOntoAFullDiskAttachesNothing();
     void deleteApplySaveKeepsTheDescription();
     void annullaChangesNothing();
     void openHandsTheQuotedPathToTheShell();
@@ -227,7 +243,7 @@ void TestAttachments::cancelledBrowseChangesNothing()
     QVERIFY(f.context.failures.isEmpty());
 }
 
-void TestAttachments::failedBrowseKeepsTheNameSilently()
+void TestAttachments::failedBrowseSaysWhyAndKeepsTheOldName()
 {
     // The folder cannot be made: a regular file has its name.
     {
@@ -235,14 +251,21 @@ void TestAttachments::failedBrowseKeepsTheNameSilently()
         QFile blocker(f.folder.file(QStringLiteral("Documenti_Allegati")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        f.setSlots({ QStringLiteral("vecchia.png") }, {});
         TfrmAllegaCartella dialog(f.context, f.vini);
         f.context.openAnswers.enqueue(f.userFile(QStringLiteral("etichetta.png"), "png"));
         dialog.btnSfoglia[0]->click();
-        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("etichetta.png"));
+        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("vecchia.png"));
         QVERIFY(QFileInfo(f.folder.file(QStringLiteral("Documenti_Allegati"))).isFile());
-        QVERIFY(f.context.messages.isEmpty());
+        QCOMPARE(f.context.messages.size(), 1);
+        QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
+        const QString target = QDir::toNativeSeparators(f.attachments() + QStringLiteral("etichetta.png"));
+        QVERIFY2(f.context.messages[0].text.startsWith(CopyFailed(QStringLiteral("etichetta.png"), target)),
+                 qPrintable(f.context.messages[0].text));
+        QVERIFY(f.context.failures.isEmpty());
     }
-    // The source cannot be read (vanished, or a folder): the file already in the folder stays whole.
+    // The source cannot be read (a folder, or vanished): the file already in the folder stays
+    // whole, and the message names the source and why it could not be read.
     Fixture f;
     QVERIFY(QDir().mkpath(f.attachments()));
     const QString target = f.attachments() + QStringLiteral("scheda.pdf");
@@ -252,29 +275,39 @@ void TestAttachments::failedBrowseKeepsTheNameSilently()
         old.write("old content");
     }
     QVERIFY(QDir(f.elsewhere.path()).mkdir(QStringLiteral("scheda.pdf")));
-    const QStringList sources = { f.elsewhere.filePath(QStringLiteral("scheda.pdf")),
-                                  f.elsewhere.filePath(QStringLiteral("sparito/scheda.pdf")) };
+    const QList<std::pair<QString, int>> sources
+        = { { f.elsewhere.filePath(QStringLiteral("scheda.pdf")), EISDIR },
+            { f.elsewhere.filePath(QStringLiteral("sparito/scheda.pdf")), ENOENT } };
+    f.setSlots({ QString(), QStringLiteral("vecchia.pdf") }, {});
     TfrmAllegaCartella dialog(f.context, f.vini);
-    for (const QString& source : sources) {
+    for (const auto& [source, error] : sources) {
+        f.context.messages.clear();
         f.context.openAnswers.enqueue(source);
         f.context.confirmations.enqueue(MsgAnswer::Yes);
         dialog.btnSfoglia[1]->click();
-        QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("scheda.pdf"));
+        QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("vecchia.pdf"));
         QCOMPARE(ReadFileBytes(target), QByteArray("old content"));
+        QCOMPARE(f.context.messages.size(), 2); // the overwrite question, then the failure
+        QCOMPARE(f.context.messages[1].kind, MsgKind::Error);
+        const QString& text = f.context.messages[1].text;
+        QVERIFY2(text.startsWith(CopyFailed(QStringLiteral("scheda.pdf"), QDir::toNativeSeparators(target))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(source) && text.endsWith(Reason(error)), qPrintable(text));
     }
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"scheda.pdf"_s });
-    QCOMPARE(f.context.messages.size(), 2); // only the overwrite questions
     QVERIFY(f.context.failures.isEmpty());
 }
 
 void TestAttachments::copyThatTheDiskRefuses()
 {
-    // A full disk, a read-only medium, a protected file: the copy fails silently, the file
-    // of that name in the folder stays byte for byte, no temporary file is left behind.
+    // A full disk, a read-only medium, a protected file: the copy fails and says why, the
+    // slot keeps the name it had, the file of that name in the folder stays byte for byte,
+    // no temporary file is left behind.
     SmallDisk disk(256 * 1024);
     REQUIRE_FAULT(disk);
     TestContext context(disk.path());
     TfrmVini vini(context);
+    vini.lblFile01->setText(QStringLiteral("vecchio.pdf"));
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath(QStringLiteral("listino.pdf"));
     {
@@ -292,36 +325,78 @@ void TestAttachments::copyThatTheDiskRefuses()
         old.write("listino vecchio");
     }
     TfrmAllegaCartella dialog(context, vini);
-    const auto attempt = [&] {
+    const auto attempt = [&](int error) {
+        context.messages.clear();
         context.openAnswers.enqueue(source);
         context.confirmations.enqueue(MsgAnswer::Yes);
         dialog.btnSfoglia[0]->click();
-        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("vecchio.pdf"));
         QCOMPARE(ReadFileBytes(target), QByteArray("listino vecchio"));
         QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
+        QCOMPARE(context.messages.size(), 2);
+        QCOMPARE(context.messages[1].kind, MsgKind::Error);
+        QCOMPARE(context.messages[1].text,
+                 CopyFailed(QStringLiteral("listino.pdf"),
+                            QDir::toNativeSeparators(target) + QStringLiteral(": ") + Reason(error)));
     };
     for (const qint64 freeBytes : { qint64(0), qint64(4096) }) {
         QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
-        attempt();
+        attempt(ENOSPC);
     }
     disk.unfill();
     {
         ImmutableFile protectedFile(target);
         REQUIRE_FAULT(protectedFile);
-        attempt();
+        attempt(EPERM);
     }
     {
         ReadOnlyFolder readOnly(folder);
         REQUIRE_FAULT(readOnly);
-        attempt();
+        attempt(EROFS);
     }
-    // With room again the copy replaces the old file whole.
+    // With room again the copy replaces the old file whole, and the slot names it.
+    context.messages.clear();
     context.openAnswers.enqueue(source);
     context.confirmations.enqueue(MsgAnswer::Yes);
     dialog.btnSfoglia[0]->click();
     QCOMPARE(ReadFileBytes(target), QByteArray(6 * 1024, 'n'));
-    for (const TestContext::Message& message : std::as_const(context.messages))
-        QCOMPARE(message.kind, MsgKind::Confirmation); // only the overwrite questions
+    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+    QCOMPARE(context.messages.size(), 1); // only the overwrite question
+    QVERIFY(context.failures.isEmpty());
+}
+
+void TestAttachments::copyOntoAFullDiskAttachesNothing()
+{
+    // A program folder on a disk with no room left: nothing lands in the attachments folder,
+    // the slot keeps its name, the user is told which file and why.
+    SmallDisk disk(256 * 1024);
+    REQUIRE_FAULT(disk);
+    TestContext context(disk.path());
+    TfrmVini vini(context);
+    vini.lblFile02->setText(QStringLiteral("vecchio.pdf"));
+    vini.lblDesc02->setText(QStringLiteral("Listino"));
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath(QStringLiteral("listino 2025.pdf"));
+    QVERIFY(WriteFileBytes(source, QByteArray(20 * 1024, 'n')));
+    QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
+    TfrmAllegaCartella dialog(context, vini);
+    dialog.lblMemory->setText(QStringLiteral("vini"));
+    context.openAnswers.enqueue(source);
+    dialog.btnSfoglia[1]->click();
+
+    const QString folder = disk.path() + QStringLiteral("Documenti_Allegati/");
+    QCOMPARE(context.messages.size(), 1);
+    QCOMPARE(context.messages[0].kind, MsgKind::Error);
+    QCOMPARE(context.messages[0].text,
+             CopyFailed(QStringLiteral("listino 2025.pdf"),
+                        QDir::toNativeSeparators(folder + QStringLiteral("listino 2025.pdf")) + QStringLiteral(": ")
+                            + Reason(ENOSPC)));
+    QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("vecchio.pdf"));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("listino 2025.pdf")));
+    QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
+    // Applied, the card still names the file it had.
+    dialog.btnApplica->click();
+    QCOMPARE(vini.lblFile02->text(), QStringLiteral("vecchio.pdf"));
     QVERIFY(context.failures.isEmpty());
 }
 

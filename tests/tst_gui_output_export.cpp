@@ -1,5 +1,6 @@
 #include "Faults.h"
 #include "Fixtures.h"
+#include "QuickFill.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
 #include "help/HelpTopics.h"
@@ -11,12 +12,20 @@
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <signal.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -28,6 +37,15 @@ const QString kAskOpen = QStringLiteral(
     "Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file di Excel?");
 const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permette di esportare i "
                                              "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
+
+const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
+
+// The failed export's message: the warning of old, then the export file and the system's reason.
+QString ExportFailed(const QString& file, int error)
+{
+    return kExportFailed + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(file) + QStringLiteral(": ")
+        + QString::fromLocal8Bit(std::strerror(error));
+}
 
 const QByteArray kCell = "<td style=\"text-align: left;\">";
 const QByteArray kEnd = "</table></body></html>";
@@ -67,6 +85,84 @@ QList<WineRecord> ThreeCards()
                   QStringLiteral("Fresco")),
              Card(QStringLiteral("Amarone"), QStringLiteral("Bianchi"), QStringLiteral("Rosso rubino"),
                   QStringLiteral("</td><td>più di 15°")) };
+}
+
+// A card with every text field filled to its width: a thousand make an export of megabytes.
+WineRecord FullCard(int k)
+{
+    WineRecord r;
+    for (int i = 0; i < TextFieldCount; ++i) {
+        const QString text = QStringLiteral("%1 %2 ").arg(k).arg(i);
+        r.setText(fieldAt(i),
+                  text.repeated(fieldWidth(fieldAt(i)) / int(text.size()) + 1).left(fieldWidth(fieldAt(i))));
+    }
+    return r;
+}
+
+// Another copy of the program that took the catalogue for writing and then froze (SIGSTOP),
+// lock held. Woken and killed when the test ends, however it ends.
+struct StoppedCopy {
+    QProcess process;
+    bool stopped = false;
+
+    // Empty once the copy holds the lock and is stopped; otherwise why it is not.
+    QString start(const QString& catalogue)
+    {
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_hold"),
+                      { catalogue, QStringLiteral("write") });
+        if (!process.waitForStarted(10'000))
+            return QStringLiteral("helper_hold: ") + process.errorString();
+        while (!process.readAllStandardOutput().contains("held")) {
+            if (!process.waitForReadyRead(10'000))
+                return QStringLiteral("helper_hold never held the catalogue: ")
+                    + QString::fromLocal8Bit(process.readAllStandardError());
+        }
+        if (::kill(pid_t(process.processId()), SIGSTOP) != 0)
+            return QStringLiteral("SIGSTOP: ") + QString::fromLocal8Bit(std::strerror(errno));
+        stopped = true;
+        return {};
+    }
+    ~StoppedCopy()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        if (stopped)
+            ::kill(pid_t(process.processId()), SIGCONT);
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+};
+
+// A catalogue that cannot be read is said so, and nothing of it can be exported over
+// the last good export: neither an empty grid nor the rows read before the failure.
+void ExpectUnreadableCatalogue(ExportFixture& f, TfrmExpVini& window)
+{
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
+    QCOMPARE(window.grdRecords->model()->rowCount(), 0);
+    QVERIFY(!window.cmdEsporta->isEnabled());
+    QVERIFY(!window.cmdEsportaXlsx->isEnabled());
+    QCOMPARE(window.panInfo->text(), kNotRead);
+    // The reason stays in the status bar as the pointer moves on.
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), window.grdRecords->viewport()->mapToGlobal(QPointF(3, 3)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.grdRecords->viewport(), &move);
+    QCOMPARE(window.panInfo->text(), kNotRead);
+
+    const QString xlsxFile = f.folder.file(QStringLiteral("Enovarex.xlsx"));
+    QVERIFY(WriteFileBytes(f.exportFile, "previous export"));
+    QVERIFY(WriteFileBytes(xlsxFile, "previous xlsx"));
+    f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No << MsgAnswer::Yes << MsgAnswer::No;
+    window.cmdEsporta->click();
+    window.cmdEsportaXlsx->click();
+    window.cmdEsportaClick(); // not even when asked directly
+    window.cmdEsportaXlsxClick();
+    QCOMPARE(f.context.messages.size(), 1);
+    QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
+    QCOMPARE(ReadFileBytes(xlsxFile), QByteArray("previous xlsx"));
+    QVERIFY(f.context.failures.isEmpty());
+    f.context.confirmations.clear();
 }
 
 QString Cell(const TfrmExpVini& window, int row, int column)
@@ -162,23 +258,9 @@ private Q_SLOTS:
         QVERIFY(f.context.messages.isEmpty());
     }
 
-    void unreadableOrEmptyCatalogueGivesAnEmptyGrid_data()
+    void emptyCatalogueExportsTheHeaders()
     {
-        QTest::addColumn<bool>("unreadable");
-        QTest::newRow("empty") << false;
-        QTest::newRow("unreadable") << true;
-    }
-
-    void unreadableOrEmptyCatalogueGivesAnEmptyGrid()
-    {
-        QFETCH(bool, unreadable);
-        ExportFixture f(unreadable ? ThreeCards() : QList<WineRecord> {});
-        // A catalogue nobody may open for writing: the grid stays empty, nothing is said.
-        std::unique_ptr<ImmutableFile> immutable;
-        if (unreadable) {
-            immutable = std::make_unique<ImmutableFile>(f.catalogue);
-            REQUIRE_FAULT(*immutable);
-        }
+        ExportFixture f;
         TfrmExpVini window(f.context, f.vini);
         window.show();
         QCOMPARE(window.grdRecords->model()->rowCount(), 0);
@@ -190,6 +272,47 @@ private Q_SLOTS:
         QVERIFY(file.startsWith("<html xmlns:o="));
         QVERIFY(file.endsWith("Note</td></tr>" + kEnd));
         QCOMPARE(file.count("<tr>"), 1);
+    }
+
+    void unreadableCatalogueCannotBeExported_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("protected") << false;
+        QTest::newRow("a FIFO in its place") << true;
+    }
+
+    void unreadableCatalogueCannotBeExported()
+    {
+        QFETCH(bool, fifo);
+        ExportFixture f(ThreeCards());
+        std::unique_ptr<ImmutableFile> immutable;
+        if (fifo) {
+            QVERIFY(QFile::remove(f.catalogue));
+            QVERIFY2(::mkfifo(QFile::encodeName(f.catalogue).constData(), 0644) == 0, std::strerror(errno));
+        } else {
+            // Nobody may open it for writing, not even root.
+            immutable = std::make_unique<ImmutableFile>(f.catalogue);
+            REQUIRE_FAULT(*immutable);
+        }
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        ExpectUnreadableCatalogue(f, window);
+    }
+
+    void catalogueHeldByAStoppedCopyCannotBeExported()
+    {
+        // Another copy froze while it held the catalogue: after the wait every command
+        // allows, the grid says so instead of showing nothing as if the catalogue were empty.
+        ExportFixture f(ThreeCards());
+        StoppedCopy other;
+        const QString why = other.start(f.catalogue);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        TfrmExpVini window(f.context, f.vini);
+        QElapsedTimer waited;
+        waited.start();
+        window.show();
+        QVERIFY(waited.elapsed() >= CatalogueStore::LockTimeout.count() - 1000);
+        ExpectUnreadableCatalogue(f, window);
     }
 
     void exportWritesTheGridAndOpensIt()
@@ -274,7 +397,7 @@ private Q_SLOTS:
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
         QCOMPARE(context.messages.size(), 2);
-        QCOMPARE(context.messages[1].text, kExportFailed);
+        QCOMPARE(context.messages[1].text, ExportFailed(exportFile, fullDisk ? ENOSPC : EPERM));
         QCOMPARE(context.messages[1].kind, MsgKind::Plain);
         QCOMPARE(ReadFileBytes(exportFile), QByteArray("previous export"));
         QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
@@ -296,8 +419,57 @@ private Q_SLOTS:
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
         QCOMPARE(context.messages.size(), 2);
-        QCOMPARE(context.messages[1].text, kExportFailed);
+        QCOMPARE(context.messages[1].text,
+                 ExportFailed(f.folder.file(QStringLiteral("blocker/Enovarex.xls")), ENOTDIR));
         QVERIFY(context.opened.isEmpty());
+    }
+
+    void exportOnADiskThatFillsMidWay()
+    {
+        // The disk fills up once the export has written its first megabyte: the message says
+        // why, the previous export stays byte for byte and no temporary file is left.
+        SmallDisk disk(12 * 1024 * 1024);
+        REQUIRE_FAULT(disk);
+        TestContext context(disk.path());
+        TfrmVini vini(context);
+        const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
+        QList<WineRecord> cards;
+        for (int k = 1; k <= 1000; ++k)
+            cards << FullCard(k);
+        WriteCatalogue(catalogue, cards);
+        vini.lblFile->setText(catalogue);
+        TfrmExpVini window(context, vini);
+        window.show();
+        QCOMPARE(window.grdRecords->model()->rowCount(), 1000);
+        context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
+        window.cmdEsporta->click();
+        const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
+        const QByteArray previous = ReadFileBytes(exportFile);
+        QVERIFY2(previous.size() > 2 * 1024 * 1024, "the export must be written in several pieces");
+
+        // This time the export differs, so a partial or a new file would show.
+        QVERIFY(window.model()->setData(window.model()->index(0, 25), QStringLiteral("Nota cambiata"), Qt::EditRole));
+        QuickFill filler(disk.path());
+        QString notFull = QStringLiteral("not filled");
+        StrikeWhen striker(
+            [&disk] {
+                const QFileInfoList temporary
+                    = QDir(disk.path())
+                          .entryInfoList({ QStringLiteral(".Enovarex.xls.*.tmp") }, QDir::Files | QDir::Hidden);
+                return !temporary.isEmpty() && temporary.front().size() > 0;
+            },
+            [&] { notFull = filler.fill(); });
+        context.confirmations << MsgAnswer::Yes;
+        window.cmdEsporta->click();
+        QVERIFY2(striker.finish(), "the export ended before the disk could fill");
+        QVERIFY2(notFull.isEmpty(), qPrintable(notFull));
+
+        QCOMPARE(context.messages.size(), 4);
+        QCOMPARE(context.messages[3].text, ExportFailed(exportFile, ENOSPC));
+        QCOMPARE(ReadFileBytes(exportFile), previous);
+        QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+        QVERIFY(context.opened.isEmpty());
+        QVERIFY(context.failures.isEmpty());
     }
 
     void editedCellsAreExportedAndNotStored()
@@ -412,7 +584,11 @@ private Q_SLOTS:
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsportaXlsx->click();
         QCOMPARE(context.messages.size(), 2);
-        QCOMPARE(context.messages[1].text, kExportFailed);
+        // The spreadsheet library words the failure itself.
+        const QString cause = QDir::toNativeSeparators(xlsxFile) + QStringLiteral(": ");
+        QVERIFY2(context.messages[1].text.startsWith(kExportFailed + QStringLiteral("\n\r\n\r") + cause),
+                 qPrintable(context.messages[1].text));
+        QVERIFY(context.messages[1].text.size() > kExportFailed.size() + 4 + cause.size());
         QCOMPARE(ReadFileBytes(xlsxFile), QByteArray("previous export"));
         QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
     }

@@ -1,5 +1,6 @@
 #include "Faults.h"
 #include "Fixtures.h"
+#include "QuickFill.h"
 #include "app/CardCommands.h"
 #include "app/Program.h"
 #include "editor/CardPhoto.h"
@@ -18,9 +19,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QWindow>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -36,6 +40,30 @@ WineRecord MakeCard(int k)
     record.setText(Field::File01, QStringLiteral("etichetta%1.pdf").arg(k));
     record.setText(Field::Desc01, QStringLiteral("Etichetta %1").arg(k));
     return record;
+}
+
+// The system's own words for an error, as the messages carry them.
+QString Reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What Save says when the card went into the catalogue and its photo did not.
+QString PhotoNotStored(bool inserted, const QString& photo, int error)
+{
+    return (inserted ? TfrmVini::CardInsertedWithoutPhotoMessage : TfrmVini::ChangesSavedWithoutPhotoMessage)
+        + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(photo) + QStringLiteral(": ") + Reason(error)
+        + QStringLiteral("\n\r\n\r") + TfrmVini::PhotoKeptMessage;
+}
+
+// A smooth picture. At 640 x 480 its JPEG needs more than 4 KiB and well under 64 KiB.
+QImage Gradient(const QSize& size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+    return picture;
 }
 
 QColor PixelOf(QWidget* widget, const QPoint& at)
@@ -768,14 +796,21 @@ private Q_SLOTS:
         click("btnSalvaFoto");
         QCOMPARE(QImageReader(existing).size(), QSize(64, 48));
 
-        // Cancelled: nothing happens. Unwritable: the placeholder, silently.
+        // Cancelled: nothing happens. Unwritable: the user is told why, the photo stays.
         context->saveAnswers.enqueue(QString());
         click("btnSalvaFoto");
         QCOMPARE(vini->photo().size(), QSize(64, 48));
-        context->saveAnswers.enqueue(existing + QStringLiteral("/sotto.jpg"));
-        click("btnSalvaFoto");
-        QVERIFY(showsPlaceholder());
         QCOMPARE(context->messages.size(), 2);
+        const QString below = existing + QStringLiteral("/sotto.jpg");
+        context->saveAnswers.enqueue(below);
+        click("btnSalvaFoto");
+        QCOMPARE(vini->photo().size(), QSize(64, 48));
+        QCOMPARE(context->messages.size(), 3);
+        QCOMPARE(context->messages[2].kind, MsgKind::Error);
+        QVERIFY2(context->messages[2].text.startsWith(TfrmVini::PhotoCopyFailedMessage + QStringLiteral("\n\r\n\r")
+                                                      + QDir::toNativeSeparators(below)),
+                 qPrintable(context->messages[2].text));
+        QVERIFY2(context->messages[2].text.endsWith(Reason(ENOTDIR)), qPrintable(context->messages[2].text));
     }
 
     void failedCommandClosesTheFileBeforeItsMessage()
@@ -855,7 +890,7 @@ private Q_SLOTS:
     void photoOfASavedCardOnAFullDisk()
     {
         // The card is written in place (that needs no room); the new photo is stored whole
-        // or not at all, and the window shows what the file holds.
+        // or not at all. Not stored, it stays on screen and the user is told why.
         QFETCH(qint64, freeBytes);
         SmallDisk disk(512 * 1024);
         REQUIRE_FAULT(disk);
@@ -870,28 +905,24 @@ private Q_SLOTS:
         window.lblNome->setText(QStringLiteral("Rossi"));
         window.show();
         window.cmdPrimoClick();
-        // A smooth picture: its JPEG needs more than 4 KiB and well under 64 KiB.
-        QImage camera(640, 480, QImage::Format_RGB32);
-        for (int y = 0; y < camera.height(); ++y)
-            for (int x = 0; x < camera.width(); ++x)
-                camera.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, 128));
-        window.setPhoto(camera);
+        window.setPhoto(Gradient({ 640, 480 }));
         window.txtNote->setText(QStringLiteral("Nuova nota"));
         QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
         window.cmdSalvaClick();
 
-        QCOMPARE(local.lastMessage(), TfrmVini::ChangesSavedMessage);
         CatalogueStore store;
         store.OpenCatalogue(catalogue, CatalogueStore::Access::Read);
         QCOMPARE(store.ReadCard(1).text(Field::Note), QStringLiteral("Nuova nota"));
         store.CloseCatalogue();
         const QByteArray nowStored = ReadFileBytes(photo);
+        QCOMPARE(window.photo().size(), QSize(640, 480));
         if (nowStored == oldPhoto) {
             QVERIFY2(freeBytes < 64 * 1024, "the photo fits in 64 KiB and must be stored");
-            QVERIFY(window.imgFoto->image() == window.placeholder());
+            QCOMPARE(local.lastMessage(), PhotoNotStored(false, photo, ENOSPC));
+            QCOMPARE(local.messages.last().kind, MsgKind::Warning);
         } else {
             QCOMPARE(QImage::fromData(nowStored).size(), QSize(640, 480));
-            QCOMPARE(window.photo().size(), QSize(640, 480));
+            QCOMPARE(local.lastMessage(), TfrmVini::ChangesSavedMessage);
         }
         if (freeBytes == 0)
             QCOMPARE(nowStored, oldPhoto);
@@ -899,52 +930,124 @@ private Q_SLOTS:
         QVERIFY(local.failures.isEmpty());
     }
 
+    void photoOfANewCardWhenTheDiskFillsMidWay()
+    {
+        // The disk fills up after the new card's record is written and before its photo is:
+        // the card is in the catalogue, Save says its photo is not, the photo stays on
+        // screen, and Save stores it once there is room again.
+        SmallDisk disk(24 * 1024 * 1024);
+        REQUIRE_FAULT(disk);
+        TestContext local(disk.path());
+        TfrmVini window(local);
+        const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
+        WriteCatalogue(catalogue, { MakeCard(1) });
+        QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
+        window.lblFile->setText(catalogue);
+        window.lblNome->setText(QStringLiteral("Rossi"));
+        window.show();
+        // A camera-sized picture with grain: its JPEG is megabytes long, written as it is encoded.
+        QImage camera = Gradient({ 3000, 2000 });
+        QRandomGenerator grain(7);
+        for (int y = 0; y < camera.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(camera.scanLine(y));
+            for (int x = 0; x < camera.width(); ++x)
+                line[x] ^= grain.generate() & 0x1F1F1F;
+        }
+        window.setPhoto(camera);
+        window.txtNome->setText(QStringLiteral("Barolo"));
+        window.txtProduttore->setText(QStringLiteral("Cantina Rossi"));
+        QuickFill filler(disk.path());
+        QString notFull = QStringLiteral("not filled");
+        StrikeWhenGrown striker(catalogue, 2 * RecordSize, [&] { notFull = filler.fill(); });
+        window.cmdSalvaClick();
+        QVERIFY2(striker.finish(), "the card was saved before the disk could fill");
+        QVERIFY2(notFull.isEmpty(), qPrintable(notFull));
+
+        const QString photo = CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 2);
+        const QList<WineRecord> cards = ReadCatalogue(catalogue);
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards[1].text(Field::Nome), QStringLiteral("Barolo"));
+        QCOMPARE(window.lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(local.messages.size(), 1);
+        QCOMPARE(local.messages[0].text, PhotoNotStored(true, photo, ENOSPC));
+        QCOMPARE(local.messages[0].kind, MsgKind::Warning);
+        QCOMPARE(window.photo().size(), QSize(3000, 2000));
+        QVERIFY(!QFile::exists(photo));
+        QCOMPARE(LeftoverTemporaryFiles(CatalogueStore::PhotoFolder(disk.path())), QStringList());
+
+        filler.unfill();
+        window.cmdSalvaClick();
+        QCOMPARE(local.lastMessage(), TfrmVini::ChangesSavedMessage);
+        QCOMPARE(ReadCatalogue(catalogue).size(), 2);
+        QCOMPARE(QImageReader(photo).size(), QSize(3000, 2000));
+        QVERIFY(local.failures.isEmpty());
+    }
+
     void photoCopyThatCannotBeWritten()
     {
         // Save a copy onto a full disk, a read-only medium, or over a protected file: the old
-        // copy stays whole and the window shows the placeholder, silently.
+        // copy stays whole, the photo stays on screen and the user is told why.
         SmallDisk disk(256 * 1024);
         REQUIRE_FAULT(disk);
         const QString copy = disk.path() + QStringLiteral("Foto.jpg");
         QVERIFY(Solid({ 5, 5 }, Qt::black).save(copy, "JPG"));
         const QByteArray old = ReadFileBytes(copy);
-        const auto attempt = [&] {
+        const auto attempt = [&](int error) {
+            context->messages.clear();
             vini->setPhoto(Solid({ 64, 48 }, Qt::yellow));
             context->saveAnswers.enqueue(copy);
             context->confirmations.enqueue(MsgAnswer::Yes);
             click("btnSalvaFoto");
-            QVERIFY(showsPlaceholder());
+            QCOMPARE(vini->photo().size(), QSize(64, 48));
             QCOMPARE(ReadFileBytes(copy), old);
             QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
+            QCOMPARE(context->messages.size(), 2); // the overwrite question, then the failure
+            QCOMPARE(context->messages[1].kind, MsgKind::Error);
+            QCOMPARE(context->messages[1].text,
+                     TfrmVini::PhotoCopyFailedMessage + QStringLiteral("\n\r\n\r") + QDir::toNativeSeparators(copy)
+                         + QStringLiteral(": ") + Reason(error));
         };
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
-        attempt();
+        attempt(ENOSPC);
         disk.unfill();
         {
             ImmutableFile protectedFile(copy);
             REQUIRE_FAULT(protectedFile);
-            attempt();
+            attempt(EPERM);
         }
         {
             ReadOnlyFolder readOnly(disk.path());
             REQUIRE_FAULT(readOnly);
-            attempt();
+            attempt(EROFS);
         }
     }
 
-    void failedPhotoStoreStillSaves()
+    void failedPhotoStoreSavesTheCardAndSaysSo()
     {
         // A regular file where the photo folder should be.
-        QFile blocker(CatalogueStore::PhotoFolder(folder->path()));
+        const QString photoFolder = CatalogueStore::PhotoFolder(folder->path());
+        QFile blocker(photoFolder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
         vini->txtNome->setText(QStringLiteral("Barolo"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
         click("cmdSalva");
-        QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
         QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
-        QVERIFY(showsPlaceholder());
+        QCOMPARE(context->messages.size(), 1);
+        QVERIFY2(context->messages[0].text.startsWith(TfrmVini::CardInsertedWithoutPhotoMessage
+                                                      + QStringLiteral("\n\r\n\r")
+                                                      + QDir::toNativeSeparators(photoPath(1))),
+                 qPrintable(context->messages[0].text));
+        QVERIFY(context->messages[0].text.endsWith(TfrmVini::PhotoKeptMessage));
+        QCOMPARE(vini->photo().size(), QSize(10, 10));
+
+        // The folder cleared, Save stores the photo and says the card is saved.
+        QVERIFY(QFile::remove(photoFolder));
+        click("cmdSalva");
+        QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
+        QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
+        QCOMPARE(QImageReader(photoPath(1)).size(), QSize(10, 10));
     }
 
     void zoomSizes_data()

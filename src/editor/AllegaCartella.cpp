@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,12 @@ const QString kBrowseFilter = QStringLiteral("Tutti i file (*)");
 const QString kOverwriteQuestion
     = QStringLiteral("Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome."
                      "\r\n\r\nSi vuole sovrascrivere il file esistente?");
+
+QString CopyFailedMessage(const QString& name, const QString& cause)
+{
+    return QStringLiteral("Attenzione: il sistema non permette di copiare il file \"") + name
+        + QStringLiteral("\" nella cartella dei documenti allegati.\n\r\n\r") + cause;
+}
 
 QString SlotName(const char* prefix, int slot)
 {
@@ -38,6 +45,28 @@ Field DescField(int slot)
 }
 
 } // namespace
+
+QString FailureCause(const QString& file, const Status& failure)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString description = failure.error();
+    // Separators told either way, so the positions found here hold in `description` too.
+    const QString plain = QDir::fromNativeSeparators(description);
+    const QFileInfo info(QDir::fromNativeSeparators(file));
+    for (const QString& named : { QDir::fromNativeSeparators(file), info.absoluteFilePath() }) {
+        if (plain.startsWith(named + QStringLiteral(": ")))
+            return shown + QStringLiteral(": ") + description.mid(named.size() + 2);
+    }
+    // The temporary file: "." + the file's name + "." + a few letters + ".tmp", beside it.
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    if (plain.startsWith(temporary)) {
+        const qsizetype end = plain.indexOf(QStringLiteral(".tmp: "), temporary.size());
+        if (end >= 0)
+            return shown + QStringLiteral(": ") + description.mid(end + 6);
+    }
+    // Another file's failure (the source of a copy, a folder) names that file itself.
+    return shown + QStringLiteral("\n\r") + description;
+}
 
 TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, CardSheet& sheet)
     : FixedDialog(sheet.dialogOwner())
@@ -184,19 +213,26 @@ void TfrmAllegaCartella::btnSfogliaClick(int slot)
     if (chosen.isEmpty())
         return;
     const QString name = QFileInfo(chosen).fileName();
-    txtFile[slot]->setText(name);
-
-    // Every failure from here on is silent; the slot keeps the new name.
     const QString& folder = context_.programFolder();
-    if (!Attachments::MakeFolder(folder))
-        return;
     const QString target = Attachments::PathFor(folder, name);
-    if (target.isEmpty())
+    Status copied = Attachments::MakeFolder(folder);
+    if (copied && target.isEmpty())
+        copied = Failure { chosen + QStringLiteral(": nome di file non utilizzabile") };
+    if (copied && QFileInfo::exists(target)
+        && context_.message(this, kOverwriteQuestion, MsgKind::Confirmation) == MsgAnswer::No) {
+        // The file already in the folder is the one the slot now names.
+        txtFile[slot]->setText(name);
         return;
-    if (QFileInfo::exists(target) && context_.message(this, kOverwriteQuestion, MsgKind::Confirmation) == MsgAnswer::No)
+    }
+    if (copied)
+        copied = FileIo::CopyWholeFile(chosen, target);
+    if (!copied) {
+        // A slot naming a file that is not in the folder would be saved with the card.
+        const QString file = target.isEmpty() ? chosen : target;
+        context_.message(this, CopyFailedMessage(name, FailureCause(file, copied)), MsgKind::Error);
         return;
-    // A failed copy says nothing and leaves any file of that name as it was.
-    FileIo::CopyWholeFile(chosen, target).ok();
+    }
+    txtFile[slot]->setText(name);
 }
 
 void TfrmAllegaCartella::btnApriClick(int slot)

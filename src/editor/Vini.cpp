@@ -33,6 +33,17 @@ const QString TfrmVini::DuplicateNewCardMessage
 const QString TfrmVini::DuplicateDoneMessage
     = QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
                      "Al termine premere Salva per inserire la scheda in archivio.");
+const QString TfrmVini::ChangesSavedWithoutPhotoMessage
+    = QStringLiteral("Attenzione: le modifiche apportate alla scheda corrente sono state salvate in archivio, ma il "
+                     "sistema non permette di salvarne la foto.");
+const QString TfrmVini::CardInsertedWithoutPhotoMessage
+    = QStringLiteral("Attenzione: la scheda corrente è stata inserita in archivio, ma il sistema non permette di "
+                     "salvarne la foto.");
+const QString TfrmVini::PhotoKeptMessage
+    = QStringLiteral("La foto resta visualizzata nella scheda: rimossa la causa del problema, premere nuovamente "
+                     "Salva per archiviarla.");
+const QString TfrmVini::PhotoCopyFailedMessage
+    = QStringLiteral("Attenzione: il sistema non permette di salvare la foto.");
 
 namespace
 {
@@ -690,9 +701,18 @@ void TfrmVini::cmdSalvaClick()
         return;
     }
     lblPosizione->setText(QString::number(saved));
-    // The record is written; a photo that cannot be stored only gives way to the placeholder.
-    if (!CatalogueStore::SavePhoto(photo(), context_.programFolder(), catalogueName(), saved))
-        setPhoto(placeholder());
+    // The record is written. A photo that cannot be stored stays on screen, so that Save
+    // can store it once the cause is gone; the card is never said saved without it.
+    const Status photoSaved = CatalogueStore::SavePhoto(photo(), context_.programFolder(), catalogueName(), saved);
+    if (!photoSaved) {
+        const QString file = CatalogueStore::PhotoPath(context_.programFolder(), catalogueName(), saved);
+        context_.message(this,
+                         (stored ? ChangesSavedWithoutPhotoMessage : CardInsertedWithoutPhotoMessage)
+                             + QStringLiteral("\n\r\n\r") + FailureCause(file, photoSaved) + QStringLiteral("\n\r\n\r")
+                             + PhotoKeptMessage,
+                         MsgKind::Warning);
+        return;
+    }
     context_.message(this, stored ? ChangesSavedMessage : CardInsertedMessage, MsgKind::Information);
 }
 
@@ -730,8 +750,10 @@ void TfrmVini::btnSalvaFotoClick()
     const QString path = ChooseJpegFile(context_, this);
     if (path.isEmpty())
         return;
-    if (!WriteJpegFile(photo(), path))
-        setPhoto(placeholder());
+    // The photo stays on screen either way: another place may still take it.
+    if (const Status written = WriteJpegFile(photo(), path); !written)
+        context_.message(this, PhotoCopyFailedMessage + QStringLiteral("\n\r\n\r") + FailureCause(path, written),
+                         MsgKind::Error);
 }
 
 void TfrmVini::btnZoomFotoClick()

@@ -92,6 +92,13 @@ public:
     static const QString CardInsertedMessage;
     static const QString DuplicateNewCardMessage;
     static const QString DuplicateDoneMessage;
+    // Save wrote the card but not its photo: the first line, then the photo file and the
+    // system's reason, then what the user can do.
+    static const QString ChangesSavedWithoutPhotoMessage;
+    static const QString CardInsertedWithoutPhotoMessage;
+    static const QString PhotoKeptMessage;
+    // A copy of the photo could not be saved: the first line, then the file and the reason.
+    static const QString PhotoCopyFailedMessage;
 
 Q_SIGNALS:
     // The window is leaving: the start window is to be shown (this one then hides).

@@ -10,7 +10,9 @@
 #include "ui/Widgets.h"
 
 #include <QAbstractItemDelegate>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -26,6 +28,30 @@ const QString kAskOpen = QStringLiteral(
 const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permette di esportare i "
                                              "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
 const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Excel.");
+const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
+
+// The export file and the system's reason, after the message. A failure told of the hidden
+// temporary file the export was being written through is told of the export file.
+QString FailureCause(const QString& file, const Status& failure)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    const QString description = failure.error();
+    // Separators told either way, so the positions found here hold in `description` too.
+    const QString plain = QDir::fromNativeSeparators(description);
+    const QFileInfo info(QDir::fromNativeSeparators(file));
+    for (const QString& named : { QDir::fromNativeSeparators(file), info.absoluteFilePath() }) {
+        if (plain.startsWith(named + QStringLiteral(": ")))
+            return shown + QStringLiteral(": ") + description.mid(named.size() + 2);
+    }
+    // The temporary file: "." + the file's name + "." + a few letters + ".tmp", beside it.
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
+    if (plain.startsWith(temporary)) {
+        const qsizetype end = plain.indexOf(QStringLiteral(".tmp: "), temporary.size());
+        if (end >= 0)
+            return shown + QStringLiteral(": ") + description.mid(end + 6);
+    }
+    return shown + QStringLiteral("\n\r") + description;
+}
 
 PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry, QWidget* parent)
@@ -131,7 +157,7 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
 bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseMove)
-        panInfo->clear();
+        panInfo->setText(idleStatus_);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -146,21 +172,35 @@ void TfrmExpVini::showEvent(QShowEvent* event)
 
 void TfrmExpVini::FillGrid()
 {
-    WaitCursor busy;
     ExportTable table;
-    CatalogueStore store;
-    try {
-        store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
-        table.setRowCount(store.CardCount());
-        store.ScanCards(ExportTable::Fields(), [&table](int, const WineRecord& record) {
-            table.appendCard(record);
-            return true;
-        });
-        store.CloseCatalogue();
-    } catch (const StoreError&) {
-        // A catalogue that cannot be read leaves the rows read so far; nothing is reported.
+    bool read = false;
+    {
+        WaitCursor busy;
+        CatalogueStore store;
+        try {
+            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
+            table.setRowCount(store.CardCount());
+            store.ScanCards(ExportTable::Fields(), [&table](int, const WineRecord& record) {
+                table.appendCard(record);
+                return true;
+            });
+            store.CloseCatalogue();
+            read = true;
+        } catch (const StoreError&) {
+        }
+    } // the file is closed before any message
+    if (!read) {
+        // The rows read before the failure are not the catalogue: exported, they would
+        // replace the last good export with some of its cards, or none.
+        cmdEsporta->setEnabled(false);
+        cmdEsportaXlsx->setEnabled(false);
+        idleStatus_ = kNotRead;
+        panInfo->setText(idleStatus_);
+        context_.message(this, AccessErrorMessage, MsgKind::Error);
+        return;
     }
     model_->setTable(std::move(table));
+    wholeCatalogue_ = true;
 }
 
 void TfrmExpVini::CommitOpenEditor()
@@ -185,6 +225,8 @@ void TfrmExpVini::cmdEsportaXlsxClick()
 
 void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&))
 {
+    if (!wholeCatalogue_)
+        return;
     if (context_.message(this, kAskExport, MsgKind::ConfirmationDefaultYes) == MsgAnswer::No)
         return;
     CommitOpenEditor();
@@ -193,7 +235,7 @@ void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, c
         return save(path, model_->table());
     }();
     if (!saved) {
-        context_.message(this, kExportFailed, MsgKind::Plain);
+        context_.message(this, kExportFailed + QStringLiteral("\n\r\n\r") + FailureCause(path, saved), MsgKind::Plain);
         return;
     }
     if (context_.message(this, kAskOpen, MsgKind::ConfirmationDefaultYes) != MsgAnswer::No)

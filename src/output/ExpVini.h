@@ -52,4 +52,8 @@ private:
     CardSheet& sheet_;
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
+    // The grid holds every card of the catalogue: only then may it be exported.
+    bool wholeCatalogue_ = false;
+    // What the status bar shows when no command's hint is up.
+    QString idleStatus_;
 };
