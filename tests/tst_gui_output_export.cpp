@@ -1,6 +1,5 @@
 #include "Faults.h"
 #include "Fixtures.h"
-#include "QuickFill.h"
 #include "editor/Vini.h"
 #include "help/Guida.h"
 #include "help/HelpTopics.h"
@@ -98,40 +97,6 @@ WineRecord FullCard(int k)
     }
     return r;
 }
-
-// Another copy of the program that took the catalogue for writing and then froze (SIGSTOP),
-// lock held. Woken and killed when the test ends, however it ends.
-struct StoppedCopy {
-    QProcess process;
-    bool stopped = false;
-
-    // Empty once the copy holds the lock and is stopped; otherwise why it is not.
-    QString start(const QString& catalogue)
-    {
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_hold"),
-                      { catalogue, QStringLiteral("write") });
-        if (!process.waitForStarted(10'000))
-            return QStringLiteral("helper_hold: ") + process.errorString();
-        while (!process.readAllStandardOutput().contains("held")) {
-            if (!process.waitForReadyRead(10'000))
-                return QStringLiteral("helper_hold never held the catalogue: ")
-                    + QString::fromLocal8Bit(process.readAllStandardError());
-        }
-        if (::kill(pid_t(process.processId()), SIGSTOP) != 0)
-            return QStringLiteral("SIGSTOP: ") + QString::fromLocal8Bit(std::strerror(errno));
-        stopped = true;
-        return {};
-    }
-    ~StoppedCopy()
-    {
-        if (process.state() == QProcess::NotRunning)
-            return;
-        if (stopped)
-            ::kill(pid_t(process.processId()), SIGCONT);
-        process.kill();
-        process.waitForFinished(10'000);
-    }
-};
 
 // A catalogue that cannot be read is said so, and nothing of it can be exported over
 // the last good export: neither an empty grid nor the rows read before the failure.

@@ -1,6 +1,5 @@
 #include "Faults.h"
 #include "Fixtures.h"
-#include "QuickFill.h"
 #include "app/CardCommands.h"
 #include "app/Program.h"
 #include "editor/CardPhoto.h"
@@ -606,6 +605,31 @@ private Q_SLOTS:
         QCOMPARE(WineRecord::deserialise(after.constData() + 8991).text(Field::Note),
                  QStringLiteral("Ottimo con il brasato"));
         QVERIFY(QFile::exists(photoPath(4)));
+    }
+
+    void saveWhileAFrozenCopyHoldsTheCatalogue()
+    {
+        // Another copy froze with the catalogue taken: after the wait, the save says it could
+        // not reach the catalogue, and the card stays on screen, edits and all, for a later Save.
+        writeCatalogue(2);
+        const QByteArray before = ReadFileBytes(cataloguePath);
+        click("cmdAvanti");
+        expectCard(1);
+        vini->txtNote->setText(QStringLiteral("Da riprovare"));
+        {
+            StoppedCopy frozen;
+            const QString why = frozen.start(cataloguePath);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            click("cmdSalva");
+            QCOMPARE(context->messages.size(), 1);
+            QCOMPARE(context->lastMessage(), AccessErrorMessage);
+            QCOMPARE(ReadFileBytes(cataloguePath), before);
+            QCOMPARE(vini->txtNote->text(), QStringLiteral("Da riprovare"));
+            QCOMPARE(vini->lblPosizione->text(), QStringLiteral("1"));
+        }
+        click("cmdSalva");
+        QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
+        QCOMPARE(ReadCatalogue(cataloguePath).at(0).text(Field::Note), QStringLiteral("Da riprovare"));
     }
 
     void saveTwiceStoresOnce()

@@ -132,8 +132,10 @@ Status WriteWholeFile(const QString& path, const std::function<Status(QIODevice&
     FileReplacement file(path);
     if (Status opened = file.open(); !opened)
         return opened;
+    // A writer that met the device's failure may tell it in vaguer words of its own
+    // (an image writer's "Unknown error"): the device's reason is the one that counts.
     if (Status written = write(file.device()); !written)
-        return file.named(written);
+        return file.named(file.deviceFailure().ok() ? written : file.deviceFailure());
     return file.commit();
 }
 

@@ -34,6 +34,8 @@ public:
     // this path before commit().
     QString temporaryPath() const;
     Status commit();
+    // The first failed write to device(), if any.
+    const Status& deviceFailure() const { return failure_; }
     // The failure, told with the file being replaced where it names the temporary file.
     Status named(const Status& status) const;
 

@@ -5,6 +5,7 @@
 #include "editor/CardSheet.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
+#include "ui/FailureCause.h"
 #include "ui/Widgets.h"
 
 #include <QDir>
@@ -45,28 +46,6 @@ Field DescField(int slot)
 }
 
 } // namespace
-
-QString FailureCause(const QString& file, const Status& failure)
-{
-    const QString shown = QDir::toNativeSeparators(file);
-    const QString description = failure.error();
-    // Separators told either way, so the positions found here hold in `description` too.
-    const QString plain = QDir::fromNativeSeparators(description);
-    const QFileInfo info(QDir::fromNativeSeparators(file));
-    for (const QString& named : { QDir::fromNativeSeparators(file), info.absoluteFilePath() }) {
-        if (plain.startsWith(named + QStringLiteral(": ")))
-            return shown + QStringLiteral(": ") + description.mid(named.size() + 2);
-    }
-    // The temporary file: "." + the file's name + "." + a few letters + ".tmp", beside it.
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
-    if (plain.startsWith(temporary)) {
-        const qsizetype end = plain.indexOf(QStringLiteral(".tmp: "), temporary.size());
-        if (end >= 0)
-            return shown + QStringLiteral(": ") + description.mid(end + 6);
-    }
-    // Another file's failure (the source of a copy, a folder) names that file itself.
-    return shown + QStringLiteral("\n\r") + description;
-}
 
 TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, CardSheet& sheet)
     : FixedDialog(sheet.dialogOwner())

@@ -13,11 +13,6 @@ class QLineEdit;
 class QPushButton;
 class CardSheet;
 
-// What went wrong writing `file`, as the user reads it: the file they know, in native
-// separators, and the system's reason. A failure told of the hidden temporary file the
-// file was being written through is told of the file itself.
-QString FailureCause(const QString& file, const Status& failure);
-
 // Edits the three attachment slots of the card on screen. Chosen files are copied into
 // the attachments folder at once, and a slot takes a file's name only once its copy is
 // there; the card window's labels change only on Apply.

@@ -11,6 +11,7 @@
 #include "storage/CatalogueStore.h"
 #include "storage/PictureFiles.h"
 #include "ui/AppContext.h"
+#include "ui/FailureCause.h"
 #include "ui/FileChoices.h"
 #include "ui/Widgets.h"
 

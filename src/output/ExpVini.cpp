@@ -6,6 +6,7 @@
 #include "output/XlsxWorkbook.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
+#include "ui/FailureCause.h"
 #include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
@@ -29,29 +30,6 @@ const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permett
                                              "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
 const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Excel.");
 const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
-
-// The export file and the system's reason, after the message. A failure told of the hidden
-// temporary file the export was being written through is told of the export file.
-QString FailureCause(const QString& file, const Status& failure)
-{
-    const QString shown = QDir::toNativeSeparators(file);
-    const QString description = failure.error();
-    // Separators told either way, so the positions found here hold in `description` too.
-    const QString plain = QDir::fromNativeSeparators(description);
-    const QFileInfo info(QDir::fromNativeSeparators(file));
-    for (const QString& named : { QDir::fromNativeSeparators(file), info.absoluteFilePath() }) {
-        if (plain.startsWith(named + QStringLiteral(": ")))
-            return shown + QStringLiteral(": ") + description.mid(named.size() + 2);
-    }
-    // The temporary file: "." + the file's name + "." + a few letters + ".tmp", beside it.
-    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.');
-    if (plain.startsWith(temporary)) {
-        const qsizetype end = plain.indexOf(QStringLiteral(".tmp: "), temporary.size());
-        if (end >= 0)
-            return shown + QStringLiteral(": ") + description.mid(end + 6);
-    }
-    return shown + QStringLiteral("\n\r") + description;
-}
 
 PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry, QWidget* parent)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,7 +84,14 @@ void CellText(QByteArrayView stored, std::string& out)
 
 QString LibraryFailure(const QString& path, lxw_error error)
 {
-    return path + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error));
+    // The library's words for a failing file are generic; the system's say why.
+    const int system = errno;
+    QString description = path + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error));
+    if ((error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE
+         || error == LXW_ERROR_CREATING_TMPFILE || error == LXW_ERROR_ZIP_CLOSE)
+        && system != 0)
+        description += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(system)) + QLatin1Char(')');
+    return description;
 }
 
 // What the sheet holds at (row, field), row 0 being the headers.

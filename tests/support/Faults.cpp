@@ -1,9 +1,11 @@
 #include "Faults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -11,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -154,9 +157,9 @@ QStringList LeftoverTemporaryFiles(const QString& folder)
     return QDir(folder).entryList({ QStringLiteral(".*.tmp") }, QDir::Files | QDir::Hidden | QDir::System);
 }
 
-StrikeWhenGrown::StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike)
-    : thread_([=, this] {
-        while (!stop_ && QFileInfo(path).size() < bytes)
+StrikeWhen::StrikeWhen(std::function<bool()> moment, std::function<void()> strike)
+    : thread_([this, moment = std::move(moment), strike = std::move(strike)] {
+        while (!stop_ && !moment())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         if (!stop_) {
             strike();
@@ -166,15 +169,81 @@ StrikeWhenGrown::StrikeWhenGrown(const QString& path, qint64 bytes, std::functio
 {
 }
 
-StrikeWhenGrown::~StrikeWhenGrown()
+StrikeWhen::~StrikeWhen()
 {
     finish();
 }
 
-bool StrikeWhenGrown::finish()
+bool StrikeWhen::finish()
 {
     stop_ = true;
     if (thread_.joinable())
         thread_.join();
     return struck_;
+}
+
+StrikeWhenGrown::StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike)
+    : StrikeWhen([path, bytes] { return QFileInfo(path).size() >= bytes; }, std::move(strike))
+{
+}
+
+QuickFill::QuickFill(const QString& folder)
+    : filler_(QFile::encodeName(folder + QStringLiteral(".riempimento-rapido")))
+{
+}
+
+QString QuickFill::fill()
+{
+    const int fd = ::open(filler_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return QStringLiteral("filler: ") + QString::fromLocal8Bit(std::strerror(errno));
+    const std::vector<char> block(1 << 20, 'x');
+    QString why;
+    for (;;) {
+        if (::write(fd, block.data(), block.size()) >= 0)
+            continue; // a short write is followed by the one that fails
+        if (errno == EINTR)
+            continue;
+        if (errno != ENOSPC)
+            why = QStringLiteral("filler: ") + QString::fromLocal8Bit(std::strerror(errno));
+        break;
+    }
+    ::close(fd);
+    struct statvfs st {
+    };
+    if (why.isEmpty() && (::statvfs(filler_.constData(), &st) != 0 || st.f_bavail != 0))
+        why = QStringLiteral("the disk still has room after the filler");
+    return why;
+}
+
+void QuickFill::unfill()
+{
+    ::unlink(filler_.constData());
+}
+
+QString StoppedCopy::start(const QString& catalogue)
+{
+    process_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_hold"),
+                   { catalogue, QStringLiteral("write") });
+    if (!process_.waitForStarted(10'000))
+        return QStringLiteral("helper_hold: ") + process_.errorString();
+    while (!process_.readAllStandardOutput().contains("held")) {
+        if (!process_.waitForReadyRead(10'000))
+            return QStringLiteral("helper_hold never held the catalogue: ")
+                + QString::fromLocal8Bit(process_.readAllStandardError());
+    }
+    if (::kill(pid_t(process_.processId()), SIGSTOP) != 0)
+        return QStringLiteral("SIGSTOP: ") + QString::fromLocal8Bit(std::strerror(errno));
+    stopped_ = true;
+    return {};
+}
+
+StoppedCopy::~StoppedCopy()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    if (stopped_)
+        ::kill(pid_t(process_.processId()), SIGCONT);
+    process_.kill();
+    process_.waitForFinished(10'000);
 }

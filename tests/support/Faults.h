@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <atomic>
@@ -72,15 +73,15 @@ private:
     bool set_ = false;
 };
 
-// Runs `strike` on another thread once the file at `path` has grown past `bytes`: a fault
-// that comes while a command writes, not before it starts.
-class StrikeWhenGrown
+// Runs `strike` on another thread once `moment` says the command got there: a fault that
+// comes while a command writes, not before it starts.
+class StrikeWhen
 {
 public:
-    StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike);
-    ~StrikeWhenGrown();
-    StrikeWhenGrown(const StrikeWhenGrown&) = delete;
-    StrikeWhenGrown& operator=(const StrikeWhenGrown&) = delete;
+    StrikeWhen(std::function<bool()> moment, std::function<void()> strike);
+    ~StrikeWhen();
+    StrikeWhen(const StrikeWhen&) = delete;
+    StrikeWhen& operator=(const StrikeWhen&) = delete;
     // Waits for the strike (or gives up on it) and says whether it came.
     bool finish();
 
@@ -88,6 +89,46 @@ private:
     std::atomic<bool> stop_ { false };
     std::atomic<bool> struck_ { false };
     std::thread thread_;
+};
+
+// The moment most commands reach: the file at `path` has grown past `bytes`.
+class StrikeWhenGrown : public StrikeWhen
+{
+public:
+    StrikeWhenGrown(const QString& path, qint64 bytes, std::function<void()> strike);
+};
+
+// Fills the disk holding `folder` to its last byte at once, with a few large writes into a
+// file of its own: quick enough to land while a command is still writing, where
+// SmallDisk::leaveFree starts from an empty filler and goes page by page.
+class QuickFill
+{
+public:
+    explicit QuickFill(const QString& folder);
+    // Empty when the disk is full, otherwise why it is not. Safe to call on another thread.
+    QString fill();
+    // Makes room again.
+    void unfill();
+
+private:
+    QByteArray filler_;
+};
+
+// Another copy of the program that took the catalogue for writing and then froze (SIGSTOP),
+// lock held. Woken and killed when it goes, however the test ends.
+class StoppedCopy
+{
+public:
+    StoppedCopy() = default;
+    ~StoppedCopy();
+    StoppedCopy(const StoppedCopy&) = delete;
+    StoppedCopy& operator=(const StoppedCopy&) = delete;
+    // Empty once the copy holds the lock and is stopped; otherwise why it is not.
+    QString start(const QString& catalogue);
+
+private:
+    QProcess process_;
+    bool stopped_ = false;
 };
 
 // Fails the test, with the reason, when a fault could not be set up.
