@@ -632,6 +632,29 @@ private Q_SLOTS:
         QCOMPARE(ReadCatalogue(cataloguePath).at(0).text(Field::Note), QStringLiteral("Da riprovare"));
     }
 
+    void longTextsShowTheirBeginning()
+    {
+        // Loaded from the file, and filled in by another window (the label reading's Applica):
+        // the box shows how the text starts, not how it ends.
+        const QString longName = QStringLiteral("Brunello di Montalcino Riserva Vigna del Fiore ") + QString(40, u'x');
+        WineRecord card = MakeCard(1);
+        card.setText(Field::Nome, longName);
+        CatalogueStore store;
+        store.OpenCatalogue(cataloguePath);
+        store.AppendCard(card);
+        store.CloseCatalogue();
+        click("cmdAvanti");
+        QCOMPARE(vini->txtNome->text(), longName.left(fieldWidth(Field::Nome)));
+        QVERIFY(vini->txtNome->fontMetrics().horizontalAdvance(vini->txtNome->text()) > vini->txtNome->width());
+        const auto showsStart = [](QLineEdit* edit) {
+            return edit->cursorPosition() == 0
+                && edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4;
+        };
+        QVERIFY(showsStart(vini->txtNome));
+        static_cast<CardSheet&>(*vini).setControlText(Field::Designazione, longName);
+        QVERIFY(showsStart(vini->txtDesignazione));
+    }
+
     void saveTwiceStoresOnce()
     {
         writeCatalogue(2);

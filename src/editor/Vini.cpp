@@ -473,10 +473,14 @@ QString TfrmVini::controlText(Field field) const
 void TfrmVini::setControlText(Field field, const QString& text)
 {
     const int index = static_cast<int>(field);
-    if (index < TextFieldCount)
-        fields[static_cast<size_t>(index)]->setText(text);
-    else
+    if (index < TextFieldCount) {
+        QLineEdit* edit = fields[static_cast<size_t>(index)];
+        edit->setText(text);
+        // A text longer than its box shows its beginning, which is what a reader of the card needs.
+        edit->setCursorPosition(0);
+    } else {
         attachmentLabel(field)->setText(text);
+    }
 }
 
 void TfrmVini::ShowCard(const WineRecord& record)
