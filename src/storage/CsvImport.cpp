@@ -1,5 +1,6 @@
 #include "storage/CsvImport.h"
 
+#include "base/Job.h"
 #include "base/PlatformFile.h"
 #include "storage/CatalogueFiles.h"
 #include "storage/CatalogueStore.h"
@@ -7,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -30,8 +32,8 @@ const QString kNoSeparator
                      "(punto e virgola, virgola o tabulazione).");
 const QString kNoColumn
     = QStringLiteral("Nella prima riga del file non c'è nessuna colonna riconosciuta. Le intestazioni devono "
-                     "essere quelle dell'esportazione in Excel (.xlsx), per esempio \"Nome vino\", \"Produttore\", "
-                     "\"Annata\".");
+                     "nominare i campi della scheda, per esempio \"Nome vino\" (oppure \"Vino\", \"Wine\"), "
+                     "\"Produttore\", \"Annata\".");
 const QString kHeaderOnly
     = QStringLiteral("Il file contiene soltanto la riga delle intestazioni: non ci sono schede da importare.");
 const QString kOpenQuote = QStringLiteral("Il file non è un file CSV valido: le virgolette aperte alla riga %1 "
@@ -346,6 +348,11 @@ Parse ParseRecord(const char* begin, const char* end, bool atEnd, char separator
 class Scanner
 {
 public:
+    explicit Scanner(JobControl* control = nullptr)
+        : control_(control)
+    {
+    }
+
     Status open(const QString& path)
     {
         if (Status opened = file_.openReadOnly(path); !opened)
@@ -362,29 +369,83 @@ public:
 
     Encoding encoding() const { return encoding_; }
     char separator() const { return separator_; }
-    const QList<CsvColumn>& recognised() const { return recognised_; }
-    const QStringList& ignored() const { return ignored_; }
+    const QStringList& headers() const { return headers_; }
+    const QList<ColumnTarget>& suggested() const { return suggested_; }
     const Status& status() const { return status_; }
 
-    // The next row with a value in a recognised column, as a card; false at the end of the
-    // file or on a failure (see status()).
+    // Where each column's values go from now on.
+    void setPlan(const CsvPlan& plan)
+    {
+        columns_.clear();
+        noteColumns_.clear();
+        int widest = 0;
+        for (int c = 0; c < int(headers_.size()) && c < int(plan.columns.size()); ++c) {
+            const ColumnTarget& target = plan.columns[c];
+            if (target.kind == ColumnTarget::ToField && int(target.field) < TextFieldCount)
+                columns_.push_back({ c, target.field });
+            else if (target.kind == ColumnTarget::ToNote)
+                noteColumns_.push_back(c);
+            else
+                continue;
+            widest = std::max(widest, c + 1);
+        }
+        row_ = Row(widest);
+        trimmed_.resize(columns_.size());
+    }
+
+    // The lines of the file the last row took, and whether a value of it spans lines.
+    int rowFirstLine() const { return rowFirstLine_; }
+    int rowLastLine() const { return rowLastLine_; }
+
+    // The next row with a value in a used column, as a card; false at the end of the file,
+    // on a failure or once cancelled (see status()).
     bool next(WineRecord& record, Counts& counts)
     {
         for (;;) {
+            if (control_ && control_->cancelled()) {
+                status_ = Failure { CsvImport::CancelledMessage };
+                return false;
+            }
+            rowFirstLine_ = line_;
             if (!nextRecord(row_))
                 return false;
-            // Trimmed values of the recognised columns; a row without any is left out.
+            // The record's own end of line, if it had one, is no line of it.
+            rowLastLine_ = (used_ > 0 && buffer_[used_ - 1] == '\n') ? line_ - 1 : line_;
+            // Trimmed values of the used columns; a row without any is left out.
             bool any = false;
             for (size_t c = 0; c < columns_.size(); ++c) {
                 trimmed_[c] = TrimBlanks(row_.values[size_t(columns_[c].first)]);
                 any = any || !trimmed_[c].empty();
             }
+            for (const int c : noteColumns_)
+                any = any || !TrimBlanks(row_.values[size_t(c)]).empty();
             if (!any)
                 continue; // a blank line, or a row of empty cells
             record.clear();
+            std::string_view note;
             for (size_t c = 0; c < columns_.size(); ++c) {
                 counts.lineBreaks += row_.breaks[size_t(columns_[c].first)];
-                store(record, columns_[c].second, trimmed_[c], counts);
+                if (columns_[c].second == Field::Note && !noteColumns_.empty())
+                    note = trimmed_[c]; // stored below, with the columns that join it
+                else
+                    store(record, columns_[c].second, trimmed_[c], counts);
+            }
+            if (!noteColumns_.empty()) {
+                // Columns no field fits, kept in the note as "Header: value".
+                note_.assign(note);
+                for (const int c : noteColumns_) {
+                    const std::string_view value = TrimBlanks(row_.values[size_t(c)]);
+                    counts.lineBreaks += row_.breaks[size_t(c)];
+                    if (value.empty())
+                        continue;
+                    if (!note_.empty())
+                        note_ += "; ";
+                    note_ += rawHeaders_[size_t(c)];
+                    note_ += ": ";
+                    note_ += value;
+                }
+                if (!note_.empty())
+                    store(record, Field::Note, note_, counts);
             }
             return true;
         }
@@ -411,6 +472,8 @@ private:
         }
         if (offset == 0)
             return Failure { kEmptyFile };
+        if (control_)
+            control_->setTotal(offset);
         encoding_ = utf8.valid() ? Encoding::Utf8 : Encoding::Windows1252;
         return {};
     }
@@ -428,13 +491,18 @@ private:
             return status_;
         if (QByteArrayView(buffer_).startsWith("\xEF\xBB\xBF"))
             used_ = 3;
-
-        static const QHash<QString, int> keys = [] {
-            QHash<QString, int> k;
-            for (int f = 0; f < TextFieldCount; ++f)
-                k.insert(CsvImport::ColumnKey(FieldHeading(fieldAt(f))), f);
-            return k;
-        }();
+        // Spreadsheets may start the file with the separator they used: "sep=;".
+        char named = 0;
+        {
+            const QByteArrayView rest = QByteArrayView(buffer_).sliced(used_);
+            qsizetype end = rest.indexOf('\n');
+            const QByteArrayView line = (end < 0 ? rest : rest.first(end)).trimmed();
+            if (line.size() == 5 && line.first(4).compare("sep=", Qt::CaseInsensitive) == 0
+                && (line[4] == ';' || line[4] == ',' || line[4] == '\t' || line[4] == '|')) {
+                named = line[4];
+                consume(buffer_.constData() + used_ + (end < 0 ? rest.size() : end + 1));
+            }
+        }
 
         Row header(kMostColumns);
         struct Choice {
@@ -445,7 +513,8 @@ private:
         Choice best { 0, -1, 0 };
         bool separatorSeen = false;
         Status broken; // the first line as one separator reads it, when it cannot be read so
-        for (const char separator : { ';', '\t', ',' }) {
+        const std::vector<char> candidates = named ? std::vector<char> { named } : std::vector<char> { ';', '\t', ',' };
+        for (const char separator : candidates) {
             const char* next = nullptr;
             if (!parse(separator, header, next)) {
                 if (readFailed_)
@@ -457,7 +526,7 @@ private:
             }
             int recognised = 0;
             for (int c = 0; c < std::min(header.count, header.capacity()); ++c)
-                recognised += keys.contains(CsvImport::ColumnKey(decode(header.values[size_t(c)]))) ? 1 : 0;
+                recognised += CsvImport::FieldForHeader(decode(header.values[size_t(c)])) ? 1 : 0;
             separatorSeen = separatorSeen || header.count > 1;
             if (recognised > best.recognised || (recognised == best.recognised && header.count > best.columns))
                 best = { separator, recognised, header.count };
@@ -476,21 +545,20 @@ private:
         std::array<bool, TextFieldCount> taken {};
         const int columns = std::min(header.count, header.capacity());
         for (int c = 0; c < columns; ++c) {
-            const QString text = TrimBlanks(decode(header.values[size_t(c)]));
-            const auto match = keys.constFind(CsvImport::ColumnKey(text));
-            if (match != keys.constEnd() && !taken[size_t(*match)]) {
-                taken[size_t(*match)] = true;
-                columns_.push_back({ c, fieldAt(*match) });
-                recognised_.append({ text, fieldAt(*match) });
-            } else {
-                ignored_.append(text.isEmpty() ? QStringLiteral("(colonna %1 senza intestazione)").arg(c + 1) : text);
+            const std::string_view raw = TrimBlanks(header.values[size_t(c)]);
+            QString text = decode(raw);
+            const std::optional<Field> field = CsvImport::FieldForHeader(text);
+            ColumnTarget target;
+            if (field && !taken[size_t(*field)]) {
+                taken[size_t(*field)] = true;
+                target = { ColumnTarget::ToField, *field };
             }
+            if (text.isEmpty())
+                text = QStringLiteral("Colonna %1").arg(c + 1);
+            rawHeaders_.push_back(raw.empty() ? text.toStdString() : std::string(raw));
+            headers_.append(text);
+            suggested_.append(target);
         }
-        int widest = 0;
-        for (const auto& [column, field] : columns_)
-            widest = std::max(widest, column + 1);
-        row_ = Row(widest);
-        trimmed_.resize(columns_.size());
         return {};
     }
 
@@ -558,6 +626,8 @@ private:
         buffer_.resize(kept + got.value());
         offset_ += got.value();
         atEnd_ = got.value() == 0;
+        if (control_)
+            control_->setDone(offset_);
         return true;
     }
 
@@ -574,12 +644,18 @@ private:
         StoreUtf8(record, field, value, counts);
     }
 
+    JobControl* control_;
     NativeFile file_;
     Encoding encoding_ = Encoding::Utf8;
     char separator_ = ';';
-    QList<CsvColumn> recognised_;
-    QStringList ignored_;
+    QStringList headers_;
+    std::vector<std::string> rawHeaders_; // as the file's bytes, for the note
+    QList<ColumnTarget> suggested_;
     std::vector<std::pair<int, Field>> columns_; // file column, card field
+    std::vector<int> noteColumns_; // file columns joined into the note
+    std::string note_;
+    int rowFirstLine_ = 0;
+    int rowLastLine_ = 0;
     std::vector<std::string_view> trimmed_; // one for each of columns_
     Row row_ { 0 };
     QByteArray buffer_;
@@ -593,31 +669,372 @@ private:
 
 } // namespace
 
+const QString CsvImport::CancelledMessage = QStringLiteral("Importazione annullata.");
+
 QString CsvImport::ColumnKey(QStringView header)
 {
-    const QString decomposed = TrimBlanks(header).normalized(QString::NormalizationForm_D);
+    const QString decomposed = header.toString().normalized(QString::NormalizationForm_D);
     QString key;
     key.reserve(decomposed.size());
     for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
+        if (c.isLetterOrNumber())
             key.append(c);
     }
     return key.toCaseFolded();
 }
 
-Result<CsvPreview> CsvImport::Preview(const QString& csvPath, int firstRows)
+namespace
+{
+
+// Header names people and programs give the fields, as ColumnKey writes them. The export's
+// own headings are added to these.
+const QHash<QString, Field>& HeaderNames()
+{
+    static const QHash<QString, Field> names = [] {
+        QHash<QString, Field> n;
+        const auto add = [&n](Field field, std::initializer_list<const char*> keys) {
+            for (const char* key : keys)
+                n.insert(QString::fromUtf8(key), field);
+        };
+        add(Field::Nome, { "nomevino",         "nomedelvino",   "vino",     "vini",      "wine",
+                           "winename",         "wines",         "label",    "vin",       "nomduvin",
+                           "appellationcuvee", "cuvee",         "wein",     "weinname",  "bezeichnung",
+                           "nombre",           "nombredelvino", "vinho",    "etichetta", "denominazionecommerciale",
+                           "prodotto",         "product",       "articolo", "item" });
+        add(Field::Produttore,
+            { "produttore",   "producer", "producername", "maker",      "viticoltore", "azienda",  "aziendaagricola",
+              "casavinicola", "marca",    "brand",        "producteur", "domaine",     "chateau",  "proprietaire",
+              "erzeuger",     "weingut",  "winzer",       "productor",  "bodegas",     "produtor", "nomeproduttore" });
+        add(Field::Designazione,
+            { "designazione",
+              "denominazione",
+              "denominazionedorigine",
+              "doc",
+              "docg",
+              "igt",
+              "igp",
+              "dop",
+              "aoc",
+              "aop",
+              "appellation",
+              "appellationdorigine",
+              "designation",
+              "ava",
+              "do",
+              "doca",
+              "dop",
+              "denominacion",
+              "denominaciondeorigen",
+              "classification",
+              "classificazione",
+              "qualitatsstufe",
+              "qualitat",
+              "qualitaetsstufe" });
+        add(Field::Nazione, { "nazione", "paese", "stato", "country", "pays", "land", "pais", "nation" });
+        add(Field::Regione, { "regione", "region", "regiao", "weinbaugebiet" });
+        add(Field::Zona,
+            { "zona", "sottozona", "subregion", "subregione", "zone", "area", "localita", "locality", "lieudit",
+              "anbaugebiet", "lage", "subzona", "cru", "vigneto", "vineyard" });
+        add(Field::Cantina, { "cantina", "winery", "nomecantina", "cave", "kellerei", "bodega", "adega" });
+        add(Field::Annata,
+            { "annata", "anno", "vendemmia", "vintage", "year", "millesime", "annee", "jahrgang", "anada", "cosecha",
+              "colheita" });
+        add(Field::Invecchiamento,
+            { "invecchiamento", "affinamento", "ageing", "aging", "elevage", "ausbau", "crianza", "envejecimiento",
+              "barrique" });
+        add(Field::Maturazione, { "maturazione", "maturation", "maturita", "reifung", "maduracion" });
+        add(Field::Colore,
+            { "colore", "tipologia", "tipo", "color", "colour", "type", "winetype", "couleur", "farbe", "weinfarbe",
+              "cor" });
+        add(Field::Profumo,
+            { "profumo", "profumi", "naso", "olfatto", "bouquet", "aroma", "aromas", "nose", "nez", "duft", "nariz" });
+        add(Field::Gusto,
+            { "gusto", "bocca", "palato", "taste", "palate", "bouche", "gout", "geschmack", "sabor", "boca" });
+        add(Field::Retrogusto,
+            { "retrogusto", "finale", "persistenza", "finish", "aftertaste", "finale", "abgang", "final",
+              "retrogusto" });
+        add(Field::Grado,
+            { "gradoalcolico",
+              "grado",
+              "gradi",
+              "gradazione",
+              "gradazionealcolica",
+              "alcol",
+              "alcool",
+              "alcolvol",
+              "alcohol",
+              "alcoholcontent",
+              "alcoholbyvolume",
+              "abv",
+              "abvpercent",
+              "vol",
+              "alc",
+              "alcvol",
+              "degre",
+              "degrealcoolique",
+              "teneurenalcool",
+              "alkohol",
+              "alkoholgehalt",
+              "graduacion",
+              "graduacionalcoholica",
+              "teoralcoolico" });
+        add(Field::Acidita, { "acidita", "acidity", "acidite", "saure", "saeure", "acidez", "aciditatotale" });
+        add(Field::Sapidita, { "sapidita", "salinita", "mineralita", "sapidity", "salinity", "minerality" });
+        add(Field::Accostamenti,
+            { "accostamentigastronomici", "accostamenti", "abbinamenti", "abbinamento", "abbinamenticonsigliati",
+              "pairing", "pairings", "foodpairing", "foodpairings", "accords", "accordsmetsvins", "accordmetsvin",
+              "speiseempfehlung", "speisen", "maridaje", "maridajes" });
+        add(Field::Astringenza,
+            { "astringenza", "tannini", "tannicita", "astringency", "tannin", "tannins", "tanins", "tannine",
+              "taninos" });
+        add(Field::Temperatura,
+            { "temperaturadiservizio", "temperatura", "temperaturaservizio", "servingtemperature", "servingtemp",
+              "temperature", "temp", "temperaturedeservice", "serviertemperatur", "trinktemperatur",
+              "temperaturadeservicio" });
+        add(Field::Fornitore,
+            { "fornitore", "rivenditore", "enoteca", "acquistatoda", "supplier", "vendor", "merchant", "store", "shop",
+              "retailer", "purchasedfrom", "fournisseur", "caviste", "lieferant", "handler", "haendler", "proveedor",
+              "distribuidor", "distributore" });
+        add(Field::Tel, { "tel", "telefono", "telefonofornitore", "phone", "telephone", "telefon", "telefone" });
+        add(Field::Prezzo,
+            { "prezzo", "prezzounitario", "prezzodiacquisto", "costo", "price", "unitprice", "purchaseprice", "cost",
+              "prix", "prixdachat", "preis", "einkaufspreis", "precio", "preco", "valore", "value" });
+        add(Field::Conservazione,
+            { "contenitoreperconservazione", "conservazione", "storage", "storagecontainer", "lagerung", "conservation",
+              "almacenamiento" });
+        add(Field::Consumo,
+            { "contenitoreperconsumo", "consumo", "formato", "bottiglia", "size", "bottlesize", "format", "bottle",
+              "contenance", "bouteille", "flasche", "flaschengrosse", "tamano", "formatodebotella", "garrafa" });
+        add(Field::Note,
+            { "note",         "nota",        "notes",       "commento",     "commenti",      "osservazioni",
+              "descrizione",  "comment",     "comments",    "remarks",      "description",   "tastingnote",
+              "tastingnotes", "remarques",   "commentaire", "commentaires", "bemerkung",     "bemerkungen",
+              "notizen",      "anmerkungen", "notas",       "comentarios",  "observaciones", "notasdecata" });
+        for (int f = 0; f < TextFieldCount; ++f)
+            n.insert(CsvImport::ColumnKey(FieldHeading(fieldAt(f))), fieldAt(f));
+        return n;
+    }();
+    return names;
+}
+
+// Words that only qualify the word next to them ("Nome cantina", "Wine name").
+bool Qualifier(const QString& key)
+{
+    static const QSet<QString> words
+        = { QStringLiteral("nome"), QStringLiteral("name"), QStringLiteral("nom"), QStringLiteral("nombre"),
+            QStringLiteral("di"),   QStringLiteral("del"),  QStringLiteral("de"),  QStringLiteral("du"),
+            QStringLiteral("the"),  QStringLiteral("of"),   QStringLiteral("per"), QStringLiteral("in") };
+    return words.contains(key);
+}
+
+// Name, producer and vintage as the search compares them: blanks around left out, a..z as A..Z.
+std::string DuplicateKey(const WineRecord& record)
+{
+    std::string key;
+    for (const Field field : { Field::Nome, Field::Produttore, Field::Annata }) {
+        for (const char c : TrimBlanks(record.storedText(field)))
+            key.push_back((c >= 'a' && c <= 'z') ? char(c - 32) : c);
+        key.push_back('\x1F');
+    }
+    return key;
+}
+
+bool Incomplete(const WineRecord& record)
+{
+    return TrimBlanks(record.storedText(Field::Nome)).empty()
+        || TrimBlanks(record.storedText(Field::Produttore)).empty();
+}
+
+using Keys = QSet<QByteArray>;
+
+// The cards of the catalogue as duplicate keys; none when it does not exist yet.
+void ReadKeys(const CatalogueStore& store, Keys& keys)
+{
+    store.ScanCards({ Field::Nome, Field::Produttore, Field::Annata }, [&keys](int, const WineRecord& record) {
+        const std::string key = DuplicateKey(record);
+        keys.insert(QByteArray(key.data(), qsizetype(key.size())));
+        return true;
+    });
+}
+
+bool Listed(int count)
+{
+    return count <= CsvImport::ListedLines;
+}
+
+// Reads rows as `plan` says, leaving out the ones it leaves out, and tells the preview.
+class PlannedRows
+{
+public:
+    PlannedRows(Scanner& scanner, const CsvPlan& plan, const Keys* keys, CsvPreview* preview)
+        : scanner_(scanner)
+        , plan_(plan)
+        , keys_(keys)
+        , preview_(preview)
+    {
+    }
+
+    bool next(WineRecord& record)
+    {
+        while (scanner_.next(record, counts)) {
+            const int line = scanner_.rowFirstLine();
+            if (preview_ && scanner_.rowLastLine() > line) {
+                if (Listed(++preview_->spanningRows))
+                    preview_->spanningLines.append({ line, scanner_.rowLastLine() });
+            }
+            if (plan_.requireNameAndProducer && Incomplete(record)) {
+                if (preview_ && Listed(++preview_->incomplete))
+                    preview_->incompleteLines.append(line);
+                continue;
+            }
+            if (keys_) {
+                const std::string key = DuplicateKey(record);
+                if (keys_->contains(QByteArray::fromRawData(key.data(), qsizetype(key.size())))) {
+                    if (preview_ && Listed(++preview_->duplicates))
+                        preview_->duplicateLines.append(line);
+                    if (plan_.skipDuplicates)
+                        continue;
+                }
+            }
+            return true;
+        }
+        return false;
+    }
+
+    Counts counts;
+
+private:
+    Scanner& scanner_;
+    const CsvPlan& plan_;
+    const Keys* keys_;
+    CsvPreview* preview_;
+};
+
+} // namespace
+
+std::optional<Field> CsvImport::FieldForHeader(QStringView header)
+{
+    const QHash<QString, Field>& names = HeaderNames();
+    const QString key = ColumnKey(header);
+    if (key.isEmpty())
+        return std::nullopt;
+    if (const auto found = names.constFind(key); found != names.constEnd())
+        return *found;
+    // "Prezzo (EUR)", "Alc. % vol.", "Cantina/Produttore": the first word that names a field,
+    // one that only qualifies another last of all.
+    const QString folded = header.toString().normalized(QString::NormalizationForm_D);
+    QStringList words;
+    QString word;
+    for (const QChar c : folded) {
+        if (c.isLetterOrNumber()) {
+            word.append(c);
+        } else if (c.category() != QChar::Mark_NonSpacing && !word.isEmpty()) {
+            words.append(word.toCaseFolded());
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word.toCaseFolded());
+    std::optional<Field> qualified;
+    for (const QString& w : std::as_const(words)) {
+        const auto found = names.constFind(w);
+        if (found == names.constEnd())
+            continue;
+        if (!Qualifier(w))
+            return *found;
+        if (!qualified)
+            qualified = *found;
+    }
+    if (words.size() == 1)
+        return qualified;
+    return std::nullopt;
+}
+
+Result<CsvLayout> CsvImport::Inspect(const QString& csvPath)
 {
     Scanner scanner;
     if (Status opened = scanner.open(csvPath); !opened)
         return Failure { opened.error() };
+    CsvLayout layout;
+    layout.encoding = scanner.encoding() == Encoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+    layout.separator = QLatin1Char(scanner.separator());
+    layout.headers = scanner.headers();
+    layout.suggested = scanner.suggested();
+    return layout;
+}
+
+CsvPlan CsvImport::PlainPlan(const CsvLayout& layout)
+{
+    CsvPlan plan;
+    plan.columns = layout.suggested;
+    return plan;
+}
+
+CsvPlan CsvImport::SuggestedPlan(const CsvLayout& layout)
+{
+    CsvPlan plan;
+    plan.columns = layout.suggested;
+    const auto column = [&plan](Field field) {
+        for (int c = 0; c < int(plan.columns.size()); ++c) {
+            if (plan.columns[c].kind == ColumnTarget::ToField && plan.columns[c].field == field)
+                return c;
+        }
+        return -1;
+    };
+    // Cellar lists often name the maker "Winery" or "Bodega" and have no other column for it.
+    if (const int winery = column(Field::Cantina); winery >= 0 && column(Field::Produttore) < 0)
+        plan.columns[winery].field = Field::Produttore;
+    for (ColumnTarget& target : plan.columns) {
+        if (target.kind == ColumnTarget::Ignore)
+            target.kind = ColumnTarget::ToNote; // nothing of the file is lost unless the user says so
+    }
+    plan.requireNameAndProducer = true;
+    plan.skipDuplicates = true;
+    return plan;
+}
+
+Result<CsvPreview> CsvImport::Preview(const QString& csvPath, const CsvPlan* plan, const QString& cataloguePath,
+                                      JobControl* control, int firstRows)
+{
+    Scanner scanner(control);
+    if (Status opened = scanner.open(csvPath); !opened)
+        return Failure { opened.error() };
+    CsvLayout layout;
+    layout.headers = scanner.headers();
+    layout.suggested = scanner.suggested();
+    const CsvPlan used = plan ? *plan : PlainPlan(layout);
+    scanner.setPlan(used);
+
     CsvPreview preview;
     preview.encoding = scanner.encoding() == Encoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
     preview.separator = QLatin1Char(scanner.separator());
-    preview.recognised = scanner.recognised();
-    preview.ignored = scanner.ignored();
-    Counts counts;
+    for (int c = 0; c < int(layout.headers.size()); ++c) {
+        const ColumnTarget target = c < int(used.columns.size()) ? used.columns[c] : ColumnTarget {};
+        if (target.kind == ColumnTarget::ToField)
+            preview.recognised.append({ layout.headers[c], target.field });
+        else if (target.kind == ColumnTarget::ToNote)
+            preview.toNote.append(layout.headers[c]);
+        else
+            preview.ignored.append(layout.headers[c]);
+    }
+
+    Keys keys;
+    const bool lookForDuplicates = !cataloguePath.isEmpty() && QFileInfo::exists(cataloguePath);
+    if (lookForDuplicates) {
+        try {
+            CatalogueStore store;
+            store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Read);
+            ReadKeys(store, keys);
+            store.CloseCatalogue();
+        } catch (const StoreError& error) {
+            return Failure { error.description() };
+        }
+    }
+    PlannedRows rows(scanner, used, lookForDuplicates ? &keys : nullptr, &preview);
     WineRecord record;
-    while (scanner.next(record, counts)) {
+    bool any = false;
+    while (rows.next(record)) {
+        any = true;
         ++preview.rows;
         if (preview.firstRows.size() < firstRows) {
             std::array<QString, TextFieldCount> texts;
@@ -628,26 +1045,43 @@ Result<CsvPreview> CsvImport::Preview(const QString& csvPath, int firstRows)
     }
     if (!scanner.status())
         return Failure { scanner.status().error() };
-    if (preview.rows == 0)
+    if (!any && preview.incomplete == 0 && preview.duplicates == 0)
         return Failure { kHeaderOnly };
-    preview.cutValues = counts.cut;
-    preview.replacedValues = counts.replaced;
-    preview.lineBreaks = counts.lineBreaks;
+    preview.cutValues = rows.counts.cut;
+    preview.replacedValues = rows.counts.replaced;
+    preview.lineBreaks = rows.counts.lineBreaks;
     return preview;
 }
 
 Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePath, bool* catalogueUntouched)
 {
+    const Result<CsvLayout> layout = Inspect(csvPath);
+    if (!layout)
+        return Failure { layout.error() };
+    return Import(csvPath, cataloguePath, PlainPlan(layout.value()), nullptr, catalogueUntouched);
+}
+
+Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePath, const CsvPlan& plan,
+                              JobControl* control, bool* catalogueUntouched)
+{
     if (catalogueUntouched)
         *catalogueUntouched = true;
-    Scanner scanner;
+    Scanner scanner(control);
     if (Status opened = scanner.open(csvPath); !opened)
         return Failure { opened.error() };
-    Counts counts;
-    // The first row is read before the catalogue is opened, so a file with none touches nothing.
+    scanner.setPlan(plan);
+    Keys keys;
+    PlannedRows rows(scanner, plan, plan.skipDuplicates ? &keys : nullptr, nullptr);
+    // A row with something to import is found before the catalogue is opened, so a file with
+    // none touches nothing.
     WineRecord first;
-    if (!scanner.next(first, counts))
-        return Failure { scanner.status().ok() ? kHeaderOnly : scanner.status().error() };
+    {
+        const CsvPlan checkOnly { plan.columns, plan.requireNameAndProducer, false };
+        PlannedRows probe(scanner, checkOnly, nullptr, nullptr);
+        if (!probe.next(first))
+            return Failure { scanner.status().ok() ? kHeaderOnly : scanner.status().error() };
+        rows.counts = probe.counts;
+    }
 
     bool firstGiven = false;
     const bool existed = QFileInfo::exists(cataloguePath);
@@ -655,13 +1089,19 @@ Result<int> CsvImport::Import(const QString& csvPath, const QString& cataloguePa
         CatalogueStore store;
         try {
             store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Write);
+            if (plan.skipDuplicates)
+                ReadKeys(store, keys);
             const int appended = store.AppendCards([&](WineRecord& record) -> Result<bool> {
                 if (!firstGiven) {
                     firstGiven = true;
-                    record = first;
-                    return true;
+                    const std::string key = DuplicateKey(first);
+                    if (!plan.skipDuplicates
+                        || !keys.contains(QByteArray::fromRawData(key.data(), qsizetype(key.size())))) {
+                        record = first;
+                        return true;
+                    }
                 }
-                if (scanner.next(record, counts))
+                if (rows.next(record))
                     return true;
                 if (!scanner.status().ok())
                     return Failure { scanner.status().error() };
