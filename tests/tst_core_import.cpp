@@ -2,6 +2,7 @@
 // file, files that are no CSV, and the catalogue left whole when the import fails.
 #include "Faults.h"
 #include "Fixtures.h"
+#include "base/Job.h"
 #include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
@@ -92,6 +93,14 @@ private Q_SLOTS:
     void faultStrikingHalfWay_data();
     void faultStrikingHalfWay();
     void killedImportIsAllOrNothing();
+    void headerNames_data();
+    void headerNames();
+    void filesAsPeopleHaveThem_data();
+    void filesAsPeopleHaveThem();
+    void choiceOfTheUserIsWhatIsStored();
+    void sameFileTwiceAddsNothingTheSecondTime();
+    void strayQuoteIsShownWithItsLines();
+    void cancelledImportLeavesTheCatalogueAsItWas();
 
 private:
     QTemporaryDir* dir_ = nullptr;
@@ -555,6 +564,233 @@ void TestImport::killedImportIsAllOrNothing()
     qInfo("%d runs: %d kept the old cards, %d had all of them; %d kills left a part that the next open undid", runs,
           kept, completed, partial);
     QVERIFY2(partial > 0, "no kill struck while cards were being written");
+}
+
+void TestImport::headerNames_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("field"); // -1: none
+    const auto row = [](const char* header, int field) {
+        QTest::newRow(header) << QString::fromUtf8(header) << field;
+    };
+    const int nome = int(Field::Nome), produttore = int(Field::Produttore), annata = int(Field::Annata),
+              grado = int(Field::Grado), designazione = int(Field::Designazione), nazione = int(Field::Nazione);
+    // Italian, English, French, German, Spanish, and cellar programs' exports.
+    for (const char* h : { "Nome vino", "Vino", "wine", "Wine Name", "Vin", "Nom du vin", "Wein", "Nombre",
+                           "Cuvée", "NOME DEL VINO" })
+        row(h, nome);
+    for (const char* h : { "Produttore", "Producer", "Producteur", "Erzeuger", "Weingut", "Productor",
+                           "Azienda agricola", "Domaine" })
+        row(h, produttore);
+    for (const char* h : { "Annata", "Anno", "Vintage", "Année", "Millésime", "Jahrgang", "Añada", "Cosecha",
+                           "vintage_year", "Year" })
+        row(h, annata);
+    for (const char* h : { "Grado alcolico", "Gradazione", "Grado", "ABV", "ABV %", "Alcohol", "% vol",
+                           "Alc. % vol.", "Degré", "Alkoholgehalt", "Graduación" })
+        row(h, grado);
+    for (const char* h : { "Designazione", "Denominazione", "DOC", "Appellation", "AOC", "Denominación de Origen" })
+        row(h, designazione);
+    for (const char* h : { "Nazione", "Paese", "Country", "Pays", "Land", "País" })
+        row(h, nazione);
+    row("Region", int(Field::Regione));
+    row("SubRegion", int(Field::Zona));
+    row("Color", int(Field::Colore));
+    row("Type", int(Field::Colore));
+    row("Size", int(Field::Consumo));
+    row("Price", int(Field::Prezzo));
+    row("Prezzo (EUR)", int(Field::Prezzo));
+    row("Prix d'achat", int(Field::Prezzo));
+    row("Notes", int(Field::Note));
+    row("Tasting notes", int(Field::Note));
+    row("Winery", int(Field::Cantina));
+    row("Nome cantina", int(Field::Cantina));
+    row("Abbinamenti", int(Field::Accostamenti));
+    row("Food pairing", int(Field::Accostamenti));
+    row("  temperatura  di  servizio ", int(Field::Temperatura));
+    row("Tel.", int(Field::Tel));
+    row("Store", int(Field::Fornitore));
+    // Nothing a card holds: left to the user (or to the note).
+    for (const char* h : { "Quantity", "Quantità", "Location", "Bin", "Scaffale", "Codice", "Vitigno", "", "#",
+                           "Purchase Date" })
+        row(h, -1);
+}
+
+void TestImport::headerNames()
+{
+    QFETCH(QString, header);
+    QFETCH(int, field);
+    const std::optional<Field> found = CsvImport::FieldForHeader(header);
+    QCOMPARE(found ? int(*found) : -1, field);
+}
+
+void TestImport::filesAsPeopleHaveThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("incomplete");
+    QTest::addColumn<QList<int>>("incompleteLines");
+    QTest::addColumn<QStringList>("first"); // Nome, Produttore, Annata, Grado, Note of the first card
+    // A cellar program's export: English headers, a winery instead of a producer, columns of
+    // its own kept in the note.
+    QTest::newRow("cellar program export")
+        << QByteArray("Wine,Vintage,Winery,Country,Region,Appellation,Color,Size,Quantity,Price,Notes\r\n"
+                      "Tignanello,2019,Antinori,Italy,Tuscany,Toscana IGT,Red,750ml,6,95.00,Gift from Marco\r\n"
+                      "Chablis Premier Cru,2020,William Fevre,France,Burgundy,Chablis,White,750ml,3,38.50,\r\n")
+        << 2 << 0 << QList<int>()
+        << QStringList { QStringLiteral("Tignanello"), QStringLiteral("Antinori"), QStringLiteral("2019"), QString(),
+                         QStringLiteral("Gift from Marco; Quantity: 6") };
+    // Typed by hand, in Italian, with the words that come naturally; one row lacks its producer.
+    QTest::newRow("hand-typed Italian list")
+        << QByteArray("Nome;Anno;Cantina/Produttore;Vitigno;Gradazione;Prezzo \xE2\x82\xAC\n"
+                      "Barolo Cannubi;2016;Borgogno;Nebbiolo;14,5%;48\n"
+                      "Vermentino;2022;;Vermentino;12,5;14\n"
+                      "Lagrein;2021;Muri-Gries;Lagrein;13;\n")
+        << 2 << 1 << QList<int> { 3 }
+        << QStringList { QStringLiteral("Barolo Cannubi"), QStringLiteral("Borgogno"), QStringLiteral("2016"),
+                         QStringLiteral("14,5%"), QStringLiteral("Vitigno: Nebbiolo") };
+    // Saved by a spreadsheet that names its separator first; Windows-1252 bytes.
+    QTest::newRow("sep= line")
+        << QByteArray("sep=;\r\nNome vino;Produttore;Annata\r\nN\xE9grette;Ch\xE2teau Bellevue;2018\r\n"
+                      ";;\r\nSenza produttore;;2017\r\n")
+        << 1 << 1 << QList<int> { 5 }
+        << QStringList { QStringLiteral("N\u00e9grette"), QStringLiteral("Ch\u00e2teau Bellevue"),
+                         QStringLiteral("2018"), QString(), QString() };
+}
+
+void TestImport::filesAsPeopleHaveThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, rows);
+    QFETCH(int, incomplete);
+    QFETCH(QList<int>, incompleteLines);
+    QFETCH(QStringList, first);
+    const QString csv = folder_ + QStringLiteral("lista.csv");
+    QVERIFY(WriteFileBytes(csv, file));
+    const QString catalogue = folder_ + QStringLiteral("Cantina.vin");
+    QVERIFY(WriteFileBytes(catalogue, OldCards(2)));
+
+    const Result<CsvLayout> layout = CsvImport::Inspect(csv);
+    QVERIFY2(layout, qPrintable(layout.error()));
+    const CsvPlan plan = CsvImport::SuggestedPlan(layout.value());
+    const Result<CsvPreview> preview = CsvImport::Preview(csv, &plan, catalogue);
+    QVERIFY2(preview, qPrintable(preview.error()));
+    QCOMPARE(preview.value().rows, rows);
+    QCOMPARE(preview.value().incomplete, incomplete);
+    QCOMPARE(preview.value().incompleteLines, incompleteLines);
+    QCOMPARE(preview.value().duplicates, 0);
+
+    const Result<int> imported = CsvImport::Import(csv, catalogue, plan, nullptr);
+    QVERIFY2(imported, qPrintable(imported.error()));
+    QCOMPARE(imported.value(), rows);
+    const QList<WineRecord> cards = ReadCatalogue(catalogue);
+    QCOMPARE(cards.size(), 2 + rows);
+    const WineRecord& card = cards[2];
+    QCOMPARE((QStringList { card.text(Field::Nome), card.text(Field::Produttore), card.text(Field::Annata),
+                            card.text(Field::Grado), card.text(Field::Note) }),
+             first);
+    for (const WineRecord& r : cards) // nothing the card window would refuse
+        QVERIFY(!r.text(Field::Nome).isEmpty() && !r.text(Field::Produttore).isEmpty());
+    QCOMPARE(preview.value().firstRows[0][size_t(Field::Note)], card.text(Field::Note));
+}
+
+void TestImport::choiceOfTheUserIsWhatIsStored()
+{
+    const QString csv = folder_ + QStringLiteral("scelta.csv");
+    QVERIFY(WriteFileBytes(csv, "Wine;Producer;Bin;Quantity\nBarolo;Rossi;B3;6\n"));
+    const Result<CsvLayout> layout = CsvImport::Inspect(csv);
+    QVERIFY(layout);
+    QCOMPARE(layout.value().headers,
+             (QStringList { QStringLiteral("Wine"), QStringLiteral("Producer"), QStringLiteral("Bin"),
+                            QStringLiteral("Quantity") }));
+    CsvPlan plan = CsvImport::SuggestedPlan(layout.value());
+    QCOMPARE(plan.columns[2].kind, ColumnTarget::ToNote);
+    // The user puts the bin in Zona and leaves the quantity out.
+    plan.columns[2] = { ColumnTarget::ToField, Field::Zona };
+    plan.columns[3] = { ColumnTarget::Ignore };
+    const QString catalogue = folder_ + QStringLiteral("Scelta.vin");
+    const Result<CsvPreview> preview = CsvImport::Preview(csv, &plan, catalogue);
+    QVERIFY(preview);
+    QCOMPARE(preview.value().ignored, QStringList { QStringLiteral("Quantity") });
+    QCOMPARE(preview.value().firstRows[0][size_t(Field::Zona)], QStringLiteral("B3"));
+    QVERIFY(!QFileInfo::exists(catalogue)); // a preview creates nothing
+    QVERIFY(CsvImport::Import(csv, catalogue, plan, nullptr));
+    const WineRecord card = ReadCatalogue(catalogue).at(0);
+    QCOMPARE(card.text(Field::Zona), QStringLiteral("B3"));
+    QCOMPARE(card.text(Field::Note), QString());
+}
+
+void TestImport::sameFileTwiceAddsNothingTheSecondTime()
+{
+    const QString csv = folder_ + QStringLiteral("due.csv");
+    // Compared as the search compares: case and blanks around do not make another wine.
+    QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\nBarolo;Rossi;2015\nBarolo;Rossi;2016\n"));
+    const QString again = folder_ + QStringLiteral("ancora.csv");
+    QVERIFY(WriteFileBytes(again, "Nome vino;Produttore;Annata\n BAROLO ;rossi;2015\nNuovo;Bianchi;2020\n"));
+    const QString catalogue = folder_ + QStringLiteral("Doppi.vin");
+    const CsvPlan plan = CsvImport::SuggestedPlan(CsvImport::Inspect(csv).value());
+    QCOMPARE(CsvImport::Import(csv, catalogue, plan, nullptr).value(), 2);
+    const QByteArray once = ReadFileBytes(catalogue);
+
+    const Result<CsvPreview> second = CsvImport::Preview(csv, &plan, catalogue);
+    QVERIFY(second);
+    QCOMPARE(second.value().rows, 0);
+    QCOMPARE(second.value().duplicates, 2);
+    QCOMPARE(second.value().duplicateLines, (QList<int> { 2, 3 }));
+    QCOMPARE(CsvImport::Import(csv, catalogue, plan, nullptr).value(), 0);
+    QCOMPARE(ReadFileBytes(catalogue), once);
+
+    const Result<CsvPreview> mixed = CsvImport::Preview(again, &plan, catalogue);
+    QCOMPARE(mixed.value().rows, 1);
+    QCOMPARE(mixed.value().duplicateLines, QList<int> { 2 });
+    // Asked to, the duplicates go in all the same.
+    CsvPlan anyway = plan;
+    anyway.skipDuplicates = false;
+    QCOMPARE(CsvImport::Preview(again, &anyway, catalogue).value().rows, 2);
+    QCOMPARE(CsvImport::Import(again, catalogue, anyway, nullptr).value(), 2);
+    QCOMPARE(ReadCatalogue(catalogue).size(), 4);
+}
+
+void TestImport::strayQuoteIsShownWithItsLines()
+{
+    // A quote opened by mistake in row 5,000 is closed by a quote in a later row: the rows in
+    // between become one value. The preview says where, before anything is written.
+    QByteArray bytes = "Nome vino;Produttore;Note\n";
+    for (int i = 1; i <= 10'000; ++i) {
+        QByteArray note = "nota " + QByteArray::number(i);
+        if (i == 5000)
+            note = "\"24 pollici";
+        if (i == 5003)
+            note = "fine\"";
+        bytes += "Vino " + QByteArray::number(i) + ";Cantina " + QByteArray::number(i) + ";" + note + "\n";
+    }
+    const QString csv = folder_ + QStringLiteral("virgolette.csv");
+    QVERIFY(WriteFileBytes(csv, bytes));
+    const CsvPlan plan = CsvImport::SuggestedPlan(CsvImport::Inspect(csv).value());
+    const Result<CsvPreview> preview = CsvImport::Preview(csv, &plan);
+    QVERIFY2(preview, qPrintable(preview.error()));
+    QCOMPARE(preview.value().rows, 9'997);
+    QCOMPARE(preview.value().spanningRows, 1);
+    // Row 5,000 of the list is line 5,001 of the file, after the header.
+    QCOMPARE(preview.value().spanningLines, (QList<std::pair<int, int>> { { 5001, 5004 } }));
+}
+
+void TestImport::cancelledImportLeavesTheCatalogueAsItWas()
+{
+    const QString csv = folder_ + QStringLiteral("lunga.csv");
+    QVERIFY(WriteFileBytes(csv, ManyRows(QStringLiteral("Nuovo"), 50'000)));
+    const QString catalogue = folder_ + QStringLiteral("Annullato.vin");
+    QVERIFY(WriteFileBytes(catalogue, OldCards(7)));
+    const CsvPlan plan = CsvImport::SuggestedPlan(CsvImport::Inspect(csv).value());
+    JobControl control;
+    // Cancelled once thousands of cards are in the file.
+    StrikeWhenGrown striker(catalogue, 4 * 1024 * 1024, [&control] { control.cancel(); });
+    const Result<int> imported = CsvImport::Import(csv, catalogue, plan, &control);
+    QVERIFY2(striker.finish(), "the import ended before it could be cancelled");
+    QVERIFY(!imported);
+    QCOMPARE(imported.error(), CsvImport::CancelledMessage);
+    QCOMPARE(ReadFileBytes(catalogue), OldCards(7));
+    QVERIFY(!QFileInfo::exists(AppendJournal::PathFor(catalogue)));
+    QVERIFY(control.total() > 0 && control.done() > 0 && control.done() <= control.total());
 }
 
 QTEST_GUILESS_MAIN(TestImport)

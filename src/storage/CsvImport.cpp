@@ -696,7 +696,7 @@ const QHash<QString, Field>& HeaderNames()
             for (const char* key : keys)
                 n.insert(QString::fromUtf8(key), field);
         };
-        add(Field::Nome, { "nomevino",         "nomedelvino",   "vino",     "vini",      "wine",
+        add(Field::Nome, { "nomevino", "nome", "name",         "nomedelvino",   "vino",     "vini",      "wine",
                            "winename",         "wines",         "label",    "vin",       "nomduvin",
                            "appellationcuvee", "cuvee",         "wein",     "weinname",  "bezeichnung",
                            "nombre",           "nombredelvino", "vinho",    "etichetta", "denominazionecommerciale",
