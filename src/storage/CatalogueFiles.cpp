@@ -2,6 +2,7 @@
 
 #include "base/PlatformFile.h"
 #include "base/Text.h"
+#include "cellar/CellarBook.h"
 #include "storage/AppendJournal.h"
 
 #include <QDir>
@@ -54,9 +55,12 @@ Status Remove(const QString& path)
         return removed;
     // A roll-back journal belongs to the file just removed, never to a new one of that name.
     const QString journal = AppendJournal::PathFor(path);
-    if (QFileInfo::exists(journal))
-        return NativeFile::Remove(journal);
-    return {};
+    if (QFileInfo::exists(journal)) {
+        if (Status removed = NativeFile::Remove(journal); !removed)
+            return removed;
+    }
+    // So does the cellar book: a new catalogue of that name starts with an empty cellar.
+    return CellarBook::Remove(path);
 }
 
 } // namespace CatalogueFiles
