@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTableWidget>
 #include <optional>
 
@@ -23,10 +25,10 @@ QByteArray OldCards(int count)
     return NamedCards(QStringLiteral("Vecchio %1"), 0, count);
 }
 
-const QByteArray kCsv = "Nome vino;ANNATA;Codice;Note\r\n"
-                        "Barolo;2015;A1;\"due\r\nrighe\"\r\n"
-                        "Vino \xE2\x86\x92 freccia;0012;A2;\r\n"
-                        "Chianti;;A3;buono\r\n";
+const QByteArray kCsv = "Nome vino;Produttore;ANNATA;Codice;Note\r\n"
+                        "Barolo;Rossi;2015;A1;\"due\r\nrighe\"\r\n"
+                        "Vino \xE2\x86\x92 freccia;Bianchi;0012;A2;\r\n"
+                        "Chianti;Verdi;;A3;buono\r\n";
 
 struct Fixture {
     TestFolder folder;
@@ -41,6 +43,21 @@ struct Fixture {
     }
 };
 
+// The file has been read and the window shows what an import will do.
+bool Ready(TfrmImportaCsv& window)
+{
+    return QTest::qWaitFor([&window] { return !window.busy(); }, 60'000);
+}
+
+// Importa, then the window's end: its message and its closing.
+bool Import(TfrmImportaCsv& window)
+{
+    if (!Ready(window))
+        return false;
+    window.btnImporta->click();
+    return QTest::qWaitFor([&window] { return !window.isVisible(); }, 120'000);
+}
+
 } // namespace
 
 class TestGuiImport : public GuiTest
@@ -49,7 +66,12 @@ class TestGuiImport : public GuiTest
 private Q_SLOTS:
     void showsWhatTheImportWillDo();
     void importaAppendsTheCards();
+    void choiceOfAColumnChangesThePreviewAndTheCards();
     void annullaChangesNothing();
+    void filesAsPeopleHaveThem_data();
+    void filesAsPeopleHaveThem();
+    void sameFileTwice();
+    void annullaWhileImportingLeavesTheCatalogueAsItWas();
     void unreadableFileGivesTheMessage();
     void catalogueThatCannotBeWrittenGivesTheMessage();
     void catalogueRefusedHalfWayGivesItsState();
@@ -61,10 +83,20 @@ void TestGuiImport::showsWhatTheImportWillDo()
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
     bool escapeClosed = true;
     f.context.dialogHandlers.enqueue([&](QDialog& dialog) {
+        QVERIFY(Ready(window));
         QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 3"));
-        QCOMPARE(window.lblRiconosciute->text(),
-                 QStringLiteral("Colonne riconosciute (3): Nome vino, ANNATA (Annata), Note."));
-        QCOMPARE(window.lblIgnorate->text(), QStringLiteral("Colonne ignorate (1): Codice."));
+        // Every column of the file, with the field its header suggests; Codice fits none and
+        // goes to the note, so nothing of the file is lost.
+        QCOMPARE(window.grdColonne->rowCount(), 5);
+        QCOMPARE(window.grdColonne->item(2, 0)->text(), QStringLiteral("ANNATA"));
+        QCOMPARE(window.columnChoice(2)->currentText(), QStringLiteral("Annata"));
+        QCOMPARE(window.columnChoice(3)->currentText(), TfrmImportaCsv::ToNoteChoice);
+        QCOMPARE(window.columnChoice(3)->count(), TextFieldCount + 2);
+        QCOMPARE(window.grdColonne->item(3, 2)->text(), QStringLiteral("A1"));
+        QVERIFY(window.lblEscluse->text().endsWith(QStringLiteral(": nessuna.")));
+        QVERIFY(window.lblDoppie->text().endsWith(QStringLiteral(": nessuna.")));
+        QVERIFY(window.lblSuPiuRighe->text().startsWith(QStringLiteral("Valori che occupano pi\u00f9 righe del file "
+                                                                       "(controllare le virgolette): 1 (righe 2-3)")));
         QVERIFY(window.lblTroncati->text().endsWith(QStringLiteral(": 0")));
         QVERIFY(window.lblSostituiti->text().endsWith(QStringLiteral(": 1")));
         QVERIFY(window.lblACapo->text().endsWith(QStringLiteral(": 1")));
@@ -73,11 +105,11 @@ void TestGuiImport::showsWhatTheImportWillDo()
 
         QTableWidget* grid = window.grdAnteprima;
         QCOMPARE(grid->rowCount(), 3);
-        QCOMPARE(grid->columnCount(), 3);
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Annata"));
-        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("due righe"));
+        QCOMPARE(grid->columnCount(), 4);
+        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Annata"));
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("due righe; Codice: A1"));
         QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("Vino ? freccia"));
-        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("0012"));
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("0012"));
 
         // Left only through its own buttons.
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -102,11 +134,12 @@ void TestGuiImport::importaAppendsTheCards()
 {
     Fixture f;
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
-    f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnImporta->click(); });
+    f.context.dialogHandlers.enqueue([&](QDialog&) { QVERIFY(Import(window)); });
     QCOMPARE(window.run(), 3);
     QCOMPARE(window.result(), int(QDialog::Accepted));
     QCOMPARE(f.context.messages.size(), 1);
-    QCOMPARE(f.context.messages[0].kind, MsgKind::Information);
+    // Only OK: there is nothing to cancel once the cards are in.
+    QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
     QCOMPARE(f.context.lastMessage(), TfrmImportaCsv::DoneMessage.arg(3));
 
     CatalogueStore store;
@@ -114,11 +147,37 @@ void TestGuiImport::importaAppendsTheCards()
     QCOMPARE(store.CardCount(), 5);
     QCOMPARE(store.ReadCard(2).text(Field::Nome), QStringLiteral("Vecchio 1"));
     QCOMPARE(store.ReadCard(3).text(Field::Nome), QStringLiteral("Barolo"));
-    QCOMPARE(store.ReadCard(3).text(Field::Note), QStringLiteral("due righe"));
+    QCOMPARE(store.ReadCard(3).text(Field::Note), QStringLiteral("due righe; Codice: A1"));
     QCOMPARE(store.ReadCard(4).text(Field::Annata), QStringLiteral("0012"));
     QCOMPARE(store.ReadCard(5).text(Field::Nome), QStringLiteral("Chianti"));
     store.CloseCatalogue();
     QCOMPARE(f.context.failures, QStringList());
+}
+
+void TestGuiImport::choiceOfAColumnChangesThePreviewAndTheCards()
+{
+    Fixture f;
+    TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+    f.context.dialogHandlers.enqueue([&](QDialog&) {
+        QVERIFY(Ready(window));
+        // Codice is the shelf: into Zona; the note column left out.
+        window.columnChoice(3)->setCurrentIndex(int(Field::Zona));
+        window.columnChoice(4)->setCurrentText(TfrmImportaCsv::IgnoreChoice);
+        QVERIFY(Ready(window));
+        QTableWidget* grid = window.grdAnteprima;
+        QStringList headings;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            headings << grid->horizontalHeaderItem(c)->text();
+        QCOMPARE(headings, (QStringList { QStringLiteral("Nome vino"), QStringLiteral("Produttore"),
+                                          QStringLiteral("Zona"), QStringLiteral("Annata") }));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("A1"));
+        QVERIFY(Import(window));
+    });
+    QCOMPARE(window.run(), 3);
+    const QList<WineRecord> cards = ReadCatalogue(f.catalogue);
+    QCOMPARE(cards[2].text(Field::Zona), QStringLiteral("A1"));
+    QCOMPARE(cards[2].text(Field::Note), QString());
+    QCOMPARE(cards[4].text(Field::Zona), QStringLiteral("A3"));
 }
 
 void TestGuiImport::annullaChangesNothing()
@@ -127,6 +186,119 @@ void TestGuiImport::annullaChangesNothing()
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
     f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnAnnulla->click(); });
     QCOMPARE(window.run(), 0);
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QVERIFY(f.context.messages.isEmpty());
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
+    QCOMPARE(f.context.failures, QStringList());
+}
+
+void TestGuiImport::filesAsPeopleHaveThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("rows"); // what the preview says
+    QTest::addColumn<QString>("leftOut"); // the start of the rows-left-out line
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("firstProducer");
+    QTest::newRow("cellar program export")
+        << QByteArray("Wine,Vintage,Producer,Country,Region,Appellation,Color,Size,Quantity,Location,Price\r\n"
+                      "Tignanello,2019,Antinori,Italy,Tuscany,Toscana IGT,Red,750ml,6,Rack A,95.00\r\n"
+                      "Sassicaia,2018,Tenuta San Guido,Italy,Tuscany,Bolgheri Sassicaia,Red,1.5L,1,Rack B,420\r\n")
+        << QStringLiteral("Schede da importare: 2") << QStringLiteral("Righe senza nome del vino o senza produttore, "
+                                                                      "che non verranno importate: nessuna.")
+        << 2 << QStringLiteral("Tignanello") << QStringLiteral("Antinori");
+    QTest::newRow("hand-typed Italian list")
+        << QByteArray("Nome;Anno;Cantina/Produttore;Vitigno;Gradazione\n"
+                      "Barolo Cannubi;2016;Borgogno;Nebbiolo;14,5%\n"
+                      ";2019;Senza nome;Barbera;13\n"
+                      "Lagrein;2021;Muri-Gries;Lagrein;13\n"
+                      "Vermentino;2022;;Vermentino;12,5\n")
+        << QStringLiteral("Schede da importare: 2")
+        << QStringLiteral("Righe senza nome del vino o senza produttore, che non verranno importate: 2 (righe 3, 5).")
+        << 2 << QStringLiteral("Barolo Cannubi") << QStringLiteral("Borgogno");
+    QTest::newRow("Excel sep= file")
+        << QByteArray("sep=;\r\nNome vino;Produttore;Annata\r\nN\xE9grette;Ch\xE2teau Bellevue;2018\r\n")
+        << QStringLiteral("Schede da importare: 1") << QStringLiteral("Righe senza nome del vino o senza produttore, "
+                                                                      "che non verranno importate: nessuna.")
+        << 1 << QStringLiteral("N\u00e9grette") << QStringLiteral("Ch\u00e2teau Bellevue");
+    QByteArray stray = "Nome vino;Produttore;Note\n";
+    for (int i = 1; i <= 10'000; ++i) {
+        const QByteArray note = i == 5000 ? "\"24 pollici" : i == 5003 ? "fine\"" : "nota";
+        stray += "Vino " + QByteArray::number(i) + ";Cantina " + QByteArray::number(i) + ";" + note + "\n";
+    }
+    QTest::newRow("stray quote in row 5,000 of 10,000")
+        << stray << QStringLiteral("Schede da importare: 9.997")
+        << QStringLiteral("Righe senza nome del vino o senza produttore, che non verranno importate: nessuna.")
+        << 9'997 << QStringLiteral("Vino 1") << QStringLiteral("Cantina 1");
+}
+
+void TestGuiImport::filesAsPeopleHaveThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, rows);
+    QFETCH(QString, leftOut);
+    QFETCH(int, stored);
+    QFETCH(QString, firstName);
+    QFETCH(QString, firstProducer);
+    Fixture f;
+    QVERIFY(WriteFileBytes(f.csv, file));
+    TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+    QString spanning;
+    f.context.dialogHandlers.enqueue([&](QDialog&) {
+        QVERIFY(Ready(window));
+        QCOMPARE(window.lblRighe->text(), rows);
+        QCOMPARE(window.lblEscluse->text(), leftOut);
+        spanning = window.lblSuPiuRighe->text();
+        QVERIFY(Import(window));
+    });
+    QCOMPARE(window.run(), stored);
+    const QList<WineRecord> cards = ReadCatalogue(f.catalogue);
+    QCOMPARE(cards.size(), 2 + stored);
+    QCOMPARE(cards[2].text(Field::Nome), firstName);
+    QCOMPARE(cards[2].text(Field::Produttore), firstProducer);
+    if (stored == 9'997) // the stray quote is pointed at before anything is written
+        QVERIFY2(spanning.contains(QStringLiteral("righe 5.001-5.004")), qPrintable(spanning));
+    QCOMPARE(f.context.failures, QStringList());
+}
+
+void TestGuiImport::sameFileTwice()
+{
+    Fixture f;
+    for (int round = 0; round < 2; ++round) {
+        TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+        f.context.dialogHandlers.enqueue([&](QDialog&) {
+            QVERIFY(Ready(window));
+            if (round == 1) {
+                QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 0"));
+                QCOMPARE(window.lblDoppie->text(), QStringLiteral("Righe uguali a una scheda gi\u00e0 presente nel "
+                                                                  "catalogo: 3 (righe 2, 4, 5)."));
+                QVERIFY(!window.btnImporta->isEnabled());
+                // Asked for, they go in all the same.
+                window.chkDoppie->setChecked(false);
+                QVERIFY(Ready(window));
+                QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 3"));
+            }
+            QVERIFY(Import(window));
+        });
+        QCOMPARE(window.run(), 3);
+    }
+    QCOMPARE(ReadCatalogue(f.catalogue).size(), 2 + 3 + 3);
+}
+
+void TestGuiImport::annullaWhileImportingLeavesTheCatalogueAsItWas()
+{
+    Fixture f;
+    QByteArray rows = "Nome vino;Produttore\r\n";
+    for (int i = 0; i < 50'000; ++i)
+        rows += "Vino " + QByteArray::number(i) + ";Cantina " + QByteArray::number(i) + "\r\n";
+    QVERIFY(WriteFileBytes(f.csv, rows));
+    TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+    StrikeWhenGrown striker(f.catalogue, 4 * 1024 * 1024, [&] {
+        QMetaObject::invokeMethod(&window, [&window] { window.btnAnnulla->click(); }, Qt::QueuedConnection);
+    });
+    f.context.dialogHandlers.enqueue([&](QDialog&) { QVERIFY(Import(window)); });
+    QCOMPARE(window.run(), 0);
+    QVERIFY2(striker.finish(), "the import ended before Annulla");
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(f.context.messages.isEmpty());
     QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
@@ -165,7 +337,7 @@ void TestGuiImport::catalogueThatCannotBeWrittenGivesTheMessage()
     ImmutableFile locked(f.catalogue);
     REQUIRE_FAULT(locked);
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
-    f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnImporta->click(); });
+    f.context.dialogHandlers.enqueue([&](QDialog&) { QVERIFY(Import(window)); });
     QCOMPARE(window.run(), 0);
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
@@ -190,7 +362,7 @@ void TestGuiImport::catalogueRefusedHalfWayGivesItsState()
     std::optional<ImmutableFile> immutable;
     StrikeWhenGrown striker(f.catalogue, 4 * 1024 * 1024, [&] { immutable.emplace(f.catalogue); });
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
-    f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnImporta->click(); });
+    f.context.dialogHandlers.enqueue([&](QDialog&) { QVERIFY(Import(window)); });
     QCOMPARE(window.run(), 0);
     QVERIFY2(striker.finish(), "the import ended before the fault could strike");
     REQUIRE_FAULT(*immutable);

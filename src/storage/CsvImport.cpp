@@ -393,6 +393,24 @@ public:
         trimmed_.resize(columns_.size());
     }
 
+    // The trimmed values of the next row with any, one for each column; for a look at the
+    // file before a plan is chosen.
+    QStringList peekValues()
+    {
+        Row row(int(headers_.size()));
+        while (nextRecord(row)) {
+            QStringList values;
+            bool any = false;
+            for (int c = 0; c < row.capacity(); ++c) {
+                values << decode(TrimBlanks(row.values[size_t(c)]));
+                any = any || !values.back().isEmpty();
+            }
+            if (any)
+                return values;
+        }
+        return {};
+    }
+
     // The lines of the file the last row took, and whether a value of it spans lines.
     int rowFirstLine() const { return rowFirstLine_; }
     int rowLastLine() const { return rowLastLine_; }
@@ -960,6 +978,7 @@ Result<CsvLayout> CsvImport::Inspect(const QString& csvPath)
     layout.separator = QLatin1Char(scanner.separator());
     layout.headers = scanner.headers();
     layout.suggested = scanner.suggested();
+    layout.firstValues = scanner.peekValues();
     return layout;
 }
 
@@ -1019,15 +1038,17 @@ Result<CsvPreview> CsvImport::Preview(const QString& csvPath, const CsvPlan* pla
     }
 
     Keys keys;
-    const bool lookForDuplicates = !cataloguePath.isEmpty() && QFileInfo::exists(cataloguePath);
+    bool lookForDuplicates = !cataloguePath.isEmpty() && QFileInfo::exists(cataloguePath);
     if (lookForDuplicates) {
         try {
             CatalogueStore store;
             store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Read);
             ReadKeys(store, keys);
             store.CloseCatalogue();
-        } catch (const StoreError& error) {
-            return Failure { error.description() };
+        } catch (const StoreError&) {
+            // The file is what is previewed: a catalogue that cannot be read now is told by
+            // the import itself, which reads it again under its lock.
+            lookForDuplicates = false;
         }
     }
     PlannedRows rows(scanner, used, lookForDuplicates ? &keys : nullptr, &preview);

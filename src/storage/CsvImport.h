@@ -39,6 +39,7 @@ struct CsvLayout {
     QChar separator;
     QStringList headers; // every column, in the file's order
     QList<ColumnTarget> suggested; // one for each header: a field, or Ignore
+    QStringList firstValues; // of the first row with a value, one for each header
 };
 
 // What an import does with the file.
