@@ -1,8 +1,9 @@
-#include "support/GuiTest.h"
+#include "DrawnLabels.h"
 #include "Faults.h"
 #include "editor/Vini.h"
 #include "output/AnteprimaVini.h"
 #include "output/StampaVini.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -325,6 +327,49 @@ private Q_SLOTS:
         preview.show();
         QVERIFY(!preview.imgTemp->image().isNull());
         QCOMPARE(preview.imgLogo->image(), preview.imgTemp->image());
+    }
+
+    void printedPhotoStandsAsTaken_data()
+    {
+        QTest::addColumn<int>("quarterTurns");
+        QTest::newRow("plain") << 0;
+        QTest::newRow("tagged a quarter right") << 1;
+        QTest::newRow("tagged upside down") << 2;
+        QTest::newRow("tagged a quarter left") << 3;
+    }
+
+    // A phone stores an upright shot on its side with a tag saying how to turn it: the page
+    // prints it upright, wide across the photo box as it was taken.
+    void printedPhotoStandsAsTaken()
+    {
+        QFETCH(int, quarterTurns);
+        CardFixture f;
+        QImage upright(400, 100, QImage::Format_RGB32);
+        upright.fill(Qt::red);
+        QPainter(&upright).fillRect(200, 0, 200, 100, Qt::blue);
+        const QString path = f.folder.file(QStringLiteral("bottiglia.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(TaggedJpeg(upright, quarterTurns)) > 0);
+        file.close();
+        f.context.openAnswers.enqueue(path);
+        f.vini.btnCaricaFotoClick();
+        f.context.printAnswers.enqueue(true);
+        f.context.printPdfPath = f.folder.file(QStringLiteral("scheda.pdf"));
+        TfrmStampaVini window(f.context, f.vini);
+        PressStampa(f, window);
+        QVERIFY(f.context.messages.isEmpty());
+
+        const QImage paper = RenderPdf(f.context.printPdfPath, 100);
+        QVERIFY(!paper.isNull());
+        const qreal px = 100 / 25.4;
+        const auto pixel
+            = [&](qreal x, qreal y) { return paper.pixelColor(qRound((10 + x) * px), qRound((10 + y) * px)); };
+        // The photo box spans 188 x 47 mm at the middle of the page's top half.
+        const QColor left = pixel(40, 69), right = pixel(150, 69);
+        QVERIFY2(left.red() > 200 && left.blue() < 60, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 200 && right.red() < 60, qPrintable(right.name()));
+        QCOMPARE(pixel(95, 20), QColor(Qt::white));
     }
 
     void cancelledPrinterDialogPrintsNothing()

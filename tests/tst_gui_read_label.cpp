@@ -13,6 +13,7 @@
 #include "ui/Widgets.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -115,6 +116,58 @@ private Q_SLOTS:
         QCOMPARE(vini.txtNome->text(), QStringLiteral("Già scritto"));
         QVERIFY(vini.lblPosizione->text().isEmpty()); // nothing saved
         QVERIFY(vini.cursor().shape() != Qt::WaitCursor); // the wait cursor is gone
+    }
+
+    // A phone stores an upright shot on its side with a tag saying how to turn it: the card
+    // window shows it upright, keeps it upright when saving, and the label is read upright.
+    void aTaggedPhotoIsShownAndReadUpright_data()
+    {
+        QTest::addColumn<int>("quarterTurns");
+        QTest::newRow("a quarter right") << 1;
+        QTest::newRow("upside down") << 2;
+        QTest::newRow("a quarter left") << 3;
+    }
+    void aTaggedPhotoIsShownAndReadUpright()
+    {
+        QFETCH(int, quarterTurns);
+        CardWindow f;
+        auto& [folder, context, vini] = f;
+        const DrawnLabel label = ClearLabel();
+        const QImage upright = DrawLabelPhoto(label, QSize(1200, 1600));
+        const QString path = folder.file(QStringLiteral("bottiglia.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(TaggedJpeg(upright, quarterTurns, 92)) > 0);
+        file.close();
+        context.openAnswers.enqueue(path);
+        vini.btnCaricaFotoClick();
+        QCOMPARE(vini.imgFoto->imageSize(), upright.size());
+        QCOMPARE(vini.photo().size(), upright.size());
+        // Shown and full picture both match the upright photo, not a turned one.
+        const auto difference = [&upright](const QImage& image) {
+            const QImage a = image.scaled(40, 40).convertToFormat(QImage::Format_RGB32);
+            const QImage b = upright.scaled(40, 40).convertToFormat(QImage::Format_RGB32);
+            qint64 sum = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 40; ++x)
+                    sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+            return sum / 1600;
+        };
+        QVERIFY2(difference(vini.imgFoto->shownImage()) < 12,
+                 qPrintable(QString::number(difference(vini.imgFoto->shownImage()))));
+        QVERIFY2(difference(vini.photo()) < 12, qPrintable(QString::number(difference(vini.photo()))));
+
+        QMap<Field, QString> proposed;
+        context.dialogHandlers.enqueue(
+            [](QDialog& waiting) { QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 120000); });
+        context.dialogHandlers.enqueue([&](QDialog& dialog) {
+            for (const TfrmLeggiEtichetta::Row& row : dynamic_cast<TfrmLeggiEtichetta&>(dialog).rows)
+                proposed.insert(row.field, row.proposal->text());
+            dialog.reject();
+        });
+        ReadLabelIntoCard(context, vini, ThisBuild());
+        QCOMPARE(proposed.value(Field::Nome), label.expected.value(Field::Nome));
+        QCOMPARE(proposed.value(Field::Annata), label.expected.value(Field::Annata));
     }
 
     void annullaStopsTheReadingAndChangesNothing()

@@ -1,3 +1,4 @@
+#include "DrawnLabels.h"
 #include "Faults.h"
 #include "editor/Slideshow_Vini.h"
 #include "editor/Vini.h"
@@ -7,7 +8,9 @@
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 #include <QScreen>
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void accessErrorStopsTheTimerAndStaysOpen();
     void clickClosesAtOnce();
     void timerTicksRunTheStep();
+    void photosStandAsTaken();
 };
 
 void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
@@ -239,6 +243,30 @@ void TestSlideshow::timerTicksRunTheStep()
     show.close();
     QCOMPARE(positions.mid(0, 4),
              (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1") }));
+}
+
+// A photo a phone stored on its side, with the tag saying how to turn it, is shown upright.
+void TestSlideshow::photosStandAsTaken()
+{
+    Fixture f({ Qt::red, Qt::red, Qt::red });
+    QImage upright(120, 160, QImage::Format_RGB32);
+    upright.fill(Qt::green);
+    QPainter(&upright).fillRect(0, 0, 120, 40, Qt::blue);
+    for (int turns = 1; turns <= 3; ++turns) {
+        QFile file(CatalogueStore::PhotoPath(f.folder.path(), QStringLiteral("Rossi"), turns));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(TaggedJpeg(upright, turns)) > 0);
+    }
+    TfrmSlideshow_Vini show(f.context, f.vini);
+    show.show();
+    for (int turns = 1; turns <= 3; ++turns) {
+        show.cmdAvantiClick();
+        const QImage shown = show.imgFoto->image();
+        QCOMPARE(shown.size(), upright.size());
+        const QColor top = shown.pixelColor(60, 15), bottom = shown.pixelColor(60, 140);
+        QVERIFY2(top.blue() > 200 && top.green() < 60, qPrintable(top.name()));
+        QVERIFY2(bottom.green() > 200 && bottom.blue() < 60, qPrintable(bottom.name()));
+    }
 }
 
 ENOVAREX_TEST_MAIN(TestSlideshow)

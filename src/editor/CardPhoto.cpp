@@ -1,7 +1,7 @@
 #include "editor/CardPhoto.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "storage/PictureFiles.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,8 +22,8 @@ QSize CardPhoto::displaySize(const QSize& full) const
 QImage CardPhoto::image() const
 {
     if (full_.isNull() && !encoded_.isEmpty()) {
-        QImage decoded = QImage::fromData(encoded_);
-        full_ = decoded.isNull() ? shown_ : decoded;
+        const Result<QImage> decoded = ReadUprightPicture(encoded_);
+        full_ = decoded ? decoded.value() : shown_;
     }
     return full_;
 }
@@ -38,23 +38,18 @@ void CardPhoto::setImage(const QImage& image)
 
 bool CardPhoto::setEncoded(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize full = reader.size();
-    if (!full.isValid() || full.isEmpty())
+    // Sizes are upright: a phone's photo stored on its side is shown the way it was taken.
+    const QSize full = UprightPictureSize(bytes);
+    if (!full.isValid())
         return false;
     const QSize shown = displaySize(full);
-    if (shown != full)
-        reader.setScaledSize(shown);
-    QImage decoded = reader.read();
-    if (decoded.isNull())
+    const Result<QImage> decoded = ReadUprightPicture(bytes, shown);
+    if (!decoded)
         return false;
     encoded_ = bytes;
-    full_ = shown == full ? decoded : QImage();
+    full_ = shown == full ? decoded.value() : QImage();
     fullSize_ = full;
-    shown_ = decoded;
+    shown_ = decoded.value();
     update();
     return true;
 }

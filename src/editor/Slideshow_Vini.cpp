@@ -2,6 +2,7 @@
 
 #include "editor/CardSheet.h"
 #include "storage/CatalogueStore.h"
+#include "storage/PictureFiles.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
@@ -110,7 +111,8 @@ void TfrmSlideshow_Vini::cmdAvantiClick()
 
 void TfrmSlideshow_Vini::subApriFoto()
 {
-    const Result<QImage> photo = CatalogueStore::LoadPhoto(context_.programFolder(), TrimBlanks(lblNome->text()),
-                                                           TrimBlanks(lblPosizione->text()).toInt());
+    const Result<QByteArray> bytes = CatalogueStore::LoadPhotoBytes(
+        context_.programFolder(), TrimBlanks(lblNome->text()), TrimBlanks(lblPosizione->text()).toInt());
+    const Result<QImage> photo = bytes ? ReadUprightPicture(bytes.value()) : Result<QImage>(Failure { bytes.error() });
     imgFoto->setImage(photo ? photo.value() : imgBianco->image());
 }

@@ -1,5 +1,6 @@
 #include "label/LabelImage.h"
 
+#include <QTransform>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -304,12 +305,41 @@ QImage ScaleAndRotate(const QImage& grey, double scale, double degrees)
     return out;
 }
 
-PreparedImage PrepareForRecognition(const QImage& photo)
+QImage TurnQuarters(const QImage& image, int quarterTurns)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0)
+        return image;
+    return image.transformed(QTransform().rotate(90.0 * turns));
+}
+
+bool TextRunsVertically(const QImage& grey)
+{
+    if (grey.isNull())
+        return false;
+    const int longSide = std::max(grey.width(), grey.height());
+    const int factor = std::max(1, (longSide + kMeasureSide - 1) / kMeasureSide);
+    const QImage small = BoxReduce(grey, factor);
+    auto glyphCount = [](const QImage& image) {
+        size_t most = 0;
+        for (bool lightInk : { false, true }) {
+            std::vector<std::uint8_t> ink = Binarise(image, 15, lightInk);
+            most = std::max(most, Glyphs(FindBlobs(ink, image.width(), image.height()), image.height()).size());
+        }
+        return most;
+    };
+    const size_t across = glyphCount(small);
+    const size_t down = glyphCount(TurnQuarters(small, 1));
+    // Letters of one line pair up much more often than letters of neighbouring lines.
+    return down > across + across / 4 + 4;
+}
+
+PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns)
 {
     PreparedImage prepared;
     if (photo.isNull())
         return prepared;
-    const QImage grey = ToGrey(photo);
+    const QImage grey = TurnQuarters(ToGrey(photo), quarterTurns);
     prepared.measure = MeasureText(grey);
     const int longSide = std::max(grey.width(), grey.height());
     if (prepared.measure.glyphHeight > 0)

@@ -28,7 +28,16 @@ struct PreparedImage {
     TextMeasure measure;
 };
 
-PreparedImage PrepareForRecognition(const QImage& photo);
+// `quarterTurns` turns the photo clockwise by that many quarters first, for a photo whose
+// text does not stand upright.
+PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns = 0);
+
+// The photo turned clockwise by `quarterTurns` quarters.
+QImage TurnQuarters(const QImage& image, int quarterTurns);
+
+// Whether the text of a grey image runs up or down the picture rather than across it, as in
+// a photo taken sideways: glyphs side by side are counted both ways.
+bool TextRunsVertically(const QImage& grey);
 
 // `grey` scaled by `scale` and turned by `degrees` (clockwise positive) about its centre,
 // on a canvas that holds all of it; the corners are filled from the nearest edge.

@@ -13,6 +13,8 @@
 #include <QMutexLocker>
 #include <QPluginLoader>
 #include <QThread>
+#include <algorithm>
+#include <optional>
 
 namespace LabelReadMessages
 {
@@ -58,6 +60,10 @@ namespace
 
 const QString kLanguages = QStringLiteral("ita+eng");
 
+// The text score (see TextScore) of a reading that needs no other orientation: a front
+// label's name, designation and a few words of small print.
+constexpr double kEnoughText = 60;
+
 QString ModuleFileName()
 {
 #if defined(Q_OS_WIN)
@@ -84,6 +90,24 @@ bool HasText(const RecognisedText& text)
             return true;
     }
     return false;
+}
+
+// How much readable text a reading holds: the letters of the lines the engine is fairly sure
+// of, in words of three letters or more. A photo read sideways gives a few unsure scraps.
+double TextScore(const RecognisedText& text)
+{
+    double score = 0;
+    for (const RecognisedLine& line : text.lines) {
+        const double confidence = line.confidence < 0 ? 0.7 : line.confidence;
+        if (confidence < 0.5)
+            continue;
+        for (const QString& word : line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const qsizetype letters = std::count_if(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+            if (letters >= 3 && letters * 4 >= word.size() * 3)
+                score += letters * confidence;
+        }
+    }
+    return score;
 }
 
 QMutex loadMutex;
@@ -162,19 +186,38 @@ Result<LabelReading> ReadLabel(const QImage& photo, const LabelReadOptions& opti
     if (cancelled())
         return Failure { LabelReadMessages::Cancelled() };
 
-    const PreparedImage prepared = PrepareForRecognition(photo);
-    if (cancelled())
-        return Failure { LabelReadMessages::Cancelled() };
-    Result<RecognisedText> text = recogniser.value()->recognise(prepared.image, data.value(), kLanguages, cancel);
-    if (cancelled())
-        return Failure { LabelReadMessages::Cancelled() };
-    if (!text)
-        return Failure { text.error() };
-    if (!HasText(text.value()))
+    // A bottle lying in a rack, or a photo whose orientation tag went missing: the side the
+    // glyphs line up on decides the first try; when it finds little text, the other
+    // orientations are read too and the one with the most text is kept.
+    const QImage grey = ToGrey(photo);
+    const int firstTurn = TextRunsVertically(grey) ? 1 : 0;
+    const int order[] = { firstTurn, firstTurn + 2, firstTurn + 1, firstTurn + 3 };
+    std::optional<RecognisedText> best;
+    double bestScore = -1;
+    for (int turns : order) {
+        if (cancelled())
+            return Failure { LabelReadMessages::Cancelled() };
+        const PreparedImage prepared = PrepareForRecognition(grey, turns);
+        if (cancelled())
+            return Failure { LabelReadMessages::Cancelled() };
+        Result<RecognisedText> text = recogniser.value()->recognise(prepared.image, data.value(), kLanguages, cancel);
+        if (cancelled())
+            return Failure { LabelReadMessages::Cancelled() };
+        if (!text)
+            return Failure { text.error() };
+        const double score = TextScore(text.value());
+        if (score > bestScore) {
+            bestScore = score;
+            best = std::move(text).value();
+        }
+        if (bestScore >= kEnoughText)
+            break;
+    }
+    if (!best || !HasText(*best))
         return Failure { LabelReadMessages::NoText() };
 
     LabelReading reading;
-    reading.text = std::move(text).value();
+    reading.text = std::move(*best);
     const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
     reading.proposals = ParseLabel(reading.text, year);
     return reading;

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QTransform>
 #include <cmath>
 
 namespace
@@ -442,6 +443,28 @@ QByteArray DrawLabelJpeg(const DrawnLabel& label, QSize canvas)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(label.jpegQuality);
     writer.write(DrawLabelPhoto(label, canvas));
+    return bytes;
+}
+
+QByteArray TaggedJpeg(const QImage& upright, int quarterTurns, int quality)
+{
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.write(upright.transformed(QTransform().rotate(-90.0 * turns)));
+    if (turns == 0)
+        return bytes;
+    // Orientation values of the Exif standard: 6 turns right, 3 upside down, 8 turns left.
+    static const char kOrientation[] = { 1, 6, 3, 8 };
+    // An APP1 segment right after the start marker: "Exif", a big-endian TIFF header and one
+    // directory with the single Orientation entry (tag 0x0112, SHORT, one value).
+    const char app1[] = { '\xFF', '\xE1', 0, 34, 'E', 'x',  'i',  'f', 0, 0, 'M', 'M', 0, 42, 0,
+                          0,      0,      8, 0,  1,   0x01, 0x12, 0,   3, 0, 0,   0,   1, 0,  kOrientation[turns],
+                          0,      0,      0, 0,  0,   0 };
+    bytes.insert(2, app1, sizeof app1);
     return bytes;
 }
 

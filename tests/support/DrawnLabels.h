@@ -51,5 +51,10 @@ QImage DrawLabelPhoto(const DrawnLabel& label, QSize canvas);
 // The same photo as the bytes of a JPEG file.
 QByteArray DrawLabelJpeg(const DrawnLabel& label, QSize canvas);
 
+// A JPEG file of `upright` as a phone stores a photo taken turned: the pixels lie turned back by
+// `quarterTurns` quarters (clockwise, 1 to 3) and the file's orientation tag says to turn them
+// clockwise by as much to show them. `quarterTurns` 0 gives a plain file.
+QByteArray TaggedJpeg(const QImage& upright, int quarterTurns, int quality = 90);
+
 // A short description for test and benchmark reports.
 QString Describe(const DrawnLabel& label);
