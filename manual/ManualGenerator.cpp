@@ -176,7 +176,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "impossibile creare la cartella di esempio %s\n", qPrintable(sampleFolder));
         return 1;
     }
-    const SampleFolder sample(sampleFolder);
+    // The file to import is shown with its path: a folder of a neutral name, not the random
+    // temporary one of the machine that builds the manual.
+    const SampleFolder sample(sampleFolder, QDir::tempPath() + QStringLiteral("/Documenti/"));
     if (QString error; !sample.write(error)) {
         std::fprintf(stderr, "impossibile preparare il catalogo di esempio: %s\n", qPrintable(error));
         return 1;

@@ -427,8 +427,9 @@ bool WriteBytes(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-SampleFolder::SampleFolder(QString folder)
+SampleFolder::SampleFolder(QString folder, QString documents)
     : folder_(std::move(folder))
+    , documents_(std::move(documents))
 {
 }
 
@@ -444,7 +445,7 @@ QString SampleFolder::importCataloguePath() const
 
 QString SampleFolder::csvPath() const
 {
-    return folder_ + QStringLiteral("Vini da importare.csv");
+    return documents_ + QStringLiteral("Vini da importare.csv");
 }
 
 QString SampleFolder::labelPhotoPath(int index) const
@@ -501,7 +502,7 @@ bool SampleFolder::write(QString& error) const
         error = QStringLiteral("impossibile scrivere l'allegato in ") + attachments;
         return false;
     }
-    if (!WriteBytes(csvPath(), CsvOf(ImportedWines()))) {
+    if (!QDir().mkpath(documents_) || !WriteBytes(csvPath(), CsvOf(ImportedWines()))) {
         error = QStringLiteral("impossibile scrivere ") + csvPath();
         return false;
     }

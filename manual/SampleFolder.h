@@ -14,8 +14,9 @@
 class SampleFolder
 {
 public:
-    // `folder` ends with a separator.
-    explicit SampleFolder(QString folder);
+    // `folder` ends with a separator, and so does `documents`, where the CSV file to import
+    // lies, as in a user's own folder of documents.
+    SampleFolder(QString folder, QString documents);
 
     // Writes everything; false, with the reason in `error`, when something could not be written.
     bool write(QString& error) const;
@@ -33,4 +34,5 @@ public:
 
 private:
     QString folder_;
+    QString documents_;
 };

@@ -22,6 +22,8 @@
 #include "storage/ImportaCsv.h"
 #include "ui/Widgets.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -181,9 +183,12 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
                   Panel(list));
         context.openAnswers.enqueue(sample.csvPath());
         OnDialog<TfrmImportaCsv>(context, book, QStringLiteral("importazione"), [&book](TfrmImportaCsv& window) {
+            // The file is read off the interface thread: the figure shows what it found.
+            for (QDeadlineTimer deadline(60'000); window.busy() && !deadline.hasExpired();)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             book.grab(QStringLiteral("finestra-importa.png"), &window,
                       { { 1, QStringLiteral("lblRighe"), Place::OutsideLeft },
-                        { 2, QStringLiteral("lblRiconosciute"), Place::OutsideLeft },
+                        { 2, QStringLiteral("grdColonne"), Place::OutsideLeft },
                         { 3, QStringLiteral("grdAnteprima") },
                         { 4, QStringLiteral("btnImporta") },
                         { 5, QStringLiteral("btnAnnulla") } });

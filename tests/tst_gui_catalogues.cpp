@@ -468,8 +468,13 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
     const QString csv = folder_->file(QStringLiteral("listino.csv"));
     QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\r\nSoave;Cantina Verdi;2021\r\nAmarone;Bianchi;2016\r\n"));
     context_->openAnswers.enqueue(csv);
-    context_->dialogHandlers.enqueue(
-        [](QDialog& dialog) { dialog.findChild<QPushButton*>(QStringLiteral("btnImporta"))->click(); });
+    context_->dialogHandlers.enqueue([](QDialog& dialog) {
+        // The file is read off the interface thread; Importa is there once it has been.
+        auto* importa = dialog.findChild<QPushButton*>(QStringLiteral("btnImporta"));
+        QVERIFY(QTest::qWaitFor([importa] { return importa->isEnabled(); }, 30'000));
+        importa->click();
+        QVERIFY(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 30'000));
+    });
     w.btnImporta->click();
     QCOMPARE(context_->openCalls.size(), 1);
     QCOMPARE(context_->openCalls[0].title, QStringLiteral("Selezionare il file CSV da importare:"));
