@@ -161,7 +161,7 @@ void TestCellar::refusedEntries_data()
                                                        "ne possono prelevare 4.");
     QTest::newRow("from an empty place") << CellarEntry::Move(
         1, kDay, 1, QStringLiteral("B"), QStringLiteral("A"),
-        {}) << QStringLiteral("In cantina, \"B\", ci sono 0 bottiglie di questo vino: non se ne possono spostare 1.");
+        {}) << QStringLiteral("In cantina, \"B\", non ci sono bottiglie di questo vino: non se ne possono spostare 1.");
     QTest::newRow("to the same place") << CellarEntry::Move(1, kDay, 1, QStringLiteral("A"), QStringLiteral("A"), {})
                                        << QStringLiteral(
                                               "Indicare una posizione di arrivo diversa da quella di partenza.");

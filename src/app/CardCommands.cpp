@@ -1,5 +1,7 @@
 #include "app/CardCommands.h"
 
+#include "cellar/CellarCommands.h"
+#include "cellar/RiepilogoCantina.h"
 #include "editor/CardDialog.h"
 #include "editor/Vini.h"
 #include "label/LabelCommand.h"
@@ -17,4 +19,10 @@ void WireCardCommands(TfrmVini& vini, AppContext& context)
     commands.print = [&] { OpenCardDialog<TfrmStampaVini>(context, vini, false); };
     commands.preview = [&] { OpenCardDialog<TfrmAnteprimaVini>(context, vini, false); };
     commands.readLabel = [&] { ReadLabelIntoCard(context, vini); };
+    commands.cellar = [&] {
+        OpenCardCellar(context, vini);
+        vini.RefreshCellarCount();
+    };
+    commands.cellarOverview = [&] { OpenCellarOverview(context, vini); };
+    commands.cellarCount = [&vini](int position) { return CellarCountText(vini.cataloguePath(), position); };
 }

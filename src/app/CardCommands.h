@@ -4,5 +4,5 @@ class AppContext;
 class TfrmVini;
 
 // Gives the card window its commands carried out by other areas: search, export, print,
-// preview and label reading, each a dialog opened over the window as its card sheet.
+// preview, label reading and the cellar, each a dialog opened over the window as its card sheet.
 void WireCardCommands(TfrmVini& vini, AppContext& context);

@@ -1,6 +1,7 @@
 #include "app/WindowFlow.h"
 
 #include "app/CardCommands.h"
+#include "cellar/CellarCommands.h"
 #include "editor/Vini.h"
 #include "startup/Avvio.h"
 #include "startup/CambiaPassword.h"
@@ -128,6 +129,17 @@ TfrmApriVini* WindowFlow::listWindow()
             card->lblNome->setText(name);
             handOver(w, card);
         });
+        // A wine double clicked in the cellar overview opens its catalogue at its card.
+        w->openCellar = [this, w](const QString& path, const QString& name) {
+            const int position = ChooseFromCellarOverview(context_, w, path, name);
+            if (position <= 0)
+                return;
+            TfrmVini* card = cardWindow();
+            card->lblFile->setText(path);
+            card->lblNome->setText(name);
+            handOver(w, card);
+            ShowStoredCard(context_, *card, position);
+        };
     }
     return list_.get();
 }

@@ -180,11 +180,6 @@ QString Plain(const QString& text)
     return TrimBlanks(text);
 }
 
-QString Bottles(int n)
-{
-    return n == 1 ? QStringLiteral("1 bottiglia") : QStringLiteral("%1 bottiglie").arg(n);
-}
-
 QString LocationName(const QString& location)
 {
     return location.isEmpty() ? QStringLiteral("senza posizione") : QStringLiteral("\"%1\"").arg(location);
@@ -466,12 +461,16 @@ Status Check(const CellarLedger& ledger, const CellarEntry& entry, int cardCount
         if (entry.change() >= 0 && entry.kind == CellarEntry::Kind::Movement)
             return {};
         const int there = available(entry.location);
-        if (bottles > there)
-            return Failure { QStringLiteral("In cantina, %1, ci sono %2 di questo vino: non se ne possono %3 %4.")
-                                 .arg(LocationName(entry.location), Bottles(there),
+        if (bottles > there) {
+            const QString held = there == 0 ? QStringLiteral("non ci sono bottiglie")
+                : there == 1                ? QStringLiteral("c'è 1 bottiglia")
+                                            : QStringLiteral("ci sono %1 bottiglie").arg(there);
+            return Failure { QStringLiteral("In cantina, %1, %2 di questo vino: non se ne possono %3 %4.")
+                                 .arg(LocationName(entry.location), held,
                                       entry.kind == CellarEntry::Kind::Transfer ? QStringLiteral("spostare")
                                                                                 : QStringLiteral("prelevare"))
                                  .arg(bottles) };
+        }
         return {};
     }
     case CellarEntry::Kind::Window: {

@@ -55,9 +55,10 @@ public:
     {
         painter_.setFont(font);
         painter_.setPen(colour);
-        const QRectF area = rect(x, y, w, h);
-        const QString shown = QFontMetricsF(font, &device_).elidedText(text, Qt::ElideRight, area.width() - 2);
-        painter_.drawText(area.adjusted(1, 0, -1, 0), int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        // A millimetre of air each side, so neighbouring cells never run together.
+        const QRectF area = rect(x + 1, y, w - 2, h);
+        const QString shown = QFontMetricsF(font, &device_).elidedText(text, Qt::ElideRight, area.width());
+        painter_.drawText(area, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
     }
 
     void rule(double y)

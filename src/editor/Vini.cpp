@@ -339,6 +339,20 @@ void TfrmVini::buildPhotoArea()
         "btnLeggiEtichetta", QStringLiteral(":/editor/leggietichetta.svg"), QStringLiteral("Leggi etichetta"),
         QStringLiteral("Legge l'etichetta nella foto e propone i dati della scheda."), QRect(299, 466, 40, 40));
     btnLeggiEtichetta->setEnabled(false);
+    // The cellar: in the photo's lower left corner, facing the label command; the count on
+    // top of the photo, only when the card has bottles.
+    btnCantina = addButton("btnCantina", QStringLiteral(":/cellar/cantina.svg"), QStringLiteral("Cantina"),
+                           QStringLiteral("Bottiglie in cantina, posizioni, periodo di consumo e movimenti del vino."),
+                           QRect(45, 466, 40, 40));
+    btnRiepilogoCantina = addButton(
+        "btnRiepilogoCantina", QStringLiteral(":/cellar/riepilogo.svg"), QStringLiteral("Riepilogo cantina"),
+        QStringLiteral("Tutti i vini in cantina, con i totali e quelli da bere ora."), QRect(89, 466, 40, 40));
+    lblBottiglie = addLabel("lblBottiglie", false);
+    lblBottiglie->setGeometry(45, 110, 180, 24);
+    lblBottiglie->setAlignment(Qt::AlignCenter);
+    lblBottiglie->setFont(Verdana(9, true));
+    lblBottiglie->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(123, 17, 40, 210); border-radius: 4px;"));
 }
 
 void TfrmVini::buildFields()
@@ -426,6 +440,8 @@ void TfrmVini::connectCommands()
     wire(cmdStampa, &Commands::print);
     wire(cmdAnteprima, &Commands::preview);
     wire(btnLeggiEtichetta, &Commands::readLabel);
+    wire(btnCantina, &Commands::cellar);
+    wire(btnRiepilogoCantina, &Commands::cellarOverview);
     connect(cmdGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
     connect(cmdEsci, &QAbstractButton::clicked, this, &QWidget::close);
 }
@@ -493,6 +509,16 @@ void TfrmVini::ShowCard(const WineRecord& record, int position)
 {
     ShowCard(record);
     lblPosizione->setText(QString::number(position));
+    RefreshCellarCount();
+}
+
+void TfrmVini::RefreshCellarCount()
+{
+    bool stored = false;
+    const int position = this->position().toInt(&stored);
+    const QString count = stored && commands.cellarCount ? commands.cellarCount(position) : QString();
+    lblBottiglie->setText(count);
+    lblBottiglie->setVisible(!count.isEmpty());
 }
 
 void TfrmVini::ClearCard()
@@ -500,6 +526,7 @@ void TfrmVini::ClearCard()
     for (int i = 0; i < FieldCount; ++i)
         setControlText(fieldAt(i), QString());
     lblPosizione->clear();
+    RefreshCellarCount();
     setPhoto(placeholder());
     txtNome->setFocus();
 }
@@ -730,6 +757,7 @@ void TfrmVini::cmdDuplicaClick()
     for (QLabel* label : { lblFile01, lblFile02, lblFile03, lblDesc01, lblDesc02, lblDesc03 })
         label->clear();
     lblPosizione->clear();
+    RefreshCellarCount();
     setPhoto(placeholder());
     txtNome->setFocus();
     context_.message(this, DuplicateDoneMessage, MsgKind::Information);

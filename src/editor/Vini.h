@@ -35,6 +35,10 @@ public:
         std::function<void()> print;
         std::function<void()> preview;
         std::function<void()> readLabel;
+        std::function<void()> cellar;
+        std::function<void()> cellarOverview;
+        // What the card window shows of the cellar of the card at a position; empty for none.
+        std::function<QString(int position)> cellarCount;
     };
     Commands commands;
 
@@ -83,7 +87,11 @@ public:
     PictureButton *cmdNuovo {}, *cmdDuplica {}, *cmdSalva {}, *cmdTrova {}, *cmdFile {}, *cmdAnteprima {},
         *cmdStampa {}, *cmdPrimo {}, *cmdIndietro {}, *cmdAvanti {}, *cmdUltimo {}, *cmdEsporta {}, *cmdSlideshow {},
         *cmdGuida {}, *cmdEsci {}, *btnCaricaFoto {}, *btnSalvaFoto {}, *btnWebcam {}, *btnZoomFoto {},
-        *btnLeggiEtichetta {};
+        *btnLeggiEtichetta {}, *btnCantina {}, *btnRiepilogoCantina {};
+    // The bottles of the card on screen, shown only when it has some.
+    QLabel* lblBottiglie {};
+    // Shows the cellar count of the card on screen again (after the cellar window changed it).
+    void RefreshCellarCount();
 
     // Texts of the messages this window shows.
     static const QString NameRequiredMessage;

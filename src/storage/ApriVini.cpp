@@ -24,6 +24,9 @@ const QString TfrmApriVini::DeletedMessage = QStringLiteral("Il Enovarex è stat
 const QString TfrmApriVini::SelectToImportMessage
     = QStringLiteral("Attenzione: selezionare dall'elenco il Enovarex in cui importare le schede prima di premere il "
                      "pulsante Importa.");
+const QString TfrmApriVini::SelectForCellarMessage
+    = QStringLiteral("Attenzione: selezionare dall'elenco il Enovarex di cui vedere la cantina prima di premere il "
+                     "pulsante Cantina.");
 const QString TfrmApriVini::NotDeletedMessage
     = QStringLiteral("Attenzione: non è stato possibile eliminare il Enovarex selezionato.\r\n\r\n");
 
@@ -48,6 +51,10 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
                                    QStringLiteral("Importa schede"),
                                    QStringLiteral("Importa nel catalogo selezionato le schede di un file CSV"), panel);
     btnImporta->setGeometry(253, 196, 48, 48);
+    btnCantina = new PictureButton(QStringLiteral("btnCantina"), QStringLiteral(":/cellar/riepilogo.svg"),
+                                   QStringLiteral("Cantina"),
+                                   QStringLiteral("Riepilogo della cantina del catalogo selezionato"), panel);
+    btnCantina->setGeometry(309, 196, 48, 48);
 
     lstFiles = new QListWidget(panel);
     lstFiles->setObjectName(QStringLiteral("lstFiles"));
@@ -78,6 +85,7 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
     connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);
     connect(btnImporta, &QAbstractButton::clicked, this, &TfrmApriVini::btnImportaClick);
+    connect(btnCantina, &QAbstractButton::clicked, this, &TfrmApriVini::btnCantinaClick);
     connect(btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
     connect(imgGuida, &QAbstractButton::clicked, this, [this] { OpenHelp(context_, this, HelpTopic::Workspace); });
 }
@@ -165,6 +173,21 @@ void TfrmApriVini::btnImportaClick()
         return;
     TfrmImportaCsv preview(context_, this, csv, CatalogueFiles::PathOf(context_.programFolder(), entry));
     preview.run();
+}
+
+void TfrmApriVini::btnCantinaClick()
+{
+    if (lstFiles->count() == 0) {
+        context_.message(this, EmptyListMessage, MsgKind::Warning);
+        return;
+    }
+    const QString entry = selectedEntry();
+    if (entry.isEmpty()) {
+        context_.message(this, SelectForCellarMessage, MsgKind::Warning);
+        return;
+    }
+    if (openCellar && entry.size() >= 4)
+        openCellar(CatalogueFiles::PathOf(context_.programFolder(), entry), entry.left(entry.size() - 4));
 }
 
 void TfrmApriVini::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class AppContext;
 class PictureButton;
@@ -23,10 +24,11 @@ public:
     static const QString DeletedMessage;
     static const QString NotDeletedMessage;
     static const QString SelectToImportMessage;
+    static const QString SelectForCellarMessage;
 
     QListWidget* lstFiles {};
     QLabel* lblCreati {};
-    PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnAnnulla {}, *imgGuida {};
+    PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnCantina {}, *btnAnnulla {}, *imgGuida {};
     SvgPicture* icoIstruzioni {};
     QLabel* lblFile {};
     QLabel* lblMemory {};
@@ -35,6 +37,10 @@ public:
     void btnEliminaClick();
     // Adds the cards of a CSV file to the selected catalogue, after a preview.
     void btnImportaClick();
+    // Opens the cellar overview of the selected catalogue, through `openCellar`.
+    void btnCantinaClick();
+    // The cellar overview of a catalogue: its full path and its name. Wired in by the program.
+    std::function<void(const QString& path, const QString& name)> openCellar;
     // Fills the list from the program folder, with nothing selected.
     void RebuildList();
 

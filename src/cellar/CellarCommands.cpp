@@ -1,0 +1,54 @@
+#include "cellar/CellarCommands.h"
+
+#include "cellar/Cantina.h"
+#include "cellar/RiepilogoCantina.h"
+#include "editor/CardSheet.h"
+#include "storage/CatalogueStore.h"
+#include "ui/AppContext.h"
+
+void OpenCardCellar(AppContext& context, CardSheet& sheet)
+{
+    bool stored = false;
+    const int position = sheet.position().toInt(&stored);
+    if (!stored || position < 1) {
+        context.message(sheet.dialogOwner(), TfrmCantina::StoredCardOnlyMessage, MsgKind::Warning);
+        return;
+    }
+    TfrmCantina dialog(context, sheet);
+    context.execDialog(dialog);
+}
+
+void OpenCellarOverview(AppContext& context, CardSheet& sheet)
+{
+    QWidget* owner = sheet.dialogOwner();
+    const int position = ChooseFromCellarOverview(context, owner, sheet.cataloguePath(), sheet.catalogueName());
+    if (position > 0)
+        ShowStoredCard(context, sheet, position);
+}
+
+void ShowStoredCard(AppContext& context, CardSheet& sheet, int position)
+{
+    try {
+        CatalogueStore store;
+        store.OpenCatalogue(sheet.cataloguePath(), CatalogueStore::Access::Read);
+        const WineRecord record = store.ReadCard(position);
+        store.CloseCatalogue();
+        sheet.ShowCard(record, position);
+        sheet.LoadCardPhoto();
+    } catch (const StoreError& error) {
+        context.message(sheet.dialogOwner(), AccessErrorMessage + QStringLiteral("\r\n\r\n") + error.description(),
+                        MsgKind::Warning);
+    }
+}
+
+int ChooseFromCellarOverview(AppContext& context, QWidget* owner, const QString& cataloguePath,
+                             const QString& catalogueName)
+{
+    int chosen = 0;
+    TfrmRiepilogoCantina overview(context, owner, cataloguePath, catalogueName,
+                                  [&chosen](int position) { chosen = position; });
+    if (!overview.loaded())
+        return 0;
+    context.execDialog(overview);
+    return chosen;
+}
