@@ -201,6 +201,20 @@ QStringList WorkspaceAdditions()
                        "ogni testo proposto si può correggere, e premendo Applica i testi spuntati passano nella "
                        "scheda, dove vengono conservati premendo Salva, mentre Annulla lascia la scheda com'è. Sotto i "
                        "campi è riportato tutto il testo letto, da cui si possono copiare altre parti."),
+        QStringLiteral("Il pulsante Cantina, nell'angolo in basso a sinistra della foto, apre la cantina della "
+                       "scheda: quante bottiglie ci sono e dove si trovano (una posizione a testo libero, per esempio "
+                       "\"Scaffale B, fila 3\"; quelle già usate si scelgono dall'elenco), il periodo ideale di "
+                       "consumo e tutti i movimenti con il totale progressivo. Aggiungi acquisto registra le bottiglie "
+                       "acquistate con il prezzo unitario, Preleva quelle tolte dalla cantina e Sposta quelle "
+                       "cambiate di posizione; la nota ricorda l'occasione, il cliente o il motivo. Ogni movimento "
+                       "viene salvato subito in un file accanto al catalogo, anche quando più copie del programma "
+                       "lavorano sulla stessa cartella. Una scheda con bottiglie ne mostra il numero sopra la foto. "
+                       "Il pulsante accanto, Riepilogo cantina (raggiungibile anche dall'elenco dei cataloghi), "
+                       "elenca tutti i vini in cantina con i totali di bottiglie e di valore al prezzo d'acquisto: "
+                       "un clic sull'intestazione ordina le colonne, il filtro cerca in tutte, Da bere ora mostra "
+                       "i vini nel loro periodo di consumo, prima quelli che l'hanno già superato, e un doppio clic "
+                       "apre la scheda del vino. L'elenco si stampa come elenco di cantina o come carta dei vini per "
+                       "colore e regione, e si esporta in Excel in un foglio Cantina."),
     };
 }
 
