@@ -38,6 +38,8 @@ section "Export window, 100,000 cards"
 "$bench/bench_gui_export" "$data" 100000 5
 section "Spreadsheet: .xlsx export and CSV import, 100,000 cards"
 "$bench/bench_core_spreadsheet" 100000 "$data" 3
+section "CSV import window, 200,000 rows"
+"$bench/bench_gui_import" "$data" 200000 3
 section "Catalogue store, 100,000 cards"
 "$bench/bench_core_store" 100000 "$data" 7
 section "Search steps, 100,000 cards"
