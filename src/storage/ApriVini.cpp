@@ -22,13 +22,13 @@ const QString TfrmApriVini::ConfirmDeleteMessage
                      "essere recuperato.\r\n\r\nSi conferma l'eliminazione dell'archivio?");
 const QString TfrmApriVini::DeletedMessage = QStringLiteral("Il Enovarex è stato eliminato con successo.");
 const QString TfrmApriVini::SelectToImportMessage
-    = QStringLiteral("Attenzione: selezionare dall'elenco il Enovarex in cui importare le schede prima di premere il "
+    = QStringLiteral("Attenzione: selezionare dall'elenco il catalogo in cui importare le schede prima di premere il "
                      "pulsante Importa.");
 const QString TfrmApriVini::SelectForCellarMessage
-    = QStringLiteral("Attenzione: selezionare dall'elenco il Enovarex di cui vedere la cantina prima di premere il "
+    = QStringLiteral("Attenzione: selezionare dall'elenco il catalogo di cui vedere la cantina prima di premere il "
                      "pulsante Cantina.");
 const QString TfrmApriVini::NotDeletedMessage
-    = QStringLiteral("Attenzione: non è stato possibile eliminare il Enovarex selezionato.\r\n\r\n");
+    = QStringLiteral("Attenzione: non è stato possibile eliminare il catalogo selezionato.\r\n\r\n");
 
 TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     : QWidget(parent)
