@@ -159,7 +159,7 @@ void TestHelp::topicTextIsParagraphsWithOneEmptyLineBetween_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("count");
     QTest::newRow("overview") << HelpTopic::Start << QStringLiteral("Uno sguardo a Enovarex 3.0.") << 23;
-    QTest::newRow("workspace") << HelpTopic::Workspace << QStringLiteral("App Enovarex.") << 17;
+    QTest::newRow("workspace") << HelpTopic::Workspace << QStringLiteral("App Enovarex.") << 18;
     QTest::newRow("export") << HelpTopic::Export << QStringLiteral("Esportazione Enovarex in Microsoft Excel.") << 4;
 }
 

@@ -222,9 +222,9 @@ private Q_SLOTS:
         QVERIFY(vini->txtPrezzo->alignment() & Qt::AlignRight);
 
         // Every picture button can be found and pressed by a screen reader: the 19 of the
-        // card window, and the label reading in the photo's corner.
+        // card window, the label reading and the cellar's two in the photo's corners.
         const QList<PictureButton*> buttons = panel->findChildren<PictureButton*>();
-        QCOMPARE(buttons.size(), 20);
+        QCOMPARE(buttons.size(), 22);
         for (PictureButton* button : buttons) {
             QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->objectName()));
             QCOMPARE(button->accessibleDescription(), button->hint());
