@@ -7,7 +7,7 @@ set -euo pipefail
 program="$1"
 shift
 
-for tool in Xvfb openbox xprop; do
+for tool in Xvfb openbox xprop xdotool wmctrl; do
     command -v "$tool" >/dev/null || { echo "manca $tool: installare le dipendenze dei test (tools/install-deps.sh --tests)"; exit 1; }
 done
 

@@ -1,29 +1,138 @@
 // Windows in a real X session with a window manager: the frame it draws around a window
-// counts in its outer size and in its placement, and keys come from a keyboard layout.
-#include "support/GuiTest.h"
+// counts in its outer size and in its placement, the buttons it draws on every title bar
+// can be pressed, and keys come from a keyboard layout.
+#include "app/WindowFlow.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
 #include "help/Guida.h"
+#include "help/Info.h"
+#include "help/Splash.h"
+#include "output/AnteprimaVini.h"
+#include "output/ExpVini.h"
+#include "output/StampaVini.h"
+#include "search/TrovaVini.h"
+#include "startup/CambiaPassword.h"
+#include "startup/Password.h"
 #include "storage/CreaVini.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/Widgets.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QWindow>
+#include <functional>
+#include <memory>
 
 namespace
 {
 
+bool Run(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ran
+        = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return ran;
+}
+
 // Keys as the X server delivers them, through the layout in force.
 bool XKeys(const QStringList& keys)
 {
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") } + keys);
-    return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    return Run(QStringLiteral("xdotool"),
+               QStringList { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40") } + keys);
+}
+
+QString XId(const QWidget& window)
+{
+    return QStringLiteral("0x%1").arg(window.winId(), 0, 16);
+}
+
+// What the title bar's close button does: the window manager is asked to close the window
+// (_NET_CLOSE_WINDOW) and sends the window its WM_DELETE_WINDOW.
+bool WindowManagerCloses(const QWidget& window)
+{
+    return Run(QStringLiteral("wmctrl"), { QStringLiteral("-i"), QStringLiteral("-c"), XId(window) });
+}
+
+// What the title bar's minimise button does: the window manager iconifies the window.
+bool WindowManagerMinimises(const QWidget& window)
+{
+    return Run(QStringLiteral("xdotool"), { QStringLiteral("windowminimize"), QString::number(window.winId()) });
+}
+
+// The ICCCM state the window manager gives the window: Normal, Iconic or Withdrawn.
+QString XState(const QWidget& window)
+{
+    QString out;
+    if (!Run(QStringLiteral("xprop"), { QStringLiteral("-id"), XId(window), QStringLiteral("WM_STATE") }, &out))
+        return QStringLiteral("unknown");
+    const qsizetype at = out.indexOf(QStringLiteral("window state: "));
+    return at < 0 ? QStringLiteral("none") : out.mid(at + 14).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// Counts what reaches a window from the window manager. Installed after the window's own
+// filters, it sees each event before them.
+class WindowManagerWatch : public QObject
+{
+public:
+    explicit WindowManagerWatch(QWidget& window)
+        : window_(window)
+    {
+        window.installEventFilter(this);
+    }
+    int closeRequests = 0;
+    int minimised = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::Close && event->spontaneous())
+            ++closeRequests;
+        if (watched == &window_ && event->type() == QEvent::WindowStateChange && window_.isMinimized())
+            ++minimised;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+// With ENOVAREX_SCREENS naming a folder, keeps what the screen shows around `window`.
+bool KeepScreen(const QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("ENOVAREX_SCREENS");
+    if (folder.isEmpty())
+        return true;
+    const QRect around = window.frameGeometry().adjusted(-24, -24, 24, 24);
+    const QPixmap shot = window.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height());
+    return shot.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+bool AsksForNoTitleBarButtons(const QWidget& window)
+{
+    const Qt::WindowFlags flags = window.windowFlags();
+    return (flags & Qt::CustomizeWindowHint) && (flags & Qt::WindowTitleHint)
+        && !(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint));
+}
+
+bool ShownAndNormal(const QWidget& window)
+{
+    return window.isVisible() && !window.isMinimized() && window.windowHandle()->isExposed()
+        && XState(window) == QLatin1String("Normal");
+}
+
+using MakeDialog = std::function<std::unique_ptr<QDialog>(AppContext&, TfrmVini&)>;
+
+template <typename Dialog> MakeDialog make()
+{
+    return [](AppContext& context, TfrmVini& vini) { return std::make_unique<Dialog>(context, vini); };
 }
 
 bool Framed(const QWidget& window)
@@ -34,11 +143,117 @@ bool Framed(const QWidget& window)
 
 } // namespace
 
+Q_DECLARE_METATYPE(MakeDialog)
+
 class TestWindowManager : public GuiTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void aFixedDialogStandsUpToTheWindowManagersButtons_data()
+    {
+        QTest::addColumn<MakeDialog>("makeDialog");
+        QTest::newRow("attachments") << make<TfrmAllegaCartella>();
+        QTest::newRow("webcam") << make<TfrmWebCam>();
+        QTest::newRow("export") << make<TfrmExpVini>();
+        QTest::newRow("search") << make<TfrmTrovaVini>();
+        QTest::newRow("print") << make<TfrmStampaVini>();
+        QTest::newRow("preview") << make<TfrmAnteprimaVini>();
+        QTest::newRow("help") << MakeDialog(
+            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmGuida>(c, &v); });
+        QTest::newRow("information") << MakeDialog(
+            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmInfo>(c, &v); });
+        QTest::newRow("splash") << MakeDialog(
+            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmSplash>(c, &v); });
+    }
+
+    void aFixedDialogStandsUpToTheWindowManagersButtons()
+    {
+        // Openbox draws close and minimise on every title bar, whatever the window asks for.
+        QFETCH(MakeDialog, makeDialog);
+        TestFolder folder;
+        TestContext context(folder.path());
+        TfrmVini vini(context);
+        vini.lblFile->setText(folder.file(QStringLiteral("Rossi.vin")));
+        vini.showNormal();
+        vini.setGeometry(120, 100, 1100, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(&vini));
+        std::unique_ptr<QDialog> dialog = makeDialog(context, vini);
+        QVERIFY(dialog->isModal());
+        QVERIFY(AsksForNoTitleBarButtons(*dialog));
+        WindowManagerWatch watch(*dialog);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTRY_VERIFY(Framed(*dialog));
+
+        // Its close button: the request arrives, and the window stays.
+        QVERIFY(WindowManagerCloses(*dialog));
+        QTRY_COMPARE(watch.closeRequests, 1);
+        QTest::qWait(200);
+        QVERIFY(ShownAndNormal(*dialog));
+        QCOMPARE(dialog->result(), 0);
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("search"))
+            QVERIFY(KeepScreen(*dialog, QStringLiteral("ricerca-dopo-chiudi")));
+
+        // Its minimise button: the window comes back, and the card window with it.
+        QVERIFY(WindowManagerMinimises(*dialog));
+        QTRY_COMPARE(watch.minimised, 1);
+        QTRY_VERIFY(ShownAndNormal(*dialog));
+        QTRY_VERIFY(ShownAndNormal(vini));
+
+        // The window's own way out still closes it.
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QVERIFY(context.failures.isEmpty());
+    }
+
+    void thePasswordWindowsStandUpToTheWindowManagersButtons()
+    {
+        // The close button of the sign-in window would otherwise end the program.
+        TestFolder folder;
+        TestContext context(folder.path());
+        WindowFlow flow(context);
+        flow.start();
+        TfrmPassword* password = flow.password();
+        QVERIFY(AsksForNoTitleBarButtons(*password));
+        WindowManagerWatch watch(*password);
+        QVERIFY(QTest::qWaitForWindowExposed(password));
+        QTRY_VERIFY(Framed(*password));
+        QVERIFY(WindowManagerCloses(*password));
+        QTRY_COMPARE(watch.closeRequests, 1);
+        QTest::qWait(200);
+        QVERIFY(!flow.isFinished());
+        QVERIFY(ShownAndNormal(*password));
+        QVERIFY(KeepScreen(*password, QStringLiteral("accesso-dopo-chiudi")));
+        QVERIFY(WindowManagerMinimises(*password));
+        QTRY_COMPARE(watch.minimised, 1);
+        QTRY_VERIFY(ShownAndNormal(*password));
+
+        password->btnCambiaPassword->click();
+        TfrmCambiaPassword* change = flow.changePassword();
+        QVERIFY(AsksForNoTitleBarButtons(*change));
+        WindowManagerWatch changeWatch(*change);
+        QVERIFY(QTest::qWaitForWindowExposed(change));
+        QTRY_VERIFY(Framed(*change));
+        QVERIFY(WindowManagerCloses(*change));
+        QTRY_COMPARE(changeWatch.closeRequests, 1);
+        QTest::qWait(200);
+        QVERIFY(ShownAndNormal(*change));
+        QVERIFY(!password->isVisible());
+        QVERIFY(WindowManagerMinimises(*change));
+        QTRY_COMPARE(changeWatch.minimised, 1);
+        QTRY_VERIFY(ShownAndNormal(*change));
+
+        // Their own buttons still lead on: Chiudi back to sign-in, Esci out of the program.
+        change->cmdEsci->click();
+        QVERIFY(!change->isVisible());
+        QVERIFY(password->isVisible());
+        password->cmdEsci->click();
+        QVERIFY(flow.isFinished());
+        QVERIFY(context.failures.isEmpty());
+    }
+
     void helpWindowHasItsOuterSize()
     {
         // Framed by the window manager, the whole window (frame included) is 676 x 598.

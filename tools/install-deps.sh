@@ -14,7 +14,7 @@ packages=(
 # labels, and the tesseract command the label benchmark compares with.
 windows_and_labels=(xvfb xauth fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 if [ "${1:-}" = "--tests" ]; then
-    packages+=("${windows_and_labels[@]}" poppler-utils openbox x11-utils x11-xkb-utils xdotool)
+    packages+=("${windows_and_labels[@]}" poppler-utils openbox x11-utils x11-xkb-utils xdotool wmctrl)
     # The spreadsheet program the tests read the .xlsx export with.
     packages+=(libreoffice-calc-nogui)
 fi

@@ -32,7 +32,7 @@ public:
     void cmdOKClick();
 
 Q_SIGNALS:
-    // Chiudi, a successful change or any other close request.
+    // Chiudi, a successful change or any other close(); the window manager's close requests are refused.
     void leaveToPassword();
 
 protected:

@@ -34,7 +34,7 @@ public:
 Q_SIGNALS:
     void signedIn();
     void changePasswordRequested();
-    // Esci, or any other close request.
+    // Esci, or any close() of the window; the window manager's close requests are refused.
     void exitRequested();
 
 protected:

@@ -2,6 +2,7 @@
 
 #include "storage/WineRecord.h"
 #include "ui/Widgets.h"
+#include "ui/WindowHold.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -14,6 +15,7 @@ void SetUpWindow(QWidget* window, const QString& title, int width, int height)
 {
     window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
                            | Qt::WindowTitleHint);
+    HoldAgainstWindowManager(window);
     window->setWindowTitle(title);
     window->setFixedSize(width, height);
     auto* background = new GradientWidget(QStringLiteral("background"), QColor(0x46, 0x82, 0xB4), Qt::white, window);

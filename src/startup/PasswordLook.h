@@ -12,7 +12,8 @@ class QWidget;
 namespace PasswordLook
 {
 
-// Fixed size, centred on the screen, a title bar without buttons, steel blue to white.
+// Fixed size, centred on the screen, a title bar without buttons (held against the buttons
+// some window managers draw anyway), steel blue to white.
 void SetUpWindow(QWidget* window, const QString& title, int width, int height);
 // A masked Verdana 14 bold field with its yellow focus rectangle behind it; LabelField names it.
 QLineEdit* MakeField(QWidget* window, const QString& name, const QRect& geometry, FocusRectangle** rectangle,

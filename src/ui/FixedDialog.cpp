@@ -1,6 +1,7 @@
 #include "ui/FixedDialog.h"
 
 #include "ui/Widgets.h"
+#include "ui/WindowHold.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@ FixedDialog::FixedDialog(QWidget* owner)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
+    HoldAgainstWindowManager(this);
 }
 
 void FixedDialog::setOuterSize(const QSize& outer)

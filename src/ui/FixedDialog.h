@@ -7,7 +7,8 @@ class QKeyEvent;
 class QWidget;
 
 // The program's fixed dialogs: a fixed single border and a title bar without buttons, so
-// they are left only through their own buttons (Escape does not close them either). Each
+// they are left only through their own buttons (Escape does not close them either, nor do
+// the close and minimise buttons some window managers draw anyway). Each
 // keeps its place: centred on the screen or on the window that opened it, at an outer
 // size (frame included) when it has one. The frame is known only once the window manager
 // has framed the window, so the place is taken again when the window is first exposed.
