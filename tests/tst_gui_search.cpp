@@ -9,6 +9,7 @@
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -85,6 +86,26 @@ struct Fixture {
     }
 };
 
+// The height of the ink a widget draws: how large its text looks. The frames here are
+// light, and the sides are left out.
+int InkHeight(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            if (qGray(image.pixel(x, y)) < 96) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
 void search(TfrmTrovaVini& dialog)
 {
     QTest::mouseClick(dialog.btnCerca, Qt::LeftButton);
@@ -105,6 +126,7 @@ class TestGuiSearch : public GuiTest
     Q_OBJECT
 private Q_SLOTS:
     void layout();
+    void filtersAreAsLargeAsTheCardWindowsFields();
     void focusAndEnter();
     void searchListsHits_data();
     void searchListsHits();
@@ -180,6 +202,42 @@ void TestGuiSearch::layout()
     QCOMPARE(dialog->btnStampa->geometry(), QRect(675, 488, 150, 30));
     QVERIFY(dialog->lstRecords->font().fixedPitch());
     QVERIFY(f.context.failures.isEmpty());
+}
+
+void TestGuiSearch::filtersAreAsLargeAsTheCardWindowsFields()
+{
+    // Verdana 12 is the same size in every window: the same words look as large in a
+    // filter, in its label and in the find field as in the card window's field, and the
+    // shorter fields of this window show them whole, accents and descenders included.
+    Fixture f;
+    auto dialog = f.open();
+    f.vini.txtProduttore->clearFocus();
+    QVERIFY(!dialog->txtProduttore->hasFocus());
+    auto* label = dialog->panAvvio->findChild<QLabel*>(QStringLiteral("lblProduttore"));
+    QVERIFY(label);
+    const int cardPixels = QFontInfo(f.vini.txtProduttore->font()).pixelSize();
+    for (QWidget* widget : { static_cast<QWidget*>(dialog->txtProduttore), static_cast<QWidget*>(dialog->txtTrova),
+                             static_cast<QWidget*>(label) })
+        QCOMPARE(QFontInfo(widget->font()).pixelSize(), cardPixels);
+
+    for (const QString& words : { QStringLiteral("Produttore:"), QStringLiteral("Ègjpq") }) {
+        f.vini.txtProduttore->setText(words);
+        dialog->txtProduttore->setText(words);
+        dialog->txtTrova->setText(words);
+        const int card = InkHeight(*f.vini.txtProduttore);
+        QVERIFY2(card >= 11, qPrintable(QString::number(card))); // 12 points are 16 pixels of type
+        QList<QWidget*> shown { dialog->txtProduttore, dialog->txtTrova };
+        if (label->text() == words)
+            shown << label;
+        for (QWidget* widget : std::as_const(shown)) {
+            const int ink = InkHeight(*widget);
+            QVERIFY2(ink == card,
+                     qPrintable(QStringLiteral("%1, \"%2\": %3 pixels high, in the card window %4")
+                                    .arg(widget->objectName(), words)
+                                    .arg(ink)
+                                    .arg(card)));
+        }
+    }
 }
 
 void TestGuiSearch::focusAndEnter()

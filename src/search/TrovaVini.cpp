@@ -31,11 +31,11 @@ constexpr int kItemWidth = 1600;
 
 // A label in Verdana that sizes itself to its text and never wraps.
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, int x, int y,
-                  const QColor& colour = Qt::black, int pixels = 12)
+                  const QColor& colour = Qt::black, const QFont& font = VerdanaPixels(12))
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setFont(VerdanaPixels(pixels));
+    label->setFont(font);
     label->setWordWrap(false);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -133,12 +133,12 @@ void TfrmTrovaVini::buildFilterPanel()
     makeLabel(top, QStringLiteral("lblIstruzioni1"),
               QStringLiteral("Immettere nei campi prescelti una o più parole consecutive presenti nelle schede da "
                              "trovare e premere il pulsante Cerca."),
-              86, 12, Qt::black, 11);
+              86, 12, Qt::black, VerdanaPixels(11));
     makeLabel(top, QStringLiteral("lblIstruzioni2"), QStringLiteral("Lasciare in bianco tutti gli altri campi."), 86,
-              32, Qt::black, 11);
+              32, Qt::black, VerdanaPixels(11));
     makeLabel(top, QStringLiteral("lblIstruzioni3"),
               QStringLiteral("Per ogni ricerca è possibile utilizzare uno o più campi contemporaneamente."), 86, 52,
-              Qt::black, 11);
+              Qt::black, VerdanaPixels(11));
 
     auto* box = new GradientWidget(QStringLiteral("shpFiltri"), QColor(0xBE, 0xC4, 0xCA), Qt::white, panel);
     box->setGeometry(8, 96, 817, 382);
@@ -151,12 +151,13 @@ void TfrmTrovaVini::buildFilterPanel()
         highlight->setGeometry(place.x - 4, place.y - 4, 328, 30);
         highlight->hide();
         const QString labelText = QString::fromUtf8(place.label);
+        // In points, as the card window's fields: the same words at the same size.
         QLabel* label = makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(place.field + 3), labelText,
-                                  place.x, place.y - 21);
+                                  place.x, place.y - 21, Qt::black, Verdana(12));
         auto* field = new QLineEdit(panel);
         field->setObjectName(QString::fromLatin1(place.field));
         field->setGeometry(place.x, place.y, 320, 22);
-        field->setFont(VerdanaPixels(12, true));
+        field->setFont(Verdana(12, true));
         field->setMaxLength(32767); // no limit of its own
         LabelField(label, field);
         BindFocusRectangle(field, highlight);
@@ -202,11 +203,11 @@ void TfrmTrovaVini::buildResultPanel()
     makeLabel(panel, QStringLiteral("lblIstruzioni4"),
               QStringLiteral("Immettere una o più parole consecutive presenti nella scheda in elenco da cercare e "
                              "premere il pulsante Trova."),
-              8, 66, Qt::white, 11);
+              8, 66, Qt::white, VerdanaPixels(11));
     makeLabel(panel, QStringLiteral("lblIstruzioni5"),
               QStringLiteral("Per spostarsi sulla voce successiva contenente la stessa chiave di ricerca, fare di "
                              "nuovo clic su Trova."),
-              8, 84, Qt::white, 11);
+              8, 84, Qt::white, VerdanaPixels(11));
 
     auto* lensBox = new GradientWidget(QStringLiteral("shpLente"), Qt::white, Qt::white, panel);
     lensBox->setGeometry(8, 104, 81, 57);
@@ -216,7 +217,7 @@ void TfrmTrovaVini::buildResultPanel()
     txtTrova = new QLineEdit(panel);
     txtTrova->setObjectName(QStringLiteral("txtTrova"));
     txtTrova->setGeometry(112, 122, 593, 22);
-    txtTrova->setFont(VerdanaPixels(12, true));
+    txtTrova->setFont(Verdana(12, true));
     txtTrova->setMaxLength(32767);
     txtTrova->setAccessibleName(QStringLiteral("Testo da trovare nell'elenco"));
     txtTrova->installEventFilter(this);
