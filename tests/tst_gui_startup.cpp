@@ -17,7 +17,10 @@
 #include "ui/Widgets.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -772,30 +775,51 @@ void TestStartup::realMessageBox()
 void TestStartup::longPathsWrapInTheMessageBox()
 {
     // A catalogue name the file system refuses, in a long folder: the whole path stays
-    // inside the box, wrapped, and reads the same.
+    // inside the box, wrapped, and reads the same to a screen reader and to a copy.
     const QString path = QStringLiteral("/media/chiavetta/Archivio_della_cantina_sociale_di_Montepulciano/"
                                         "Enovarex_copia_di_sicurezza_del_mese_di_dicembre/")
         + QString(120, QLatin1Char('x')) + QStringLiteral(".vin");
     const QString text = QStringLiteral("Impossibile creare il file \"") + path + QStringLiteral("\".");
-    QString shownPlain;
-    bool fits = false;
+    QString shown;
+    QString announced;
+    QString copied;
+    QString selectedByMouse;
+    int lines = 0;
+    bool allShown = false;
+    bool inside = false;
     QTimer driver;
     DriveNextMessageBox(driver, [&](QMessageBox* box) {
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        if (label) {
-            shownPlain = label->text().remove(QChar(0x200B));
-            // Laid out at the label's width, no line is wider than the label.
-            fits = label->wordWrap() && label->minimumSizeHint().width() <= label->width()
+        auto* label = box->findChild<QLabel*>(QStringLiteral("lblMessaggio"));
+        if (label && label->isVisible()) {
+            shown = label->text();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(label);
+            announced = face ? face->text(QAccessible::Name) : QString();
+            lines = label->heightForWidth(label->width()) / label->fontMetrics().lineSpacing();
+            allShown = label->height() >= label->heightForWidth(label->width());
+            inside = box->rect().contains(label->geometry())
                 && box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+            label->setFocus();
+            QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            // From before the first character to past the last, as a user drags.
+            QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, 1));
+            QTest::mouseMove(label, QPoint(label->width() - 1, label->height() - 1));
+            QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
+            QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+            selectedByMouse = QGuiApplication::clipboard()->text();
         }
         box->reject();
     });
+    QGuiApplication::clipboard()->clear();
     ShowRealMessageBox(nullptr, text, MsgKind::Error);
-    QCOMPARE(shownPlain, text);
-    QVERIFY(fits);
-    // Short words are left alone.
-    QCOMPARE(MessageDisplayText(QStringLiteral("Attenzione: Enovarex.xls e' aperto.")),
-             QStringLiteral("Attenzione: Enovarex.xls e' aperto."));
+    QCOMPARE(shown, text);
+    QCOMPARE(announced, text);
+    QCOMPARE(copied, text);
+    QCOMPARE(selectedByMouse, text);
+    QVERIFY2(lines >= 4, qPrintable(QString::number(lines))); // the path wraps, even inside its long run
+    QVERIFY(allShown);
+    QVERIFY(inside);
 }
 
 void TestStartup::focusRectangleIsYellowWithAFadingBorder()

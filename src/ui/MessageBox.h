@@ -16,10 +16,10 @@ inline bool IsConfirmation(MsgKind kind)
     return kind == MsgKind::Confirmation || kind == MsgKind::ConfirmationDefaultYes;
 }
 
-// Texts keep CR LF and LF CR as written; the box shows either pair as one line break.
-// A long run without blanks (a path, say) gets invisible places to break after its
-// separators and every few dozen characters, so the box wraps it instead of cutting it.
+// Texts keep CR LF and LF CR as written; the box shows either pair as one line break, and
+// changes nothing else.
 QString MessageDisplayText(const QString& text);
 
-// The real modal box, with Italian buttons.
+// The real modal box, with Italian buttons. A long run without blanks (a path, say) wraps
+// inside the box instead of being cut.
 MsgAnswer ShowRealMessageBox(QWidget* parent, const QString& text, MsgKind kind);
