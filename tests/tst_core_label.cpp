@@ -209,6 +209,60 @@ void TestLabel::findsFieldsInLabelTexts_data()
         << Expect({ "Nome=Torre Antica", "Annata=2016" });
     QTest::newRow("name: a typewriter accent") << QStringLiteral("#6 SOCIETA' DEL BORGO\n#2 Ciro DOC")
                                                << Expect({ "Nome=Società del Borgo", "Designazione=Cirò DOC" });
+
+    // Labels of other countries: their levels, bottling statements and country names, accents kept.
+    QTest::newRow("French: appellation around the name")
+        << QStringLiteral(
+               "#4 CHATEAU BELAIR\n#8 Les Terrasses\n#4 Appellation Margaux Contrôlée\n#3 Grand Vin de Bordeaux\n"
+               "#3 2016\n#2 13,5% vol\n#2 Mis en bouteille au château par SCEA Château Belair à Margaux, France")
+        << Expect({ "Nome=Les Terrasses", "Produttore=Château Belair", "Designazione=Margaux AOC", "Nazione=Francia",
+                    "Regione=Bordeaux", "Zona=Médoc", "Annata=2016", "Grado=13,5% vol" });
+    QTest::newRow("French: AOP and Produit de France")
+        << QStringLiteral("#3 Domaine des Roches\n#8 Cuvee des Anges\n#4 Sancerre\n#2 Appellation d'Origine Protégée\n"
+                          "#2 Mis en bouteille par Domaine des Roches, 18300 Sancerre\n#2 Produit de France")
+        << Expect({ "Nome=Cuvée des Anges", "Produttore=Domaine des Roches", "Designazione=Sancerre AOP",
+                    "Nazione=Francia", "Regione=Valle della Loira" });
+    QTest::newRow("Spanish: DOCa and embotellado por")
+        << QStringLiteral("#8 FINCA LA NIEBLA\n#4 Rioja\n#2 Denominación de Origen Calificada\n#3 Cosecha 2019\n"
+                          "#2 14% vol\n#2 Embotellado por Bodegas Altamira S.A. - Haro - España")
+        << Expect({ "Nome=Finca La Niebla", "Produttore=Bodegas Altamira", "Designazione=Rioja DOCa", "Nazione=Spagna",
+                    "Regione=La Rioja", "Annata=2019", "Grado=14% vol" });
+    QTest::newRow("German: Qualitätswein and abgefüllt von")
+        << QStringLiteral("#4 Weingut Steinberg\n#8 Blauschiefer\n#4 Mosel\n#2 Qualitätswein\n#3 Jahrgang 2020\n"
+                          "#2 alk. 11,5% vol\n#2 Gutsabfüllung Weingut Steinberg GmbH, D-54470 Bernkastel\n"
+                          "#2 Erzeugnis aus Deutschland")
+        << Expect({ "Nome=Blauschiefer", "Produttore=Weingut Steinberg", "Designazione=Mosel Qualitätswein",
+                    "Nazione=Germania", "Annata=2020", "Grado=11,5% vol" });
+    QTest::newRow("Austrian: DAC") << QStringLiteral(
+        "#8 Ried Kellerberg\n#4 Wachau DAC\n#2 Grüner Veltliner 2021\n#2 12,5% vol\n"
+        "#2 Abgefüllt von Weingut Hofer, Dürnstein, Österreich")
+                                   << Expect({ "Nome=Ried Kellerberg", "Produttore=Weingut Hofer",
+                                               "Designazione=Wachau DAC", "Nazione=Austria", "Annata=2021" });
+    QTest::newRow("Portuguese: DOC and engarrafado por")
+        << QStringLiteral("#8 Vale dos Sonhos\n#4 Douro\n#2 Denominação de Origem Controlada\n#3 2017\n#2 13,5% vol\n"
+                          "#2 Engarrafado por Quinta da Fonte, Lda. - Pinhão - Portugal")
+        << Expect({ "Nome=Vale dos Sonhos", "Produttore=Quinta da Fonte", "Designazione=Douro DOC",
+                    "Nazione=Portogallo", "Regione=Douro", "Annata=2017" });
+    QTest::newRow("American: AVA") << QStringLiteral(
+        "#8 Red Hawk\n#4 Napa Valley\n#3 Cabernet Sauvignon 2018\n#2 Alc. 14.5% by vol.\n"
+        "#2 Produced and bottled by Silver Creek Winery, Napa, CA")
+                                   << Expect({ "Nome=Red Hawk", "Produttore=Silver Creek Winery",
+                                               "Designazione=Napa Valley AVA", "Nazione=Stati Uniti",
+                                               "Regione=California", "Grado=14,5% vol" });
+    QTest::newRow("Australian, Chilean, South African names give their country")
+        << QStringLiteral("#8 Southern Cross\n#4 Barossa Valley Shiraz\n#2 Wine of Australia")
+        << Expect({ "Designazione=Barossa Valley GI", "Nazione=Australia" });
+
+    // Honest proposals: a word that resembles a denomination is none, the bottler is no name.
+    QTest::newRow("back label: 'botti' is no Botticino")
+        << QStringLiteral("Affinato per dodici mesi in botti di rovere di Slavonia e poi in bottiglia")
+        << Expect({ "Designazione=<none>" });
+    QTest::newRow("a denomination's name inside running text is none")
+        << QStringLiteral("Un vino nato tra le colline del Soave e le rive del lago di Garda")
+        << Expect({ "Designazione=<none>" });
+    QTest::newRow("producer's line in the largest type is not the name")
+        << QStringLiteral("#9 TENUTA LE QUERCE\n#7 Selvarossa\n#3 Toscana IGT")
+        << Expect({ "Nome=Selvarossa", "Produttore=Tenuta Le Querce" });
 }
 
 void TestLabel::findsFieldsInLabelTexts()
@@ -307,19 +361,37 @@ void TestLabel::denominationTableIsWellFormed()
                                          "Campania",   "Puglia",
                                          "Basilicata", "Calabria",
                                          "Sicilia",    "Sardegna" });
+    const QMap<QString, QStringList> levels = {
+        { QStringLiteral("Italia"), Expect({ "DOCG", "DOC", "IGT" }) },
+        { QStringLiteral("Francia"), Expect({ "AOC", "IGP" }) },
+        { QStringLiteral("Spagna"), Expect({ "DOCa", "DOQ", "DO", "IGP" }) },
+        { QStringLiteral("Portogallo"), Expect({ "DOC", "IG" }) },
+        { QStringLiteral("Germania"), Expect({ "Qualitätswein" }) },
+        { QStringLiteral("Austria"), Expect({ "DAC", "Qualitätswein" }) },
+        { QStringLiteral("Stati Uniti"), Expect({ "AVA" }) },
+        { QStringLiteral("Australia"), Expect({ "GI" }) },
+        { QStringLiteral("Nuova Zelanda"), Expect({ "GI" }) },
+        { QStringLiteral("Cile"), Expect({ "DO" }) },
+        { QStringLiteral("Argentina"), Expect({ "DOC", "IG" }) },
+        { QStringLiteral("Sudafrica"), Expect({ "WO" }) },
+    };
     const QList<Denomination>& table = Denominations();
-    QVERIFY(table.size() > 300);
+    QVERIFY(table.size() > 500);
+    QSet<QString> countries;
     QSet<QString> seen;
     for (const Denomination& d : table) {
         QVERIFY2(!d.name.isEmpty() && d.name == d.name.trimmed(), qPrintable(d.name));
-        QVERIFY2(Expect({ "DOCG", "DOC", "IGT" }).contains(d.level), qPrintable(d.name));
+        QVERIFY2(levels.value(d.country).contains(d.level), qPrintable(d.name + QLatin1String(": ") + d.level));
         QVERIFY2(!d.regions.isEmpty(), qPrintable(d.name));
-        for (const QString& region : d.regions)
-            QVERIFY2(regions.contains(region), qPrintable(d.name + QLatin1String(": ") + region));
+        countries.insert(d.country);
+        if (d.country == QLatin1String("Italia"))
+            for (const QString& region : d.regions)
+                QVERIFY2(regions.contains(region), qPrintable(d.name + QLatin1String(": ") + region));
         QVERIFY2(d.skeleton.size() <= 64, qPrintable(d.name));
         QVERIFY2(!seen.contains(d.name), qPrintable(d.name));
         seen.insert(d.name);
     }
+    QCOMPARE(countries.size(), levels.size());
 }
 
 void TestLabel::preparationLevelsAndScalesTheText_data()

@@ -1,5 +1,5 @@
-#include "support/GuiTest.h"
 #include "label/LeggiEtichetta.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
@@ -47,11 +47,13 @@ class TestLeggiEtichetta : public GuiTest
 
 private Q_SLOTS:
     void showsOneRowPerProposalCheckedWhereTheCardIsEmpty();
+    void doubtShowsOnEachRowAndIsNotTicked();
     void applicaGivesOnlyTheCheckedRowsAsCorrected();
     void annullaGivesNothing();
     void leftOnlyThroughItsButtons();
     void withoutProposalsNothingCanBeApplied();
     void controlsAreNamedForTestsAndScreenReaders();
+    void focusStartsOnTheFirstProposalAndTabGoesDownTheRows();
 };
 
 void TestLeggiEtichetta::showsOneRowPerProposalCheckedWhereTheCardIsEmpty()
@@ -80,10 +82,33 @@ void TestLeggiEtichetta::showsOneRowPerProposalCheckedWhereTheCardIsEmpty()
     QVERIFY(window.txtTesto->textInteractionFlags() & Qt::TextSelectableByKeyboard);
 
     // A second reading replaces the rows.
-    window.setReading({}, { { Field::Zona, QStringLiteral("Langhe"), 0.7 } }, QString());
+    window.setReading({}, { { Field::Zona, QStringLiteral("Langhe"), 0.85 } }, QString());
     QCOMPARE(window.rows.size(), 1);
     QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtPropostaNome")));
     QVERIFY(window.rows[0].use->isChecked());
+}
+
+void TestLeggiEtichetta::doubtShowsOnEachRowAndIsNotTicked()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    TfrmLeggiEtichetta window(context, nullptr);
+    // Empty card fields all; only a sure reading starts ticked, whatever the field.
+    window.setReading({},
+                      { { Field::Nome, QStringLiteral("Mi aestrale"), 0.5 },
+                        { Field::Designazione, QStringLiteral("Botticino DOC"), 0.6 },
+                        { Field::Annata, QStringLiteral("2018"), 0.8 },
+                        { Field::Grado, QStringLiteral("13,5% vol"), 0.79 } },
+                      QString());
+    const QStringList expected = { QStringLiteral("Nome incerto no"), QStringLiteral("Designazione probabile no"),
+                                   QStringLiteral("Annata sicuro si"), QStringLiteral("Grado probabile no") };
+    QStringList seen;
+    for (const TfrmLeggiEtichetta::Row& row : std::as_const(window.rows)) {
+        const QString name = QString::fromLatin1(fieldInfo(row.field).name);
+        QCOMPARE(Child<QLabel>(window, QStringLiteral("lblLettura") + name), row.reliability);
+        seen << name + QLatin1Char(' ') + row.reliability->text() + QLatin1String(row.use->isChecked() ? " si" : " no");
+    }
+    QCOMPARE(seen, expected);
 }
 
 void TestLeggiEtichetta::applicaGivesOnlyTheCheckedRowsAsCorrected()
@@ -190,6 +215,42 @@ void TestLeggiEtichetta::controlsAreNamedForTestsAndScreenReaders()
              QStringLiteral("Usa il testo letto per Designazione"));
     QCOMPARE(Child<QLineEdit>(window, QStringLiteral("txtPropostaGrado"))->accessibleName(),
              QStringLiteral("Testo letto, Grado alcolico"));
+}
+
+void TestLeggiEtichetta::focusStartsOnTheFirstProposalAndTabGoesDownTheRows()
+{
+    TestFolder folder;
+    TestContext context(folder.path());
+    QStringList visited;
+    context.dialogHandlers.enqueue([&visited](QDialog& dialog) {
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // Tab from wherever the window puts the focus, once round and one step more.
+        for (int i = 0; i < 2 * kProposals.size() + 4; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            visited << (focused ? focused->objectName() : QStringLiteral("(none)"));
+            QTest::keyClick(focused ? focused : &dialog, Qt::Key_Tab);
+        }
+        static_cast<TfrmLeggiEtichetta&>(dialog).cmdAnnulla->click();
+    });
+    TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText);
+    QStringList expected;
+    for (const FieldProposal& proposal : kProposals) {
+        const QString name = QString::fromLatin1(fieldInfo(proposal.field).name);
+        expected << QStringLiteral("txtProposta") + name << QStringLiteral("chkUsa") + name;
+    }
+    expected << QStringLiteral("cmdApplica") << QStringLiteral("cmdAnnulla") << QStringLiteral("txtTesto")
+             << QStringLiteral("txtPropostaNome");
+    QCOMPARE(visited, expected);
+    QVERIFY(context.failures.isEmpty());
+
+    // Without proposals there is nothing to apply: the focus starts on Annulla.
+    TfrmLeggiEtichetta empty(context, nullptr);
+    empty.setReading(CardTexts(), {}, kText);
+    empty.show();
+    QApplication::setActiveWindow(&empty);
+    QVERIFY(QTest::qWaitForWindowActive(&empty));
+    QCOMPARE(QApplication::focusWidget(), empty.cmdAnnulla);
 }
 
 ENOVAREX_TEST_MAIN(TestLeggiEtichetta)

@@ -193,7 +193,10 @@ QString ItalianTitleCase(const QString& text)
             QStringLiteral("dal"),   QStringLiteral("dalla"), QStringLiteral("e"),     QStringLiteral("ed"),
             QStringLiteral("in"),    QStringLiteral("al"),    QStringLiteral("alla"),  QStringLiteral("a"),
             QStringLiteral("con"),   QStringLiteral("per"),   QStringLiteral("su"),    QStringLiteral("sul"),
-            QStringLiteral("of"),    QStringLiteral("the"),   QStringLiteral("and") };
+            QStringLiteral("of"),    QStringLiteral("the"),   QStringLiteral("and"),   QStringLiteral("de"),
+            QStringLiteral("du"),    QStringLiteral("des"),   QStringLiteral("y"),     QStringLiteral("von"),
+            QStringLiteral("der"),   QStringLiteral("und"),   QStringLiteral("do"),    QStringLiteral("dos"),
+            QStringLiteral("das") };
     static const QStringList elided
         = { QStringLiteral("d"),    QStringLiteral("dell"), QStringLiteral("dall"), QStringLiteral("nell"),
             QStringLiteral("sull"), QStringLiteral("all"),  QStringLiteral("l") };
@@ -263,7 +266,11 @@ bool IsInfoLine(const Line& line)
         R"(made\s+in|\btel\b|\btel\.|\bfax\b|\bphone\b|www|@|\.it\b|\.com\b|\bvia\b|\bviale\b|\bloc\.|)"
         R"(\blocalita\b|\bfraz|\bs\.?r\.?l\b|\bs\.?p\.?a\b|\bs\.s\.|p\.\s*iva|partita\s+iva|solfiti|sulfit|sulphit|)"
         R"(\bml\b|\bcl\b|\blotto\b|\blot\b|\be\s*75|℮|allergen|contiene|contains|\bcap\b|\bc\.da\b|contrada|)"
-        R"(\bstrada\b|\bpiazza\b|\bcorso\b|\bvendemmia\b|\bannata\b|\bvintage\b|riciclabile|raccolta\s+differenziata)");
+        R"(\bstrada\b|\bpiazza\b|\bcorso\b|\bvendemmia\b|\bannata\b|\bvintage\b|riciclabile|raccolta\s+differenziata|)"
+        R"(mis\s+en\s+bouteille|embotellad|abgefullt|abfuller|engarrafad|erzeugerabfullung|gutsabfullung|)"
+        R"(\belabor|produit\s+de|producto\s+de|produto\s+de|hecho\s+en|\bsulfites|sulfitos|\bsulfite\b|)"
+        R"(\bsarl\b|\bscea\b|\bearl\b|\bgmbh\b|\bs\.?l\.?\b|\blda\b|\bltd\b|\binc\b|\bllc\b|\br\.?e\.?\s*\d|)"
+        R"(\brue\b|\bcalle\b|\brua\b|stra(ss|ß)e\b|\bavenue\b|\broad\b)");
     static const QRegularExpression province = Pattern(R"(\(\s*[A-Z]{2}\s*\)|\b\d{5}\b)");
     return words.match(line.folded).hasMatch() || province.match(line.text).hasMatch();
 }
@@ -326,8 +333,8 @@ std::optional<int> YearValue(QStringView token, bool* misread)
 std::optional<Proposal> FindVintage(QList<Line>& lines, int currentYear)
 {
     static const QRegularExpression token = Pattern(R"((?<![\p{L}\p{N}])([0-9OoQDIli|!ZzSsBg]{4})(?![\p{L}\p{N}]))");
-    static const QRegularExpression vintageWord
-        = Pattern(R"((vendemmia|annata|vintage|raccolta|millesimo|millesimato|vendange|jahrgang|cosecha|harvest)\W*$)");
+    static const QRegularExpression vintageWord = Pattern(
+        R"((vendemmia|annata|vintage|raccolta|millesimo|millesimato|vendange|jahrgang|cosecha|harvest|millesime|colheita|safra)\W*$)");
     static const QRegularExpression notVintage = Pattern(
         R"((\bdal|\bdai|\bsince|fondat\w*(\s+(nel|in))?|founded(\s+in)?|\best\.?|established(\s+in)?|fondazione|)"
         R"(\bsin\s+dal|\bdepuis|\bseit|\bdesde|©|copyright|\bd\.?\s?m\.?|\breg\.?|\bce\b|\bcee\b|\bue\b|\bn\.|n°|)"
@@ -444,7 +451,7 @@ std::optional<QString> MisreadDigits(QStringView text, bool* misread)
 // decimals, with the misread digits of "l3,5"; group 4 is for the sign in `after`.
 QRegularExpression AlcoholPattern(const char* after)
 {
-    return Pattern((R"((?<![0-9a-z.,])(alc\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2}))"
+    return Pattern((R"((?<![0-9a-z.,])(alc\.?\s*|alk\.?\s*|alcool\s*|alcohol\s*|alcol\s*)?([0-9ilos|]{1,2}))"
                     R"((?:\s?[,.]\s?([0-9ilos]{1,2}))?)"
                     + std::string(after))
                        .c_str());
@@ -556,7 +563,8 @@ struct LevelMention {
 
 bool IsTraditional(const QString& level)
 {
-    return level == QLatin1String("DOCG") || level == QLatin1String("DOC") || level == QLatin1String("IGT");
+    // The mentions a country's labels print after the name, over the European umbrella terms.
+    return level != QLatin1String("DOP") && level != QLatin1String("IGP");
 }
 
 // Where the abbreviation sits in its line, for names that the table does not know.
@@ -572,6 +580,11 @@ QList<LevelMention> FindLevels(const QList<Line>& lines, const TextSkeleton& tex
         { QStringLiteral("DOCG"), QStringLiteral("DOCG") }, { QStringLiteral("DOCC"), QStringLiteral("DOCG") },
         { QStringLiteral("DOC"), QStringLiteral("DOC") },   { QStringLiteral("IGT"), QStringLiteral("IGT") },
         { QStringLiteral("IGP"), QStringLiteral("IGP") },   { QStringLiteral("DOP"), QStringLiteral("DOP") },
+        { QStringLiteral("AOC"), QStringLiteral("AOC") },   { QStringLiteral("AOP"), QStringLiteral("AOP") },
+        { QStringLiteral("DOCA"), QStringLiteral("DOCa") }, { QStringLiteral("DOQ"), QStringLiteral("DOQ") },
+        { QStringLiteral("DAC"), QStringLiteral("DAC") },   { QStringLiteral("AVA"), QStringLiteral("AVA") },
+        { QStringLiteral("DO"), QStringLiteral("DO") },     { QStringLiteral("IG"), QStringLiteral("IG") },
+        { QStringLiteral("GI"), QStringLiteral("GI") },     { QStringLiteral("WO"), QStringLiteral("WO") },
     };
     static const QRegularExpression token = Pattern(R"([\p{L}\p{N}|.]+)");
     for (int l = 0; l < lines.size(); ++l) {
@@ -579,6 +592,7 @@ QList<LevelMention> FindLevels(const QList<Line>& lines, const TextSkeleton& tex
         struct Piece {
             QString compact;
             qsizetype start;
+            bool capitals; // written in capitals: "DO" is a level, "do" a word
         };
         QList<Piece> pieces;
         auto it = token.globalMatch(lines[l].text);
@@ -607,15 +621,18 @@ QList<LevelMention> FindLevels(const QList<Line>& lines, const TextSkeleton& tex
                 compact += c.toUpper();
             }
             const bool single = compact.size() == 1;
+            const QStringView original = m.capturedView();
+            const bool capitals
+                = original.size() >= 1 && original[0].isUpper() && (original.size() < 2 || !original[1].isLower());
             if (single && lastSingle && !pieces.isEmpty())
                 pieces.last().compact += compact;
             else
-                pieces.append({ compact, m.capturedStart() });
+                pieces.append({ compact, m.capturedStart(), capitals });
             lastSingle = single;
         }
         for (const Piece& piece : std::as_const(pieces)) {
             const auto found = abbreviations.find(piece.compact);
-            if (found == abbreviations.end())
+            if (found == abbreviations.end() || (piece.compact.size() <= 2 && !piece.capitals))
                 continue;
             mentions.append({ found->second, l, l });
             if (places)
@@ -634,22 +651,48 @@ QList<LevelMention> FindLevels(const QList<Line>& lines, const TextSkeleton& tex
         { "indicazione geografica protetta", "IGP" },
         { "protected designation of origin", "DOP" },
         { "protected geographical indication", "IGP" },
+        { "appellation d'origine controlee", "AOC" },
+        { "appellation d'origine protegee", "AOP" },
+        { "indication geographique protegee", "IGP" },
+        { "vin de pays", "IGP" },
+        { "denominacion de origen calificada", "DOCa" },
+        { "denominacio d'origen qualificada", "DOQ" },
+        { "denominacion de origen", "DO" },
+        { "vino de la tierra", "IGP" },
+        { "denominacao de origem controlada", "DOC" },
+        { "vinho regional", "IG" },
+        { "qualitatswein", "Qualitätswein" },
+        { "pradikatswein", "Qualitätswein" },
+        { "districtus austriae controllatus", "DAC" },
+        { "wine of origin", "WO" },
     };
-    QList<Match> docgSpans;
+    static const QRegularExpression appellation = Pattern(R"(\bappellation\s+(?!d'origine)\S.*\bcontrol)");
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString joined
+            = lines[l].folded + (l + 1 < lines.size() ? QLatin1Char(' ') + lines[l + 1].folded : QString());
+        const QRegularExpressionMatch m = appellation.match(joined);
+        if (m.hasMatch() && m.capturedStart() < lines[l].folded.size())
+            mentions.append({ QStringLiteral("AOC"), l, m.capturedEnd() > lines[l].folded.size() ? l + 1 : l });
+    }
+    // Of phrases found at one place, the longest: "... controllata e garantita" over "... controllata",
+    // "denominação de origem controlada" over "denominación de origen".
+    struct Found {
+        Match match;
+        QString level;
+    };
+    QList<Found> found;
     for (const Phrase& phrase : phrases) {
-        const QByteArray pattern = SkeletonOf(QString::fromLatin1(phrase.words));
-        for (const Match& m : FindApproximate(text.skeleton, pattern, AllowedErrors(pattern.size()))) {
-            const QString level = QString::fromLatin1(phrase.level);
-            if (level == QLatin1String("DOCG")) {
-                docgSpans.append(m);
-            } else if (level == QLatin1String("DOC")) {
-                const bool insideDocg = std::any_of(docgSpans.begin(), docgSpans.end(),
-                                                    [&](const Match& d) { return m.start < d.end && d.start < m.end; });
-                if (insideDocg)
-                    continue;
-            }
-            mentions.append({ level, text.lineOf[m.start], text.lineOf[m.end - 1] });
-        }
+        const QByteArray pattern = SkeletonOf(QString::fromUtf8(phrase.words));
+        for (const Match& m : FindApproximate(text.skeleton, pattern, AllowedErrors(pattern.size())))
+            found.append({ m, QString::fromUtf8(phrase.level) });
+    }
+    for (const Found& f : std::as_const(found)) {
+        const bool inside = std::any_of(found.begin(), found.end(), [&](const Found& other) {
+            return &other != &f && f.match.start < other.match.end && other.match.start < f.match.end
+                && other.match.end - other.match.start > f.match.end - f.match.start;
+        });
+        if (!inside)
+            mentions.append({ f.level, text.lineOf[f.match.start], text.lineOf[f.match.end - 1] });
     }
     return mentions;
 }
@@ -672,11 +715,13 @@ bool SameFamily(const QString& labelLevel, const QString& tableLevel)
 {
     if (labelLevel == tableLevel)
         return true;
-    if (labelLevel == QLatin1String("DOP"))
-        return tableLevel == QLatin1String("DOC") || tableLevel == QLatin1String("DOCG");
-    if (labelLevel == QLatin1String("IGP"))
-        return tableLevel == QLatin1String("IGT");
-    return false;
+    static const QStringList origin = { QStringLiteral("DOP"),  QStringLiteral("DOC"), QStringLiteral("DOCG"),
+                                        QStringLiteral("AOC"),  QStringLiteral("AOP"), QStringLiteral("DO"),
+                                        QStringLiteral("DOCa"), QStringLiteral("DOQ"), QStringLiteral("DAC") };
+    static const QStringList geographic
+        = { QStringLiteral("IGP"), QStringLiteral("IGT"), QStringLiteral("IG"), QStringLiteral("GI") };
+    return (origin.contains(labelLevel) && origin.contains(tableLevel))
+        || (geographic.contains(labelLevel) && geographic.contains(tableLevel));
 }
 
 // The level to print after the name: the label's own words close to the name, the
@@ -778,6 +823,10 @@ std::optional<Designation> FindDesignation(QList<Line>& lines)
         if (infoLine)
             score -= 0.8;
         const qsizetype length = c.match.end - c.match.start;
+        // Without its level nearby, a name must stand on its own, spelt right, and not in the
+        // small print: a back label's "botti" or a town in an address is no designation.
+        if (nearest > 2 && (c.match.distance > 0 || infoLine || length * 2 < lineChars))
+            continue;
         score += 0.3 * double(length) / double(std::max<qsizetype>(1, lineChars));
         score += 0.2 * std::min<qsizetype>(length, 20) / 20.0;
         c.score = score;
@@ -889,6 +938,36 @@ std::optional<Proposal> FindCountry(QList<Line>& lines, const std::optional<Desi
         { "product of south africa", "Sudafrica" },
         { "product of usa", "Stati Uniti" },
         { "product of u.s.a.", "Stati Uniti" },
+        { "produit de france", "Francia" },
+        { "vin de france", "Francia" },
+        { "france", "Francia" },
+        { "producto de espana", "Spagna" },
+        { "hecho en espana", "Spagna" },
+        { "espana", "Spagna" },
+        { "spain", "Spagna" },
+        { "produto de portugal", "Portogallo" },
+        { "portugal", "Portogallo" },
+        { "erzeugnis aus deutschland", "Germania" },
+        { "produkt aus deutschland", "Germania" },
+        { "deutschland", "Germania" },
+        { "germany", "Germania" },
+        { "osterreich", "Austria" },
+        { "austria", "Austria" },
+        { "producto de chile", "Cile" },
+        { "chile", "Cile" },
+        { "producto argentino", "Argentina" },
+        { "industria argentina", "Argentina" },
+        { "argentina", "Argentina" },
+        { "wine of australia", "Australia" },
+        { "australia", "Australia" },
+        { "wine of new zealand", "Nuova Zelanda" },
+        { "new zealand", "Nuova Zelanda" },
+        { "wine of south africa", "Sudafrica" },
+        { "south africa", "Sudafrica" },
+        { "produced in usa", "Stati Uniti" },
+        { "california", "Stati Uniti" },
+        { "italia", "Italia" },
+        { "italy", "Italia" },
     };
     const TextSkeleton text = MakeTextSkeleton(lines);
     for (const Phrase& phrase : phrases) {
@@ -903,7 +982,7 @@ std::optional<Proposal> FindCountry(QList<Line>& lines, const std::optional<Desi
         return Proposal { QString::fromLatin1(phrase.country), Clamp01(confidence) };
     }
     if (designation && designation->denomination)
-        return Proposal { QStringLiteral("Italia"), 0.7 * designation->designation.confidence + 0.2 };
+        return Proposal { designation->denomination->country, 0.7 * designation->designation.confidence + 0.2 };
     for (const char* word : { "itaiia", "itaiy" })
         if (!FindApproximate(text.skeleton, word, 0).isEmpty())
             return Proposal { QStringLiteral("Italia"), 0.6 };
@@ -917,14 +996,15 @@ QString StripLegalForms(QString name)
     static const QRegularExpression prefix(
         QStringLiteral(R"(^(azienda\s+agricola|az\.?\s*agr\.?(icola)?|azienda\s+vitivinicola|az\.?\s*vitivinicola|)"
                        R"(azienda\s+vinicola|az\.?\s*vinicola|societ[aà]\s+agricola|soc\.?\s*agr\.?(icola)?|ditta|)"
-                       R"(produttore|viticoltore|estate\s+of)\s+)"),
+                       R"(produttore|viticoltore|estate\s+of|scea|earl|gaec|sca)\s+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression suffix(
         QStringLiteral(
             R"([\s,]+(s\.?\s?r\.?\s?(?:[l1i]\.?|\.)|s\.?\s?p\.?\s?a\.?|s\.?\s?s\.?|s\.?\s?a\.?\s?s\.?|)"
             R"(s\.?\s?n\.?\s?c\.?|)"
             R"(s\.?\s?c\.?\s?a\.?|soc\.?\s*coop\.?(\s*agr\.?(icola)?)?|societ[aà]\s+cooperativa(\s+agricola)?|)"
-            R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?)\s*$)"),
+            R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?a\.?|)"
+            R"(s\.?\s?l\.?|scea|earl|gaec|sca|gmbh|kg|lda\.?|ltd\.?|inc\.?|llc)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     for (int pass = 0; pass < 2; ++pass)
         name = Tidy(name.remove(suffix));
@@ -940,7 +1020,8 @@ QString NameAfterStatement(const QString& text)
     static const QRegularExpression stop(
         QStringLiteral(
             R"(\s-\s|\s-$|,|;|\||•|·|\(|\s/\s|\s(via|viale|v\.le|loc\.?|localit[aà]|fraz\.?|frazione|strada|)"
-            R"(str\.|piazza|p\.zza|c\.da|contrada|corso|borgata|tel\.?|www\.)\s|\s\d{5}\b|\sin\s+(?=\p{Lu}))"),
+            R"(str\.|piazza|p\.zza|c\.da|contrada|corso|borgata|tel\.?|www\.|rue|calle|rua)\s|\s\d{4,5}\b|)"
+            R"(\s(in|à|a|en|em)\s+(?=\p{Lu}))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = stop.match(text);
     return StripLegalForms(Tidy(m.hasMatch() ? text.left(m.capturedStart()) : text));
@@ -956,9 +1037,12 @@ struct Bottler {
 std::optional<Bottler> FindBottler(const QList<Line>& lines)
 {
     static const QRegularExpression statement = Pattern(
-        R"(imbottigliat[oa]|imbottigiiat[oa]|bottled|prodott[oa](?=\s+da\b)|produced(?=\s+by\b)|vinificat[oa])");
-    static const QRegularExpression preposition
-        = Pattern(R"((?:^|[\s:])(da|dal|dalla|dallo|dai|dagli|by|per(?:\s+conto\s+di)?)(?:\s+|$)|(?:^|\s)(dall')\s*)");
+        R"(imbottigliat[oa]|imbottigiiat[oa]|bottled|prodott[oa](?=\s+da\b)|produced(?=\s+by\b)|vinificat[oa]|)"
+        R"(mis\s+en\s+bouteille|embotellad[oa](?:\s+en\s+origen)?|engarrafad[oa]|abgefullt|abfuller\s*:?|)"
+        R"(erzeugerabfullung|gutsabfullung|elabora(?:do|da)(?=\s+por\b))");
+    static const QRegularExpression preposition = Pattern(
+        R"((?:^|[\s:])(da|dal|dalla|dallo|dai|dagli|by|par|por|pelo|pela|von|durch|per(?:\s+conto\s+di)?)(?:\s+|$))"
+        R"(|(?:^|\s)(dall')\s*)");
     static const QRegularExpression grapes = Pattern(R"(^(uve|grapes|vitigni|uvaggio)\b)");
     for (int l = 0; l < lines.size(); ++l) {
         const Line& line = lines[l];
@@ -981,9 +1065,13 @@ std::optional<Bottler> FindBottler(const QList<Line>& lines)
         QString foldedRest = line.folded.mid(after);
         // "Imbottigliato per X da Y": X owns the wine.
         QRegularExpressionMatch p = preposition.match(foldedRest);
-        if (!p.hasMatch())
+        // "Erzeugerabfüllung Weingut X", "Abfüller: X": the name follows the word itself.
+        const bool nameFollows = m.hasMatch()
+            && (m.captured().startsWith(QLatin1String("abf")) || m.captured().startsWith(QLatin1String("erzeuger"))
+                || m.captured().startsWith(QLatin1String("guts")));
+        if (!p.hasMatch() && !nameFollows)
             continue;
-        QString name = rest.mid(p.capturedEnd());
+        QString name = p.hasMatch() ? rest.mid(p.capturedEnd()) : rest;
         if (p.captured(1).startsWith(QLatin1String("per"))) {
             const QRegularExpressionMatch by = preposition.match(foldedRest.mid(p.capturedEnd()));
             if (by.hasMatch() && !by.captured(1).startsWith(QLatin1String("per")))
@@ -1009,7 +1097,9 @@ bool StartsWithEstateWord(const QString& folded)
 {
     static const QRegularExpression estate = Pattern(
         R"(^(tenuta|tenute|cantina|cantine|castello|fattoria|podere|poderi|marchesi|marchese|conti|conte|cascina|)"
-        R"(masseria|feudo|abbazia|azienda|baglio|vigneti|vignaioli|viticoltori|agricola|cooperativa|produttori)\b)");
+        R"(masseria|feudo|abbazia|azienda|baglio|vigneti|vignaioli|viticoltori|agricola|cooperativa|produttori|)"
+        R"(chateau|domaine|clos|maison|bodega|bodegas|weingut|schloss|quinta|herdade|winery|estate|vineyards|)"
+        R"(cellars|vina|vinedos)\b)");
     return estate.match(folded).hasMatch();
 }
 
@@ -1031,6 +1121,38 @@ bool SameName(const QString& a, const QString& b)
     if ((x.size() >= 6 && y.contains(x)) || (y.size() >= 6 && x.contains(y)))
         return true;
     return EditDistance(x, y) <= std::max<qsizetype>(1, std::min(x.size(), y.size()) / 5);
+}
+
+// Words of French, Spanish and German labels that recognisers often read without their
+// accents; the card keeps them as the label prints them.
+QString RestoreAccents(const QString& text)
+{
+    static const std::pair<const char*, const char*> words[] = {
+        { "chateau", "château" },   { "chateaux", "châteaux" }, { "cuvee", "cuvée" },   { "cotes", "côtes" },
+        { "cote", "côte" },         { "cremant", "crémant" },   { "medoc", "médoc" },   { "rhone", "rhône" },
+        { "espana", "españa" },     { "vinedos", "viñedos" },   { "gruner", "grüner" }, { "spatlese", "spätlese" },
+        { "pradikat", "prädikat" }, { "elevee", "élevée" },     { "eleve", "élevé" },
+    };
+    static const QRegularExpression word = Pattern(R"(\p{L}+)");
+    QString out = text;
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString found = m.captured();
+        const QString lower = found.toLower();
+        for (const auto& [plain, accented] : words) {
+            if (lower != QLatin1String(plain))
+                continue;
+            QString replacement = QString::fromUtf8(accented);
+            if (IsAllCaps(found))
+                replacement = replacement.toUpper();
+            else if (found[0].isUpper())
+                replacement[0] = replacement[0].toUpper();
+            out.replace(m.capturedStart(), m.capturedLength(), replacement);
+            break;
+        }
+    }
+    return out;
 }
 
 QString Presentable(const QString& text)
@@ -1127,6 +1249,9 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
         double weight = sizesKnown ? line.height : 1.0;
         if (line.denominationOnly)
             weight *= 0.7;
+        // An estate's name is the maker's, rarely the wine's: large type alone does not make it the name.
+        if (StartsWithEstateWord(line.folded))
+            weight *= 0.6;
         if (nameLine < 0 || weight > nameWeight) {
             runnerUp = nameWeight;
             nameLine = l;
@@ -1140,8 +1265,10 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
         double confidence = 0.3;
         if (sizesKnown)
             confidence = 0.45 + 0.45 * Clamp01(runnerUp > 0 ? nameWeight / runnerUp - 1.0 : 1.0);
-        found[Field::Nome]
-            = { Presentable(QString(line.text).remove(vintageOrAlcohol)), WithLineConfidence(confidence, line) };
+        confidence = WithLineConfidence(confidence, line);
+        if (StartsWithEstateWord(line.folded))
+            confidence = std::min(confidence, 0.5);
+        found[Field::Nome] = { RestoreAccents(Presentable(QString(line.text).remove(vintageOrAlcohol))), confidence };
     }
 
     // Without a bottler, a line that names an estate and is not the wine's name.
@@ -1159,6 +1286,7 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
                 = Proposal { Presentable(StripLegalForms(lines[best].text)), WithLineConfidence(0.6, lines[best]) };
     }
     if (producer) {
+        producer->text = RestoreAccents(producer->text);
         found[Field::Produttore] = *producer;
         static const QRegularExpression cellar = Pattern(R"(^(cantina|cantine|tenuta|tenute)\b)");
         if (cellar.match(Fold(producer->text)).hasMatch())
@@ -1180,6 +1308,26 @@ QList<FieldProposal> ParseLabelText(const QString& text, int currentYear)
     for (const QString& line : text.split(QLatin1Char('\n')))
         recognised.lines.append({ line, QRect(), -1 });
     return ParseLabel(recognised, currentYear);
+}
+
+ProposalCertainty CertaintyOf(const FieldProposal& proposal)
+{
+    if (proposal.confidence >= kSureConfidence)
+        return ProposalCertainty::Sure;
+    return proposal.confidence >= kLikelyConfidence ? ProposalCertainty::Likely : ProposalCertainty::Doubtful;
+}
+
+QString CertaintyWord(ProposalCertainty certainty)
+{
+    switch (certainty) {
+    case ProposalCertainty::Sure:
+        return QStringLiteral("sicuro");
+    case ProposalCertainty::Likely:
+        return QStringLiteral("probabile");
+    case ProposalCertainty::Doubtful:
+        break;
+    }
+    return QStringLiteral("incerto");
 }
 
 const FieldProposal* FindProposal(const QList<FieldProposal>& proposals, Field field)

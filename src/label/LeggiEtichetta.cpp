@@ -73,7 +73,8 @@ TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
     pageLayout->setSpacing(6);
 
     auto* hint = new QLabel(QStringLiteral("Selezionare i testi da copiare nella scheda; ogni testo proposto si può "
-                                           "correggere prima di applicarlo."),
+                                           "correggere prima di applicarlo. Sono già selezionati solo i testi letti "
+                                           "con sicurezza per i campi vuoti: controllare quelli incerti."),
                             page);
     hint->setObjectName(QStringLiteral("lblIstruzioni"));
     hint->setWordWrap(true);
@@ -86,12 +87,12 @@ TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
-    const char* const headers[] = { "Campo", "Testo nella scheda", "Testo letto sull'etichetta", "Usa" };
-    for (int column = 0; column < 4; ++column) {
+    const char* const headers[] = { "Campo", "Testo nella scheda", "Testo letto sull'etichetta", "Lettura", "Usa" };
+    for (int column = 0; column < 5; ++column) {
         auto* header = new QLabel(QString::fromUtf8(headers[column]), rowsPanel_);
         header->setObjectName(QStringLiteral("lblIntestazione%1").arg(column + 1));
         header->setFont(Verdana(9, true));
-        grid->addWidget(header, 0, column, column == 3 ? Qt::AlignHCenter : Qt::AlignLeft);
+        grid->addWidget(header, 0, column, column == 4 ? Qt::AlignHCenter : Qt::AlignLeft);
     }
     grid->setColumnMinimumWidth(0, 130);
     grid->setColumnStretch(1, 1);
@@ -150,6 +151,7 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
                                     const QString& recognisedText)
 {
     for (const Row& row : std::as_const(rows)) {
+        delete row.reliability;
         delete row.caption;
         delete row.current;
         delete row.proposal;
@@ -166,7 +168,11 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
             continue;
         const QString caption = QString::fromUtf8(entry.text);
         const QString name = QString::fromLatin1(fieldInfo(entry.field).name);
-        Row row { entry.field, new QLabel(caption, rowsPanel_), new QLineEdit(rowsPanel_), new QLineEdit(rowsPanel_),
+        Row row { entry.field,
+                  new QLabel(caption, rowsPanel_),
+                  new QLineEdit(rowsPanel_),
+                  new QLineEdit(rowsPanel_),
+                  new QLabel(rowsPanel_),
                   new QCheckBox(rowsPanel_) };
         row.caption->setObjectName(QStringLiteral("lbl") + name);
         row.caption->setFont(Verdana(9));
@@ -186,21 +192,34 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         row.proposal->setText(proposal->text);
         row.proposal->setCursorPosition(0);
         row.proposal->setFont(Verdana(9, true));
-        row.proposal->setToolTip(QStringLiteral("Attendibilità della lettura: %1%")
-                                     .arg(qRound(std::clamp(proposal->confidence, 0.0, 1.0) * 100)));
+        const QString percent = QStringLiteral("Attendibilità della lettura: %1%")
+                                    .arg(qRound(std::clamp(proposal->confidence, 0.0, 1.0) * 100));
+        row.proposal->setToolTip(percent);
+        // How sure the reading is, in a word on the row itself: doubt must show without hovering.
+        const ProposalCertainty certainty = CertaintyOf(*proposal);
+        row.reliability->setObjectName(QStringLiteral("lblLettura") + name);
+        row.reliability->setText(CertaintyWord(certainty));
+        row.reliability->setToolTip(percent);
+        row.reliability->setFont(Verdana(9, certainty != ProposalCertainty::Sure));
+        row.reliability->setStyleSheet(certainty == ProposalCertainty::Sure ? QStringLiteral("color: #1E6B2F;")
+                                           : certainty == ProposalCertainty::Likely
+                                           ? QStringLiteral("color: #7A5A00;")
+                                           : QStringLiteral("color: #A01818;"));
         ApplyFieldHighlight(row.proposal);
         row.caption->setBuddy(row.proposal);
 
         row.use->setObjectName(QStringLiteral("chkUsa") + name);
         row.use->setAccessibleName(QStringLiteral("Usa il testo letto per ") + Bare(caption));
-        // An empty field takes the proposal unless the user says otherwise; a filled one keeps its text.
-        row.use->setChecked(now.isEmpty());
+        // An empty field takes a proposal read with certainty unless the user says otherwise; a
+        // doubtful one waits for the user's look, and a filled field keeps its text.
+        row.use->setChecked(now.isEmpty() && certainty == ProposalCertainty::Sure);
 
         const int line = static_cast<int>(rows.size()) + 1;
         grid->addWidget(row.caption, line, 0);
         grid->addWidget(row.current, line, 1);
         grid->addWidget(row.proposal, line, 2);
-        grid->addWidget(row.use, line, 3, Qt::AlignHCenter);
+        grid->addWidget(row.reliability, line, 3);
+        grid->addWidget(row.use, line, 4, Qt::AlignHCenter);
         if (previous) {
             setTabOrder(previous, row.proposal);
         }

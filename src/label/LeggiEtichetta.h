@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/FixedDialog.h"
 #include "label/LabelParser.h"
 #include "storage/WineRecord.h"
+#include "ui/FixedDialog.h"
 
 #include <QList>
 #include <QMap>
@@ -16,10 +16,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
-// What the label reader found, field by field, beside what the card holds: the user checks
-// the proposals to take (a field that is still empty is checked already), may correct
-// them, and applies. The recognised text stays below, to copy from. The window knows only
-// texts: the card window hands in its fields and writes back what chosen() gives.
+// What the label reader found, field by field, beside what the card holds, each with how sure
+// the reading is: the user checks the proposals to take (a field that is still empty is
+// checked already when its proposal is sure), may correct them, and applies. The recognised text stays below, to copy
+// from. The window knows only texts: the card window hands in its fields and writes back what chosen() gives.
 class TfrmLeggiEtichetta : public FixedDialog
 {
     Q_OBJECT
@@ -43,6 +43,7 @@ public:
         QLabel* caption;
         QLineEdit* current;
         QLineEdit* proposal;
+        QLabel* reliability; // "sicuro", "probabile", "incerto"
         QCheckBox* use;
     };
     QList<Row> rows;
