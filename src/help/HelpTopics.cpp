@@ -197,10 +197,15 @@ QStringList WorkspaceAdditions()
                        "lettura avviene sul computer, senza collegamento a Internet, può richiedere alcuni secondi e "
                        "si può interrompere con Annulla; per un buon risultato conviene una foto nitida, ben "
                        "illuminata e con l'etichetta inquadrata da vicino. Nella finestra che segue ogni testo letto "
-                       "compare accanto a quello già presente nella scheda: i campi ancora vuoti sono già spuntati, "
+                       "compare accanto a quello già presente nella scheda, con accanto quanto è sicura la lettura "
+                       "(sicuro, probabile o incerto): sono già spuntati solo i testi sicuri dei campi ancora vuoti, "
                        "ogni testo proposto si può correggere, e premendo Applica i testi spuntati passano nella "
                        "scheda, dove vengono conservati premendo Salva, mentre Annulla lascia la scheda com'è. Sotto i "
-                       "campi è riportato tutto il testo letto, da cui si possono copiare altre parti."),
+                       "campi è riportato tutto il testo letto, da cui si possono copiare altre parti. Si leggono "
+                       "bene le etichette frontali italiane, francesi, spagnole, portoghesi, tedesche, austriache e "
+                       "dei principali paesi del Nuovo Mondo; una foto scattata con il telefono girato o con la "
+                       "bottiglia coricata viene raddrizzata da sola. Conviene fotografare l'etichetta da vicino, "
+                       "di fronte e senza riflessi, in modo che occupi buona parte della foto."),
         QStringLiteral("Il pulsante Cantina, nell'angolo in basso a sinistra della foto, apre la cantina della "
                        "scheda: quante bottiglie ci sono e dove si trovano (una posizione a testo libero, per esempio "
                        "\"Scaffale B, fila 3\"; quelle già usate si scelgono dall'elenco), il periodo ideale di "
