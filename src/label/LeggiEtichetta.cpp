@@ -117,6 +117,7 @@ TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
     txtTesto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     txtTesto->setFont(Verdana(9));
     txtTesto->setFixedHeight(150);
+    txtTesto->setTabChangesFocus(true); // read-only: Tab moves on
     textCaption->setBuddy(txtTesto);
     pageLayout->addWidget(txtTesto);
     layout->addWidget(page, 1);
@@ -161,7 +162,6 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
     chosen_.clear();
 
     auto* grid = static_cast<QGridLayout*>(rowsPanel_->layout());
-    QWidget* previous = nullptr;
     for (const CaptionEntry& entry : kCaptions) {
         const FieldProposal* proposal = FindProposal(proposals, entry.field);
         if (!proposal)
@@ -184,6 +184,8 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         row.current->setText(now);
         row.current->setCursorPosition(0);
         row.current->setFont(Verdana(9));
+        // The card's text is there to compare with, not a stop on the way down the rows.
+        row.current->setFocusPolicy(Qt::ClickFocus);
         row.current->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; color: #404040; }"));
 
         row.proposal->setObjectName(QStringLiteral("txtProposta") + name);
@@ -220,11 +222,6 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         grid->addWidget(row.proposal, line, 2);
         grid->addWidget(row.reliability, line, 3);
         grid->addWidget(row.use, line, 4, Qt::AlignHCenter);
-        if (previous) {
-            setTabOrder(previous, row.proposal);
-        }
-        setTabOrder(row.proposal, row.use);
-        previous = row.use;
         // Correcting a proposal means wanting it.
         connect(row.proposal, &QLineEdit::textEdited, row.use, [use = row.use] { use->setChecked(true); });
         rows.append(row);
@@ -232,6 +229,16 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
     lblNessuno->setVisible(rows.isEmpty());
     cmdApplica->setEnabled(!rows.isEmpty());
     txtTesto->setPlainText(recognisedText);
+
+    // The rows are built after the buttons, so the order is given: down the rows, each
+    // proposal and its box, then the buttons, then the text read; the first proposal first.
+    QList<QWidget*> order;
+    for (const Row& row : std::as_const(rows))
+        order << row.proposal << row.use;
+    order << cmdApplica << cmdAnnulla << txtTesto;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    (rows.isEmpty() ? static_cast<QWidget*>(cmdAnnulla) : rows.first().proposal)->setFocus();
 }
 
 void TfrmLeggiEtichetta::cmdApplicaClick()
