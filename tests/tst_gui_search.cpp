@@ -657,7 +657,7 @@ void TestGuiSearch::printFailureShowsSystemDescription_data()
     QTest::newRow("folder is a file") << QStringLiteral("under a file")
                                       << QString::fromLocal8Bit(std::strerror(ENOTDIR));
     QTest::newRow("disk full") << QStringLiteral("full disk") << QString::fromLocal8Bit(std::strerror(ENOSPC));
-    QTest::newRow("a device, not a file") << QStringLiteral("/dev/full") << QStringLiteral("not a regular file");
+    QTest::newRow("a device, not a file") << QStringLiteral("/dev/full") << QStringLiteral("non è un file ordinario");
 }
 
 void TestGuiSearch::printFailureShowsSystemDescription()
