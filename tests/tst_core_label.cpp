@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTransform>
 
 namespace
 {
@@ -435,15 +436,22 @@ void TestLabel::preparationLevelsAndScalesTheText()
 void TestLabel::readsDrawnLabelsThroughTheModule_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<int>("quarterTurns"); // the photo's pixels turned, with no tag to say so
     for (int i : { 0, 5, 14, 21 })
-        QTest::addRow("label %d", i) << i;
+        QTest::addRow("label %d", i) << i << 0;
+    // A bottle lying in a rack, a phone that wrote no orientation tag.
+    QTest::addRow("label 5 on its side") << 5 << 1;
+    QTest::addRow("label 14 upside down") << 14 << 2;
+    QTest::addRow("label 21 on its other side") << 21 << 3;
 }
 
 void TestLabel::readsDrawnLabelsThroughTheModule()
 {
     QFETCH(int, index);
+    QFETCH(int, quarterTurns);
     const DrawnLabel label = MakeDrawnLabels(index + 1).at(index);
-    const Result<LabelReading> reading = ReadLabel(DrawLabelPhoto(label, kTestPhoto), ModuleOfThisBuild());
+    const QImage photo = DrawLabelPhoto(label, kTestPhoto).transformed(QTransform().rotate(90.0 * quarterTurns));
+    const Result<LabelReading> reading = ReadLabel(photo, ModuleOfThisBuild());
     QVERIFY2(reading.ok(), qPrintable(reading.error()));
     for (auto it = label.expected.cbegin(); it != label.expected.cend(); ++it)
         QVERIFY2(
