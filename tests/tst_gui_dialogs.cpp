@@ -1,6 +1,5 @@
 // Rules every window of the program follows: fixed dialogs are left only through their own
 // buttons, and a field is announced with the words of its label.
-#include "support/GuiTest.h"
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
@@ -13,6 +12,8 @@
 #include "search/TrovaVini.h"
 #include "startup/CambiaPassword.h"
 #include "startup/Password.h"
+#include "support/FixedDialogs.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
@@ -25,13 +26,6 @@
 namespace
 {
 
-using MakeDialog = std::function<std::unique_ptr<QDialog>(AppContext&, TfrmVini&)>;
-
-template <typename Dialog> MakeDialog make()
-{
-    return [](AppContext& context, TfrmVini& vini) { return std::make_unique<Dialog>(context, vini); };
-}
-
 QString AccessibleName(QWidget* widget)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
@@ -40,29 +34,12 @@ QString AccessibleName(QWidget* widget)
 
 } // namespace
 
-Q_DECLARE_METATYPE(MakeDialog)
-
 class TestDialogs : public GuiTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void escapeDoesNotCloseAFixedDialog_data()
-    {
-        QTest::addColumn<MakeDialog>("makeDialog");
-        QTest::newRow("attachments") << make<TfrmAllegaCartella>();
-        QTest::newRow("webcam") << make<TfrmWebCam>();
-        QTest::newRow("export") << make<TfrmExpVini>();
-        QTest::newRow("search") << make<TfrmTrovaVini>();
-        QTest::newRow("print") << make<TfrmStampaVini>();
-        QTest::newRow("preview") << make<TfrmAnteprimaVini>();
-        QTest::newRow("help") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmGuida>(c, &v); });
-        QTest::newRow("information") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmInfo>(c, &v); });
-        QTest::newRow("splash") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmSplash>(c, &v); });
-    }
+    void escapeDoesNotCloseAFixedDialog_data() { AddFixedDialogRows(); }
 
     void escapeDoesNotCloseAFixedDialog()
     {

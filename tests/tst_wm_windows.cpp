@@ -15,6 +15,7 @@
 #include "startup/CambiaPassword.h"
 #include "startup/Password.h"
 #include "storage/CreaVini.h"
+#include "support/FixedDialogs.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -128,13 +129,6 @@ bool ShownAndNormal(const QWidget& window)
         && XState(window) == QLatin1String("Normal");
 }
 
-using MakeDialog = std::function<std::unique_ptr<QDialog>(AppContext&, TfrmVini&)>;
-
-template <typename Dialog> MakeDialog make()
-{
-    return [](AppContext& context, TfrmVini& vini) { return std::make_unique<Dialog>(context, vini); };
-}
-
 bool Framed(const QWidget& window)
 {
     const QWindow* handle = window.windowHandle();
@@ -143,29 +137,12 @@ bool Framed(const QWidget& window)
 
 } // namespace
 
-Q_DECLARE_METATYPE(MakeDialog)
-
 class TestWindowManager : public GuiTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void aFixedDialogStandsUpToTheWindowManagersButtons_data()
-    {
-        QTest::addColumn<MakeDialog>("makeDialog");
-        QTest::newRow("attachments") << make<TfrmAllegaCartella>();
-        QTest::newRow("webcam") << make<TfrmWebCam>();
-        QTest::newRow("export") << make<TfrmExpVini>();
-        QTest::newRow("search") << make<TfrmTrovaVini>();
-        QTest::newRow("print") << make<TfrmStampaVini>();
-        QTest::newRow("preview") << make<TfrmAnteprimaVini>();
-        QTest::newRow("help") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmGuida>(c, &v); });
-        QTest::newRow("information") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmInfo>(c, &v); });
-        QTest::newRow("splash") << MakeDialog(
-            [](AppContext& c, TfrmVini& v) { return std::make_unique<TfrmSplash>(c, &v); });
-    }
+    void aFixedDialogStandsUpToTheWindowManagersButtons_data() { AddFixedDialogRows(); }
 
     void aFixedDialogStandsUpToTheWindowManagersButtons()
     {

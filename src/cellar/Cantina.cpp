@@ -55,16 +55,6 @@ QTableWidgetItem* Cell(const QString& text, bool number = false)
     return item;
 }
 
-QPushButton* Button(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(VerdanaPixels(12));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(geometry);
-    return button;
-}
-
 QSpinBox* YearBox(const QString& name, const QString& accessible, QWidget* parent, const QRect& geometry)
 {
     auto* box = new QSpinBox(parent);
@@ -125,8 +115,8 @@ TfrmCantina::TfrmCantina(AppContext& context, CardSheet& sheet)
     Caption(QStringLiteral("Dal"), this, QRect(400, 100, 60, 18), spnDal);
     spnAl = YearBox(QStringLiteral("spnAl"), QStringLiteral("Da bere entro il"), this, QRect(620, 96, 90, 26));
     Caption(QStringLiteral("al"), this, QRect(580, 100, 30, 18), spnAl);
-    btnSalvaPeriodo
-        = Button(QStringLiteral("btnSalvaPeriodo"), QStringLiteral("Salva periodo"), this, QRect(470, 132, 140, 30));
+    btnSalvaPeriodo = TextButton(QStringLiteral("btnSalvaPeriodo"), QStringLiteral("Salva periodo"), this,
+                                 QRect(470, 132, 140, 30));
 
     // One movement: what, when, where, at what price, why.
     Caption(QStringLiteral("Data:"), this, QRect(16, 222, 120, 18));
@@ -168,10 +158,10 @@ TfrmCantina::TfrmCantina(AppContext& context, CardSheet& sheet)
     txtNota->setAccessibleName(QStringLiteral("Nota"));
     txtNota->setMaxLength(200);
     txtNota->setGeometry(16, 290, 420, 26);
-    btnAcquista
-        = Button(QStringLiteral("btnAcquista"), QStringLiteral("Aggiungi acquisto"), this, QRect(446, 288, 130, 30));
-    btnPreleva = Button(QStringLiteral("btnPreleva"), QStringLiteral("Preleva"), this, QRect(584, 288, 96, 30));
-    btnSposta = Button(QStringLiteral("btnSposta"), QStringLiteral("Sposta"), this, QRect(688, 288, 96, 30));
+    btnAcquista = TextButton(QStringLiteral("btnAcquista"), QStringLiteral("Aggiungi acquisto"), this,
+                             QRect(446, 288, 130, 30));
+    btnPreleva = TextButton(QStringLiteral("btnPreleva"), QStringLiteral("Preleva"), this, QRect(584, 288, 96, 30));
+    btnSposta = TextButton(QStringLiteral("btnSposta"), QStringLiteral("Sposta"), this, QRect(688, 288, 96, 30));
 
     grdMovimenti = Table(QStringLiteral("grdMovimenti"), QStringLiteral("Movimenti"),
                          { QStringLiteral("Data"), QStringLiteral("Movimento"), QStringLiteral("Bottiglie"),
@@ -182,7 +172,7 @@ TfrmCantina::TfrmCantina(AppContext& context, CardSheet& sheet)
     const int widths[] = { 84, 90, 70, 170, 70, 60 };
     for (int c = 0; c < 6; ++c)
         grdMovimenti->setColumnWidth(c, widths[c]);
-    btnChiudi = Button(QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), this, QRect(664, 554, 120, 32));
+    btnChiudi = TextButton(QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), this, QRect(664, 554, 120, 32));
 
     setTabOrder(dtData, spnQuantita);
     setTabOrder(spnQuantita, cboPosizione);

@@ -38,16 +38,6 @@ QStandardItem* Item(const QString& text, const QVariant& sortKey, bool number = 
     return item;
 }
 
-QPushButton* Button(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(VerdanaPixels(12));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setGeometry(geometry);
-    return button;
-}
-
 } // namespace
 
 TfrmRiepilogoCantina::TfrmRiepilogoCantina(AppContext& context, QWidget* owner, const QString& cataloguePath,
@@ -130,10 +120,10 @@ TfrmRiepilogoCantina::TfrmRiepilogoCantina(AppContext& context, QWidget* owner, 
     cboStampa->addItems({ CellarStockTitle, CellarWineListTitle + QStringLiteral(" (per colore e regione)") });
     cboStampa->setGeometry(76, 568, 260, 30);
     printCaption->setBuddy(cboStampa);
-    btnStampa = Button(QStringLiteral("btnStampa"), QStringLiteral("Stampa"), this, QRect(346, 566, 120, 34));
+    btnStampa = TextButton(QStringLiteral("btnStampa"), QStringLiteral("Stampa"), this, QRect(346, 566, 120, 34));
     btnEsporta
-        = Button(QStringLiteral("btnEsporta"), QStringLiteral("Esporta in Excel"), this, QRect(476, 566, 150, 34));
-    btnChiudi = Button(QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), this, QRect(804, 566, 120, 34));
+        = TextButton(QStringLiteral("btnEsporta"), QStringLiteral("Esporta in Excel"), this, QRect(476, 566, 150, 34));
+    btnChiudi = TextButton(QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), this, QRect(804, 566, 120, 34));
 
     connect(txtFiltro, &QLineEdit::textChanged, this, [this](const QString& text) {
         proxy_->setFilterFixedString(TrimBlanks(text));

@@ -4,10 +4,8 @@
 #include "storage/AppendJournal.h"
 #include "storage/PictureFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <algorithm>
 #include <vector>
 
@@ -282,11 +280,6 @@ Result<QImage> CatalogueStore::LoadPhoto(const QString& programFolder, const QSt
     const Result<QByteArray> bytes = LoadPhotoBytes(programFolder, catalogueName, position);
     if (!bytes)
         return Failure { bytes.error() };
-    QBuffer buffer;
-    buffer.setData(bytes.value());
-    QImageReader reader(&buffer);
-    QImage image = reader.read();
-    if (image.isNull())
-        return Failure { reader.errorString() };
-    return image;
+    // Upright, as the phone that took it meant it to stand.
+    return ReadUprightPicture(bytes.value());
 }

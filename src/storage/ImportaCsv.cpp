@@ -48,19 +48,6 @@ QLabel* valueLabel(const QString& name, const QRect& geometry, QWidget* parent, 
     return label;
 }
 
-QPushButton* button(const QString& name, const QString& text, const QRect& geometry, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(geometry);
-    b->setFont(VerdanaPixels(12));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAccessibleName(text);
-    // Enter presses neither: an import starts only on purpose.
-    b->setAutoDefault(false);
-    return b;
-}
-
 QString Number(int n)
 {
     return QLocale(QLocale::Italian, QLocale::Italy).toString(n);
@@ -103,9 +90,8 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
     lblFile = valueLabel(QStringLiteral("lblFile"), QRect(16, 40, 764, 34), sheet);
     lblRighe = valueLabel(QStringLiteral("lblRighe"), QRect(16, 76, 764, 18), sheet, true);
 
-    auto* columnsCaption
-        = new QLabel(QStringLiteral("Le colonne del file e i campi della scheda in cui vanno (scegliere per cambiare):"),
-                     sheet);
+    auto* columnsCaption = new QLabel(
+        QStringLiteral("Le colonne del file e i campi della scheda in cui vanno (scegliere per cambiare):"), sheet);
     columnsCaption->setObjectName(QStringLiteral("lblColonne"));
     columnsCaption->setFont(VerdanaPixels(12, true));
     columnsCaption->setGeometry(16, 100, 764, 18);
@@ -128,9 +114,10 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
 
     lblEscluse = valueLabel(QStringLiteral("lblEscluse"), QRect(16, 258, 764, 18), sheet);
     lblDoppie = valueLabel(QStringLiteral("lblDoppie"), QRect(16, 278, 764, 18), sheet);
-    chkDoppie = new QCheckBox(QStringLiteral("Non importare le righe uguali a una scheda gi\u00e0 presente nel catalogo "
-                                             "(stesso nome, produttore e annata)"),
-                              sheet);
+    chkDoppie
+        = new QCheckBox(QStringLiteral("Non importare le righe uguali a una scheda gi\u00e0 presente nel catalogo "
+                                       "(stesso nome, produttore e annata)"),
+                        sheet);
     chkDoppie->setObjectName(QStringLiteral("chkDoppie"));
     chkDoppie->setAccessibleName(QStringLiteral("Non importare le righe gi\u00e0 presenti nel catalogo"));
     chkDoppie->setFont(VerdanaPixels(12));
@@ -169,8 +156,11 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
     lblStato->setFont(VerdanaPixels(12));
     lblStato->setGeometry(262, 614, 262, 22);
 
-    btnAnnulla = button(QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), QRect(532, 614, 134, 32), this);
-    btnImporta = button(QStringLiteral("btnImporta"), QStringLiteral("Importa"), QRect(674, 614, 134, 32), this);
+    btnAnnulla = TextButton(QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), this, QRect(532, 614, 134, 32));
+    btnImporta = TextButton(QStringLiteral("btnImporta"), QStringLiteral("Importa"), this, QRect(674, 614, 134, 32));
+    // Enter presses neither: an import starts only on purpose.
+    btnAnnulla->setAutoDefault(false);
+    btnImporta->setAutoDefault(false);
     btnImporta->setEnabled(false);
     setTabOrder(grdColonne, chkDoppie);
     setTabOrder(chkDoppie, grdAnteprima);
@@ -210,9 +200,9 @@ int TfrmImportaCsv::run()
         choice->addItem(ToNoteChoice, -1);
         choice->addItem(IgnoreChoice, -2);
         const ColumnTarget& target = suggested_.columns[c];
-        choice->setCurrentIndex(target.kind == ColumnTarget::ToField  ? int(target.field)
-                                : target.kind == ColumnTarget::ToNote ? TextFieldCount
-                                                                      : TextFieldCount + 1);
+        choice->setCurrentIndex(target.kind == ColumnTarget::ToField      ? int(target.field)
+                                    : target.kind == ColumnTarget::ToNote ? TextFieldCount
+                                                                          : TextFieldCount + 1);
         // The user's choice wins, and the preview follows it at once.
         connect(choice, &QComboBox::currentIndexChanged, this, &TfrmImportaCsv::startPreview);
         grdColonne->setCellWidget(c, 1, choice);
@@ -231,9 +221,9 @@ CsvPlan TfrmImportaCsv::plan() const
     CsvPlan plan = suggested_;
     for (int c = 0; c < int(plan.columns.size()); ++c) {
         const int chosen = columnChoice(c)->currentData().toInt();
-        plan.columns[c] = chosen >= 0  ? ColumnTarget { ColumnTarget::ToField, fieldAt(chosen) }
-                        : chosen == -1 ? ColumnTarget { ColumnTarget::ToNote }
-                                       : ColumnTarget { ColumnTarget::Ignore };
+        plan.columns[c] = chosen >= 0 ? ColumnTarget { ColumnTarget::ToField, fieldAt(chosen) }
+            : chosen == -1            ? ColumnTarget { ColumnTarget::ToNote }
+                                      : ColumnTarget { ColumnTarget::Ignore };
     }
     plan.skipDuplicates = chkDoppie->isChecked();
     return plan;
@@ -278,9 +268,8 @@ void TfrmImportaCsv::startPreview()
     job_ = std::make_unique<Job>([result, chosen, csv = csvPath_, catalogue = cataloguePath_](JobControl& control) {
         *result = CsvImport::Preview(csv, &chosen, catalogue, &control);
     });
-    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
-        prbAvanzamento->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    });
+    connect(job_.get(), &Job::progress, this,
+            [this](qint64 done, qint64 total) { prbAvanzamento->setValue(total > 0 ? int(done * 1000 / total) : 0); });
     connect(job_.get(), &Job::finished, this, [this, result] {
         preview_ = std::make_unique<Result<CsvPreview>>(*result);
         previewDone();
@@ -330,7 +319,8 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
     lblSuPiuRighe->setText(
         preview.spanningRows == 0
             ? QStringLiteral("Valori che occupano pi\u00f9 righe del file: nessuno.")
-            : QStringLiteral("Valori che occupano pi\u00f9 righe del file (controllare le virgolette): %1 (righe %2%3).")
+            : QStringLiteral(
+                  "Valori che occupano pi\u00f9 righe del file (controllare le virgolette): %1 (righe %2%3).")
                   .arg(Number(preview.spanningRows), spans.join(QStringLiteral(", ")),
                        preview.spanningRows > spans.size() ? QStringLiteral(", ...") : QString()));
     lblTroncati->setText(
@@ -349,8 +339,7 @@ void TfrmImportaCsv::fill(const CsvPreview& preview)
                 break;
             }
         }
-        if (f == int(Field::Note) && !preview.toNote.isEmpty()
-            && (fields.empty() || fields.back() != int(Field::Note)))
+        if (f == int(Field::Note) && !preview.toNote.isEmpty() && (fields.empty() || fields.back() != int(Field::Note)))
             fields.push_back(f);
     }
     grdAnteprima->clear();
@@ -377,9 +366,8 @@ void TfrmImportaCsv::btnImportaClick()
         [result, untouched, chosen = plan(), csv = csvPath_, catalogue = cataloguePath_](JobControl& control) {
             *result = CsvImport::Import(csv, catalogue, chosen, &control, untouched.get());
         });
-    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
-        prbAvanzamento->setValue(total > 0 ? int(done * 1000 / total) : 0);
-    });
+    connect(job_.get(), &Job::progress, this,
+            [this](qint64 done, qint64 total) { prbAvanzamento->setValue(total > 0 ? int(done * 1000 / total) : 0); });
     connect(job_.get(), &Job::finished, this, [this, result, untouched] {
         imported_result_ = std::make_unique<Result<int>>(*result);
         untouched_ = *untouched;
@@ -400,8 +388,7 @@ void TfrmImportaCsv::importDone()
             reject();
             return;
         }
-        context_.message(this, (untouched_ ? FailedMessage : UnrestoredMessage).arg(imported.error()),
-                         MsgKind::Error);
+        context_.message(this, (untouched_ ? FailedMessage : UnrestoredMessage).arg(imported.error()), MsgKind::Error);
         reject();
         return;
     }

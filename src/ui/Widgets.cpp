@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSvgRenderer>
 
@@ -388,4 +389,15 @@ QFont VerdanaPixels(int pixels, bool bold)
     QFont font = Verdana(12, bold);
     font.setPixelSize(pixels);
     return font;
+}
+
+QPushButton* TextButton(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(VerdanaPixels(12));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(text);
+    button->setGeometry(geometry);
+    return button;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QPushButton;
+
 // Small widgets shared by the windows.
 
 #include <QAbstractButton>
@@ -147,3 +149,7 @@ QFont VerdanaPixels(int pixels, bool bold = false);
 
 // Loads a picture resource (SVG or bitmap) at the given size.
 QImage RenderPicture(const QString& resource, const QSize& size);
+
+// A push button with its text in Verdana 12 pixels, the hand cursor, and its text as the
+// name screen readers announce.
+QPushButton* TextButton(const QString& name, const QString& text, QWidget* parent, const QRect& geometry);
