@@ -40,6 +40,8 @@ section "Spreadsheet: .xlsx export and CSV import, 100,000 cards"
 "$bench/bench_core_spreadsheet" 100000 "$data" 3
 section "CSV import window, 200,000 rows"
 "$bench/bench_gui_import" "$data" 200000 3
+section "Cellar overview, 100,000 cards, 200,000 movements"
+"$bench/bench_gui_cellar" "$data" 100000 200000 5
 section "Catalogue store, 100,000 cards"
 "$bench/bench_core_store" 100000 "$data" 7
 section "Search steps, 100,000 cards"
