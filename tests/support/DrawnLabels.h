@@ -58,3 +58,25 @@ QByteArray TaggedJpeg(const QImage& upright, int quarterTurns, int quality = 90)
 
 // A short description for test and benchmark reports.
 QString Describe(const DrawnLabel& label);
+
+// A label photographed with a phone, as users do: the bottle's curve, a slant of up to 10°,
+// blur, uneven light and a glare spot, the label at 30-50 % of the photo's height before
+// a cluttered shelf, JPEG quality 70; some photos are stored turned.
+struct PhoneLabel {
+    DrawnLabel label;
+    QString language; // "italiano", "francese", "spagnolo", "tedesco", "portoghese", "inglese"
+    QSize canvas; // the upright photo
+    int quarterTurns = 0; // how far the stored pixels lie turned back (clockwise quarters, 0 to 3)
+    bool tagged = false; // the file's orientation tag turns them upright; otherwise nothing does
+};
+
+// `count` phone shots, two in five of labels from outside Italy (France, Spain, Germany,
+// Austria, Portugal, the United States, Australia, New Zealand, Chile, Argentina, South
+// Africa); half at 12 MP, half at 2 MP; one in four stored turned. The same for the same seed.
+QList<PhoneLabel> MakePhoneLabels(int count, quint32 seed = 2026);
+
+// The upright photo.
+QImage DrawPhonePhoto(const PhoneLabel& shot);
+
+// The file as the phone stores it, from the upright photo.
+QByteArray PhoneJpeg(const PhoneLabel& shot, const QImage& upright);
