@@ -45,7 +45,11 @@ Result<QImage> ReadUprightPicture(const QByteArray& bytes, const QSize& shownWit
         const QSize upright = turned ? stored.transposed() : stored;
         if (upright.width() > shownWithin.width() || upright.height() > shownWithin.height()) {
             // The decoder scales before it turns, so it is asked for the stored orientation.
-            const QSize shown = upright.scaled(shownWithin, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            QSize shown = upright.scaled(shownWithin, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+            // A size the caller already scaled from this picture is taken as it is: scaling it
+            // again can lose a pixel to rounding.
+            if (qAbs(shown.width() - shownWithin.width()) <= 1 && qAbs(shown.height() - shownWithin.height()) <= 1)
+                shown = shownWithin;
             reader.setScaledSize(turned ? shown.transposed() : shown);
         }
     }
