@@ -851,6 +851,7 @@ QList<PhoneLabel> MakePhoneLabels(int count, quint32 seed)
     const QList<DrawnLabel> italian = MakeDrawnLabels(count, seed);
     QList<PhoneLabel> shots;
     int foreign = 0;
+    int turned = 0;
     for (int i = 0; i < count; ++i) {
         PhoneLabel shot;
         if (i % 5 == 1 || i % 5 == 3) {
@@ -867,10 +868,11 @@ QList<PhoneLabel> MakePhoneLabels(int count, quint32 seed)
         shot.label.jpegQuality = 70;
         shot.label.rotation = (random.generateDouble() * 2 - 1) * 4.0;
         shot.canvas = i % 2 == 0 ? QSize(3000, 4000) : QSize(1224, 1632);
-        if (i % 4 == 3) {
-            const int k = i / 4;
-            shot.quarterTurns = 1 + k % 3;
-            shot.tagged = (k / 3) % 2 == 0;
+        // One in four, at both sizes.
+        if (i % 8 == 3 || i % 8 == 6) {
+            shot.quarterTurns = 1 + turned % 3;
+            shot.tagged = (turned / 3) % 2 == 0;
+            ++turned;
         }
         shots.append(shot);
     }
