@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 #include "CatalogueGenerator.h"
 #include "cellar/CellarBook.h"
+#include "cellar/CellarOverview.h"
 #include "cellar/RiepilogoCantina.h"
 #include "ui/AppContext.h"
 
@@ -95,10 +96,30 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("overview rows: %d\n", rows);
-    ReportTiming(QStringLiteral("cellar overview, %1k cards, %2k movements, open to painted")
-                     .arg(cards / 1000)
-                     .arg(movements / 1000),
-                 open, QStringLiteral("cat of the book"), 2);
+    const QString what = QStringLiteral("cellar overview, %1k cards, %2k movements, open to painted")
+                             .arg(cards / 1000)
+                             .arg(movements / 1000);
+    ReportTiming(what, open, QStringLiteral("cat of the book"), 2);
+    // The same against the program's own reading of the book (read, checked and parsed), and
+    // what of the time the overview's data takes without the window.
+    const PairTiming againstLoad = TimePairs(
+        pairs, [&] { window.reset(); },
+        [&] {
+            window = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"),
+                                                            nullptr);
+            window->show();
+            QCoreApplication::processEvents();
+        },
+        [&] {
+            if (!CellarBook::Load(catalogue))
+                std::fprintf(stderr, "the book could not be read\n");
+        });
+    ReportTiming(what, againstLoad, QStringLiteral("reading the book (CellarBook::Load)"), 2);
+    std::printf("  of which the overview's data alone (CellarOverview::Load): %.0f ms\n",
+                TimeOnceMs([&] {
+                    if (!CellarOverview::Load(catalogue))
+                        std::fprintf(stderr, "the overview could not be read\n");
+                }));
     window.reset();
     QFile::remove(book);
     return 0;

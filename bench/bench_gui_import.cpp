@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
 
     std::vector<double> previewStalls, importStalls, importTimes, onThread, answers, closes;
     bool identical = true;
+    int tooLate = 0; // imports that were done before Annulla could stop them
     for (int run = 0; run < runs; ++run) {
         // The window: the file read, then Importa, each watched for stalls.
         if (!resetCatalogue())
@@ -177,11 +179,10 @@ int main(int argc, char** argv)
             auto& window = static_cast<TfrmImportaCsv&>(dialog);
             WaitFor([&] { return !window.busy() && window.btnImporta->isEnabled(); });
             window.btnImporta->click();
-            // Somewhere in the import's first four fifths.
-            const int wait = int(QRandomGenerator::global()->bounded(std::max(1, int(importTimes.back() * 0.8))));
-            QElapsedTimer waited;
-            waited.start();
-            WaitFor([&] { return waited.elapsed() >= wait || !window.isVisible(); });
+            // Somewhere between a twentieth and four fifths of the cards written.
+            const qint64 full = qint64(oldCatalogue.size()) + qint64(rows) * 2997;
+            const qint64 target = oldCatalogue.size() + full * (5 + int(QRandomGenerator::global()->bounded(75))) / 100;
+            WaitFor([&] { return QFileInfo(catalogue).size() >= target || !window.isVisible(); });
             if (!window.isVisible())
                 return;
             // Asked from a timer, as a click arrives: answered when the loop next turns.
@@ -199,8 +200,10 @@ int main(int argc, char** argv)
             closes.push_back(clock.nsecsElapsed() / 1e6);
         };
         TfrmImportaCsv stopped(cancelling, nullptr, csv, catalogue);
-        stopped.run();
-        identical = identical && Hash(catalogue) == before;
+        if (stopped.run() == rows)
+            ++tooLate; // the cards were all in and synced when Annulla came: the import stands
+        else
+            identical = identical && Hash(catalogue) == before;
     }
     const double onThreadMs = Median(onThread);
     Report(QStringLiteral("import window, %1: longest stall while the file is read").arg(size), Median(previewStalls),
@@ -216,7 +219,9 @@ int main(int argc, char** argv)
         std::printf("  Annulla to the window closed, cards taken off: %.0f ms (median of %zu)\n", Median(closes),
                     closes.size());
     }
-    std::printf("catalogue after Annulla byte for byte as before: %s\n", identical ? "yes" : "NO");
+    std::printf("catalogue after Annulla byte for byte as before: %s (%d of %d imports stopped; %d were done "
+                "before Annulla came)\n",
+                identical ? "yes" : "NO", runs - tooLate, runs, tooLate);
     QFile::remove(csv);
     QFile::remove(catalogue);
     return identical ? 0 : 1;
