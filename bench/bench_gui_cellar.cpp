@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTableView>
 #include <cstdio>
@@ -43,28 +44,33 @@ int main(int argc, char** argv)
         QRandomGenerator random(5);
         const QDate start(2015, 1, 1);
         QByteArray bytes;
+        // Where each card's bottles lie and how many: bottles go out and move only from
+        // where there are some, as the window allows.
+        QHash<int, std::pair<QString, int>> stock;
         for (int i = 0; i < movements; ++i) {
             const int position = 1 + int(random.bounded(std::max(1, cards / 10))) * 10 % cards;
             const QDate date = start.addDays(i / 60);
-            const QString place = QStringLiteral("Scaffale %1, fila %2")
-                                      .arg(QChar(u'A' + random.bounded(8)))
-                                      .arg(1 + random.bounded(6));
+            auto& [place, bottles] = stock[position];
+            if (place.isEmpty())
+                place = QStringLiteral("Scaffale %1, fila %2")
+                            .arg(QChar(u'A' + random.bounded(8)))
+                            .arg(1 + random.bounded(6));
             CellarEntry entry;
-            switch (i % 10) {
-            case 0:
+            const int kind = i % 10;
+            if (kind == 0) {
                 entry = CellarEntry::DrinkingWindow(position, date, 2020 + int(random.bounded(5)),
                                                     2026 + int(random.bounded(10)));
-                break;
-            case 1:
-            case 2:
+            } else if ((kind == 1 || kind == 2) && bottles > 0) {
                 entry = CellarEntry::TakeOut(position, date, 1, place, QStringLiteral("Cena"));
-                break;
-            case 3:
-                entry = CellarEntry::Move(position, date, 1, place, QStringLiteral("Cantinetta"), QString());
-                break;
-            default:
+                bottles -= 1;
+            } else if (kind == 3 && bottles > 0) {
+                const QString to = QStringLiteral("Cantinetta %1").arg(1 + random.bounded(4));
+                entry = CellarEntry::Move(position, date, bottles, place, to, QString());
+                place = to;
+            } else {
                 entry = CellarEntry::Purchase(position, date, 6, place, 1000 + qint64(random.bounded(9000)),
                                               QStringLiteral("Ordine %1").arg(i));
+                bottles += 6;
             }
             bytes += CellarBook::Encode(entry);
         }
@@ -105,8 +111,8 @@ int main(int argc, char** argv)
     const PairTiming againstLoad = TimePairs(
         pairs, [&] { window.reset(); },
         [&] {
-            window = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"),
-                                                            nullptr);
+            window
+                = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"), nullptr);
             window->show();
             QCoreApplication::processEvents();
         },
@@ -115,8 +121,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the book could not be read\n");
         });
     ReportTiming(what, againstLoad, QStringLiteral("reading the book (CellarBook::Load)"), 2);
-    std::printf("  of which the overview's data alone (CellarOverview::Load): %.0f ms\n",
-                TimeOnceMs([&] {
+    std::printf("  of which the overview's data alone (CellarOverview::Load): %.0f ms\n", TimeOnceMs([&] {
                     if (!CellarOverview::Load(catalogue))
                         std::fprintf(stderr, "the overview could not be read\n");
                 }));

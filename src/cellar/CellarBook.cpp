@@ -295,13 +295,13 @@ void CellarLedger::add(const CellarEntry& entry)
             card.pricedBottles += entry.quantity;
             card.pricedCents += qint64(entry.quantity) * entry.priceCents;
         }
-        named.insert(entry.location, true);
+        named.insert(entry.location);
         break;
     case CellarEntry::Kind::Transfer:
         shift(entry.location, -entry.quantity);
         shift(entry.destination, entry.quantity);
-        named.insert(entry.location, true);
-        named.insert(entry.destination, true);
+        named.insert(entry.location);
+        named.insert(entry.destination);
         break;
     case CellarEntry::Kind::Window:
         card.fromYear = entry.fromYear;
@@ -313,9 +313,9 @@ void CellarLedger::add(const CellarEntry& entry)
 QStringList CellarLedger::locationsUsed() const
 {
     QStringList used;
-    for (auto it = named.cbegin(); it != named.cend(); ++it)
-        if (!it.key().isEmpty())
-            used << it.key();
+    for (const QString& location : named)
+        if (!location.isEmpty())
+            used << location;
     std::sort(used.begin(), used.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
     return used;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,7 +70,7 @@ struct CellarLedger {
     // Locations ever written in the book, sorted, for the choices of a location field.
     QStringList locationsUsed() const;
     // Every location the book names, with bottles now or not.
-    QMap<QString, bool> named;
+    QSet<QString> named;
 };
 
 // The cellar book of a catalogue: a file of our own beside it ("Vini.vin" has "Vini.cantina"),
