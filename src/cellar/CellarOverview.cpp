@@ -64,15 +64,26 @@ Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
             ledger.add(entry);
         // Only the few fields the overview shows, and only of cards with bottles.
         QHash<int, WineRecord> cards;
-        bool any = false;
-        for (auto it = ledger.cards.cbegin(); it != ledger.cards.cend() && !any; ++it)
-            any = it.value().bottles > 0;
-        if (any) {
+        QList<int> held;
+        for (auto it = ledger.cards.cbegin(); it != ledger.cards.cend(); ++it) {
+            if (it.value().bottles > 0)
+                held << it.key();
+        }
+        const int count = store.CardCount();
+        if (qsizetype(held.size()) * 8 < count) {
+            // A cellar holds a few of the catalogue's wines: reading just their cards touches a
+            // fraction of the pages a scan of the whole file would.
+            std::sort(held.begin(), held.end());
+            for (const int position : std::as_const(held)) {
+                if (position >= 1 && position <= count)
+                    cards.insert(position, store.ReadCard(position));
+            }
+        } else if (!held.isEmpty()) {
             store.ScanCards(
                 { Field::Nome, Field::Produttore, Field::Annata, Field::Colore, Field::Regione, Field::Prezzo },
                 [&](int position, const WineRecord& record) {
-                    const auto held = ledger.cards.constFind(position);
-                    if (held != ledger.cards.cend() && held->bottles > 0)
+                    const auto found = ledger.cards.constFind(position);
+                    if (found != ledger.cards.cend() && found->bottles > 0)
                         cards.insert(position, record);
                     return true;
                 });

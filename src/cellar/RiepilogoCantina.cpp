@@ -8,7 +8,9 @@
 #include "ui/Printing.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractTableModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -18,8 +20,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTableView>
+#include <array>
+#include <vector>
 
 namespace
 {
@@ -28,17 +31,71 @@ enum Column { Wine, Producer, Vintage, Bottles, Locations, Window, Value, Column
 constexpr int PositionRole = Qt::UserRole + 1;
 constexpr int RowRole = Qt::UserRole + 2;
 
-QStandardItem* Item(const QString& text, const QVariant& sortKey, bool number = false)
-{
-    auto* item = new QStandardItem(text);
-    item->setData(sortKey, Qt::UserRole);
-    item->setEditable(false);
-    if (number)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
-
 } // namespace
+
+// The wines as the table shows them. Texts are made once, when the rows are set: a cellar of
+// ten thousand wines fills in a blink where one item object a cell would not.
+class CellarTableModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    struct Line {
+        std::array<QString, ColumnCount> texts;
+        std::array<QVariant, ColumnCount> sortKeys;
+        int position = 0;
+        bool past = false; // past its drinking window, shown in red
+    };
+
+    void setLines(std::vector<Line> lines)
+    {
+        beginResetModel();
+        lines_ = std::move(lines);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const Line& line = lines_[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            return line.texts[size_t(index.column())];
+        case Qt::UserRole:
+            return line.sortKeys[size_t(index.column())];
+        case PositionRole:
+            return line.position;
+        case RowRole:
+            return index.row();
+        case Qt::TextAlignmentRole:
+            if (index.column() == Bottles || index.column() == Value)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        case Qt::ForegroundRole:
+            return line.past ? QVariant(QColor(0xB0, 0x00, 0x00)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const std::array<QString, ColumnCount> headings
+            = { QStringLiteral("Vino"),         QStringLiteral("Produttore"), QStringLiteral("Annata"),
+                QStringLiteral("Bottiglie"),    QStringLiteral("Posizioni"),  QStringLiteral("Da bere"),
+                QStringLiteral("Valore \u20ac") };
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
+            return headings[size_t(section)];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    std::vector<Line> lines_;
+};
 
 TfrmRiepilogoCantina::TfrmRiepilogoCantina(AppContext& context, QWidget* owner, const QString& cataloguePath,
                                            const QString& catalogueName, std::function<void(int)> openCard)
@@ -80,10 +137,7 @@ TfrmRiepilogoCantina::TfrmRiepilogoCantina(AppContext& context, QWidget* owner, 
                                          "l'hanno già superato."));
     chkDaBere->setGeometry(520, 52, 200, 26);
 
-    model_ = new QStandardItemModel(0, ColumnCount, this);
-    model_->setHorizontalHeaderLabels({ QStringLiteral("Vino"), QStringLiteral("Produttore"), QStringLiteral("Annata"),
-                                        QStringLiteral("Bottiglie"), QStringLiteral("Posizioni"),
-                                        QStringLiteral("Da bere"), QStringLiteral("Valore €") });
+    model_ = new CellarTableModel(this);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(Qt::UserRole);
@@ -156,26 +210,31 @@ void TfrmRiepilogoCantina::fill()
     const bool drinkNow = chkDaBere->isChecked();
     const QList<CellarRow> rows
         = drinkNow ? CellarOverview::DrinkNow(overview_.rows, context_.today().year()) : overview_.rows;
-    model_->removeRows(0, model_->rowCount());
+    std::vector<CellarTableModel::Line> lines(size_t(rows.size()));
+    const int year = context_.today().year();
     for (int i = 0; i < rows.size(); ++i) {
         const CellarRow& row = rows[i];
         const qint64 value = row.cellar.valueCents();
-        QList<QStandardItem*> items {
-            Item(row.name, row.name.toLower()),
-            Item(row.producer, row.producer.toLower()),
-            Item(row.vintage, row.vintage),
-            Item(QString::number(row.cellar.bottles), row.cellar.bottles, true),
-            Item(row.cellar.locationText(), row.cellar.locationText().toLower()),
-            Item(row.cellar.windowText(), row.cellar.toYear ? row.cellar.toYear : row.cellar.fromYear),
-            Item(value ? CellarBook::PriceText(value) : QString(), value, true),
-        };
-        if (drinkNow && row.cellar.pastWindow(context_.today().year()))
-            for (QStandardItem* item : items)
-                item->setForeground(QColor(0xB0, 0x00, 0x00));
-        items.front()->setData(row.position, PositionRole);
-        items.front()->setData(i, RowRole);
-        model_->appendRow(items);
+        const QString locations = row.cellar.locationText();
+        CellarTableModel::Line& line = lines[size_t(i)];
+        line.texts = { row.name,
+                       row.producer,
+                       row.vintage,
+                       QString::number(row.cellar.bottles),
+                       locations,
+                       row.cellar.windowText(),
+                       value ? CellarBook::PriceText(value) : QString() };
+        line.sortKeys = { row.name.toLower(),
+                          row.producer.toLower(),
+                          row.vintage,
+                          row.cellar.bottles,
+                          locations.toLower(),
+                          row.cellar.toYear ? row.cellar.toYear : row.cellar.fromYear,
+                          value };
+        line.position = row.position;
+        line.past = drinkNow && row.cellar.pastWindow(year);
     }
+    model_->setLines(std::move(lines));
     // "Da bere ora" has an order of its own: the headings sort again when clicked.
     proxy_->sort(-1);
     grdCantina->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSortFilterProxyModel;
-class QStandardItemModel;
+class CellarTableModel;
 class QTableView;
 
 // The cellar of a whole catalogue: every wine with bottles on hand, sortable by any column
@@ -52,7 +52,7 @@ private:
     std::function<void(int)> openCard_;
     CellarOverview overview_;
     bool loaded_ = false;
-    QStandardItemModel* model_ {};
+    CellarTableModel* model_ {};
     QSortFilterProxyModel* proxy_ {};
 };
 
