@@ -295,13 +295,16 @@ void CellarLedger::add(const CellarEntry& entry)
             card.pricedBottles += entry.quantity;
             card.pricedCents += qint64(entry.quantity) * entry.priceCents;
         }
-        named.insert(entry.location);
+        if (keepNames)
+            named.insert(entry.location);
         break;
     case CellarEntry::Kind::Transfer:
         shift(entry.location, -entry.quantity);
         shift(entry.destination, entry.quantity);
-        named.insert(entry.location);
-        named.insert(entry.destination);
+        if (keepNames) {
+            named.insert(entry.location);
+            named.insert(entry.destination);
+        }
         break;
     case CellarEntry::Kind::Window:
         card.fromYear = entry.fromYear;

@@ -69,8 +69,10 @@ struct CellarLedger {
     void add(const CellarEntry& entry);
     // Locations ever written in the book, sorted, for the choices of a location field.
     QStringList locationsUsed() const;
-    // Every location the book names, with bottles now or not.
+    // Every location the book names, with bottles now or not; kept only when asked for (the
+    // overview of a whole cellar has no use for it).
     QSet<QString> named;
+    bool keepNames = true;
 };
 
 // The cellar book of a catalogue: a file of our own beside it ("Vini.vin" has "Vini.cantina"),

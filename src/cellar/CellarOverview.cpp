@@ -60,6 +60,7 @@ Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
         if (!bytes)
             return Failure { bytes.error() };
         CellarLedger ledger;
+        ledger.keepNames = false;
         for (const CellarEntry& entry : CellarBook::Parse(bytes.value()))
             ledger.add(entry);
         // Only the few fields the overview shows, and only of cards with bottles.
