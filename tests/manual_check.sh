@@ -21,7 +21,7 @@ for title in "Uno sguardo a Enovarex 3.0." "App Enovarex." "Esportazione Enovare
     fi
 done
 # The newer commands have their chapters.
-for chapter in "Leggere l'etichetta" "l'importazione CSV" "Il formato .xlsx."; do
+for chapter in "Leggere l'etichetta" "l'importazione CSV" "Il formato .xlsx." "La cantina: bottiglie, posizioni"; do
     if ! grep -qF "$chapter" <<<"$text"; then
         echo "capitolo assente nel manuale: $chapter"
         status=1
