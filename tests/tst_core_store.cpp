@@ -633,7 +633,9 @@ void TestStore::stoppedWaiterBlocksNobody()
     QVERIFY(waiter.waitForStarted());
     QTest::qWait(500); // now blocked on the lock
     QVERIFY(waiter.state() == QProcess::Running && waiter.bytesAvailable() == 0);
-    ::kill(pid_t(waiter.processId()), SIGSTOP);
+    // Only once it is really stopped may the holder go: a waiter not yet stopped would take
+    // the lock, and a copy frozen while holding it blocks everyone by rights.
+    QVERIFY2(StopProcess(waiter.processId()), "the waiting copy did not stop");
     holder.kill();
     QVERIFY(holder.waitForFinished());
 

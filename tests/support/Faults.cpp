@@ -138,6 +138,25 @@ ImmutableFile::~ImmutableFile()
     ::close(fd);
 }
 
+bool StopProcess(qint64 pid)
+{
+    if (pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return false;
+    // The state is the field after the command's name in parentheses: "T" once stopped.
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    for (int waited = 0; waited < 10'000; waited += 5) {
+        QFile file(stat);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray line = file.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            if (close >= 0 && close + 2 < line.size() && line[close + 2] == 'T')
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 bool LockedElsewhere(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
@@ -232,8 +251,8 @@ QString StoppedCopy::start(const QString& catalogue)
             return QStringLiteral("helper_hold never held the catalogue: ")
                 + QString::fromLocal8Bit(process_.readAllStandardError());
     }
-    if (::kill(pid_t(process_.processId()), SIGSTOP) != 0)
-        return QStringLiteral("SIGSTOP: ") + QString::fromLocal8Bit(std::strerror(errno));
+    if (!StopProcess(process_.processId()))
+        return QStringLiteral("SIGSTOP: the copy did not stop");
     stopped_ = true;
     return {};
 }

@@ -138,6 +138,11 @@ private:
             QFAIL(qPrintable(QStringLiteral("cannot provoke the fault: ") + (fault).why()));                           \
     } while (false)
 
+// Stops process `pid` with SIGSTOP and returns once the system shows it stopped (a signal is
+// taken when the process next runs, so a process blocked in a wait may still act on what
+// woke it first); false, after 10 s, when it never stops.
+bool StopProcess(qint64 pid);
+
 // True when some open of the catalogue file, in this process or another, holds a lock on
 // it: the file is still open in a command.
 bool LockedElsewhere(const QString& path);
