@@ -39,6 +39,9 @@ int OpenGrid(AppContext& context, TfrmVini& vini, std::unique_ptr<TfrmExpVini>& 
 {
     window = std::make_unique<TfrmExpVini>(context, vini);
     window->show();
+    // Filled off the interface thread: the grid is there once the window is no longer busy.
+    while (window->busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     window->grdRecords->viewport()->repaint();
     QCoreApplication::processEvents();
     return window->grdRecords->model()->rowCount();
@@ -87,7 +90,11 @@ int main(int argc, char** argv)
 
     const QString exported = ExportWorkbook::Path(folder);
     const QString copy = folder + QStringLiteral("copia.vin");
-    const auto exportFile = [&] { window->cmdEsporta->click(); };
+    const auto exportFile = [&] {
+        window->cmdEsporta->click();
+        while (window->busy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
     const auto copyFile = [&] { TimeCommandMs(QStringLiteral("cp"), { catalogue, copy }); };
     const PairTiming write = TimePairs(pairs, exportFile, copyFile);
     if (!QFileInfo(exported).isFile() || QFileInfo(exported).size() == 0) {

@@ -22,9 +22,9 @@
 #include "storage/ImportaCsv.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,6 +263,9 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     Press(vini.cmdTrova);
 
     OnDialog<TfrmExpVini>(context, book, QStringLiteral("esportazione"), [&book](TfrmExpVini& window) {
+        // The grid is filled off the interface thread: the figure shows it filled.
+        for (QDeadlineTimer deadline(60'000); window.busy() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         book.grab(QStringLiteral("finestra-esportazione.png"), &window,
                   { { 1, QStringLiteral("cmdEsporta") },
                     { 2, QStringLiteral("cmdEsportaXlsx") },

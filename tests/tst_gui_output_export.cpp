@@ -61,6 +61,12 @@ WineRecord Card(const QString& name, const QString& producer, const QString& col
 }
 
 // A card window whose open catalogue holds the given cards.
+// The catalogue read into the grid, or an export written: both run off the interface thread.
+void Settle(TfrmExpVini& window)
+{
+    QVERIFY2(QTest::qWaitFor([&window] { return !window.busy(); }, 120'000), "the window is still busy");
+}
+
 struct ExportFixture {
     TestFolder folder;
     TestContext context { folder.path() };
@@ -120,9 +126,13 @@ void ExpectUnreadableCatalogue(ExportFixture& f, TfrmExpVini& window)
     QVERIFY(WriteFileBytes(xlsxFile, "previous xlsx"));
     f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No << MsgAnswer::Yes << MsgAnswer::No;
     window.cmdEsporta->click();
+    Settle(window);
     window.cmdEsportaXlsx->click();
+    Settle(window);
     window.cmdEsportaClick(); // not even when asked directly
+    Settle(window);
     window.cmdEsportaXlsxClick();
+    Settle(window);
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
     QCOMPARE(ReadFileBytes(xlsxFile), QByteArray("previous xlsx"));
@@ -206,6 +216,7 @@ private Q_SLOTS:
         ExportFixture f(ThreeCards());
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         QCOMPARE(window.grdRecords->model()->rowCount(), 3);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(Cell(window, row, 0), QString::number(row + 1));
@@ -228,11 +239,13 @@ private Q_SLOTS:
         ExportFixture f;
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         QCOMPARE(window.grdRecords->model()->rowCount(), 0);
         QVERIFY(f.context.messages.isEmpty());
 
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         window.cmdEsporta->click();
+        Settle(window);
         const QByteArray file = ReadFileBytes(f.exportFile);
         QVERIFY(file.startsWith("<html xmlns:o="));
         QVERIFY(file.endsWith("Note</td></tr>" + kEnd));
@@ -261,6 +274,7 @@ private Q_SLOTS:
         }
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         ExpectUnreadableCatalogue(f, window);
     }
 
@@ -276,6 +290,12 @@ private Q_SLOTS:
         QElapsedTimer waited;
         waited.start();
         window.show();
+        // The wait for the lock runs off the interface thread: the window is up, painting,
+        // and its export commands wait.
+        QTest::qWait(300);
+        QVERIFY(window.busy());
+        QVERIFY(window.isVisible() && !window.cmdEsporta->isEnabled() && !window.cmdEsci->isEnabled());
+        Settle(window);
         QVERIFY(waited.elapsed() >= CatalogueStore::LockTimeout.count() - 1000);
         ExpectUnreadableCatalogue(f, window);
     }
@@ -285,8 +305,10 @@ private Q_SLOTS:
         ExportFixture f(ThreeCards());
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
         window.cmdEsporta->click();
+        Settle(window);
 
         QCOMPARE(f.context.messages.size(), 2);
         QCOMPARE(f.context.messages[0].text, kAskExport);
@@ -311,6 +333,7 @@ private Q_SLOTS:
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         QFile::remove(f.exportFile);
         window.cmdEsporta->click();
+        Settle(window);
         QCOMPARE(ReadFileBytes(f.exportFile), file);
         QCOMPARE(f.context.opened.size(), 1);
     }
@@ -321,8 +344,10 @@ private Q_SLOTS:
         WriteFileBytes(f.exportFile, "previous export");
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         f.context.confirmations << MsgAnswer::No;
         window.cmdEsporta->click();
+        Settle(window);
         QCOMPARE(f.context.messages.size(), 1);
         QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
         QVERIFY(f.context.opened.isEmpty());
@@ -358,9 +383,11 @@ private Q_SLOTS:
         }
         TfrmExpVini window(context, vini);
         window.show();
+        Settle(window);
         QCOMPARE(window.grdRecords->model()->rowCount(), 3);
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
+        Settle(window);
         QCOMPARE(context.messages.size(), 2);
         QCOMPARE(context.messages[1].text, ExportFailed(exportFile, fullDisk ? ENOSPC : EPERM));
         QCOMPARE(context.messages[1].kind, MsgKind::Plain);
@@ -380,9 +407,11 @@ private Q_SLOTS:
         vini.lblFile->setText(f.catalogue);
         TfrmExpVini window(context, vini);
         window.show();
+        Settle(window);
         QCOMPARE(window.grdRecords->model()->rowCount(), 3);
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
+        Settle(window);
         QCOMPARE(context.messages.size(), 2);
         QCOMPARE(context.messages[1].text,
                  ExportFailed(f.folder.file(QStringLiteral("blocker/Enovarex.xls")), ENOTDIR));
@@ -405,9 +434,11 @@ private Q_SLOTS:
         vini.lblFile->setText(catalogue);
         TfrmExpVini window(context, vini);
         window.show();
+        Settle(window);
         QCOMPARE(window.grdRecords->model()->rowCount(), 1000);
         context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         window.cmdEsporta->click();
+        Settle(window);
         const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
         const QByteArray previous = ReadFileBytes(exportFile);
         QVERIFY2(previous.size() > 2 * 1024 * 1024, "the export must be written in several pieces");
@@ -426,6 +457,7 @@ private Q_SLOTS:
             [&] { notFull = filler.fill(); });
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsporta->click();
+        Settle(window);
         QVERIFY2(striker.finish(), "the export ended before the disk could fill");
         QVERIFY2(notFull.isEmpty(), qPrintable(notFull));
 
@@ -443,6 +475,7 @@ private Q_SLOTS:
         {
             TfrmExpVini window(f.context, f.vini);
             window.show();
+            Settle(window);
             QTableView* grid = window.grdRecords;
             const QModelIndex colour = grid->model()->index(1, 11);
             grid->setCurrentIndex(colour);
@@ -470,6 +503,7 @@ private Q_SLOTS:
 
             f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
             window.cmdEsporta->click();
+            Settle(window);
             const QByteArray file = ReadFileBytes(f.exportFile);
             QVERIFY(file.contains(kCell + "Rosso ? nuovo</td>"));
             QVERIFY(!file.contains("Giallo paglierino"));
@@ -481,6 +515,7 @@ private Q_SLOTS:
         store.CloseCatalogue();
         TfrmExpVini reopened(f.context, f.vini);
         reopened.show();
+        Settle(reopened);
         QCOMPARE(Cell(reopened, 1, 11), QStringLiteral("Giallo paglierino"));
     }
 
@@ -504,6 +539,7 @@ private Q_SLOTS:
         ExportFixture f(ThreeCards());
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         // In the header, clear of every control the window had before.
         const QRect xlsx = window.cmdEsportaXlsx->geometry();
         QVERIFY(window.shpIntestazione->geometry().contains(xlsx));
@@ -518,6 +554,7 @@ private Q_SLOTS:
         const QString xlsxFile = f.folder.file(QStringLiteral("Enovarex.xlsx"));
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
         window.cmdEsportaXlsx->click();
+        Settle(window);
         QCOMPARE(f.context.messages.size(), 2);
         QCOMPARE(f.context.messages[0].text, kAskExport);
         QCOMPARE(f.context.messages[1].text, kAskOpen);
@@ -529,6 +566,7 @@ private Q_SLOTS:
         QFile::remove(xlsxFile);
         f.context.confirmations << MsgAnswer::No;
         window.cmdEsportaXlsx->click();
+        Settle(window);
         QVERIFY(!QFile::exists(xlsxFile));
     }
 
@@ -546,8 +584,10 @@ private Q_SLOTS:
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
         TfrmExpVini window(context, vini);
         window.show();
+        Settle(window);
         context.confirmations << MsgAnswer::Yes;
         window.cmdEsportaXlsx->click();
+        Settle(window);
         QCOMPARE(context.messages.size(), 2);
         // The spreadsheet library words the failure itself.
         const QString cause = QDir::toNativeSeparators(xlsxFile) + QStringLiteral(": ");
@@ -565,6 +605,7 @@ private Q_SLOTS:
         ExportFixture f(ThreeCards());
         TfrmExpVini window(f.context, f.vini);
         window.show();
+        Settle(window);
         auto* target = window.findChild<PictureButton*>(button);
         QVERIFY(target);
         const auto moveOver = [](QWidget* w) {

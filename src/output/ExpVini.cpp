@@ -1,5 +1,6 @@
 #include "output/ExpVini.h"
 
+#include "base/Job.h"
 #include "editor/CardSheet.h"
 #include "help/Guida.h"
 #include "output/ExportGridModel.h"
@@ -7,13 +8,14 @@
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
 #include "ui/FailureCause.h"
-#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
 #include <QAbstractItemDelegate>
+#include <QCursor>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -148,37 +150,74 @@ void TfrmExpVini::showEvent(QShowEvent* event)
     }
 }
 
+TfrmExpVini::~TfrmExpVini() = default;
+
+bool TfrmExpVini::busy() const
+{
+    return job_ && job_->running();
+}
+
+void TfrmExpVini::setWorking(bool working)
+{
+    // Nothing may change the grid, or start another export, while a job reads or writes it.
+    for (PictureButton* b : { cmdEsporta, cmdEsportaXlsx, cmdEsci })
+        b->setEnabled(!working && (b == cmdEsci || wholeCatalogue_));
+    grdRecords->setEditTriggers(working ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                        | QAbstractItemView::AnyKeyPressed);
+    if (working)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void TfrmExpVini::FillGrid()
 {
-    ExportTable table;
-    bool read = false;
-    {
-        WaitCursor busy;
+    // Read off the interface thread: the window paints and counts the cards meanwhile.
+    struct Reading {
+        ExportTable table;
+        bool read = false;
+    };
+    auto reading = std::make_shared<Reading>();
+    job_ = std::make_unique<Job>([reading, path = sheet_.cataloguePath()](JobControl& control) {
         CatalogueStore store;
         try {
-            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
-            table.setRowCount(store.CardCount());
-            store.ScanCards(ExportTable::Fields(), [&table](int, const WineRecord& record) {
-                table.appendCard(record);
-                return true;
+            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+            const int count = store.CardCount();
+            control.setTotal(count);
+            reading->table.setRowCount(count);
+            int done = 0;
+            store.ScanCards(ExportTable::Fields(), [&](int, const WineRecord& record) {
+                reading->table.appendCard(record);
+                if (++done % 4096 == 0)
+                    control.setDone(done);
+                return !control.cancelled();
             });
             store.CloseCatalogue();
-            read = true;
+            reading->read = !control.cancelled();
         } catch (const StoreError&) {
         }
-    } // the file is closed before any message
-    if (!read) {
-        // The rows read before the failure are not the catalogue: exported, they would
-        // replace the last good export with some of its cards, or none.
-        cmdEsporta->setEnabled(false);
-        cmdEsportaXlsx->setEnabled(false);
-        idleStatus_ = kNotRead;
+    }); // the file is closed before any message
+    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        if (total > 0)
+            panInfo->setText(QStringLiteral("Lettura dell'archivio: %1 di %2 schede...").arg(done).arg(total));
+    });
+    connect(job_.get(), &Job::finished, this, [this, reading] {
+        if (reading->read) {
+            model_->setTable(std::move(reading->table));
+            wholeCatalogue_ = true;
+        } else {
+            // The rows read before the failure are not the catalogue: exported, they would
+            // replace the last good export with some of its cards, or none.
+            idleStatus_ = kNotRead;
+        }
+        setWorking(false);
         panInfo->setText(idleStatus_);
-        context_.message(this, AccessErrorMessage, MsgKind::Error);
-        return;
-    }
-    model_->setTable(std::move(table));
-    wholeCatalogue_ = true;
+        if (!reading->read)
+            context_.message(this, AccessErrorMessage, MsgKind::Error);
+    });
+    setWorking(true);
+    job_->start();
 }
 
 void TfrmExpVini::CommitOpenEditor()
@@ -203,21 +242,27 @@ void TfrmExpVini::cmdEsportaXlsxClick()
 
 void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&))
 {
-    if (!wholeCatalogue_)
+    if (!wholeCatalogue_ || busy())
         return;
     if (context_.message(this, kAskExport, MsgKind::ConfirmationDefaultYes) == MsgAnswer::No)
         return;
     CommitOpenEditor();
-    const Status saved = [&] {
-        WaitCursor busy;
-        return save(path, model_->table());
-    }();
-    if (!saved) {
-        context_.message(this, kExportFailed + QStringLiteral("\n\r\n\r") + FailureCause(path, saved), MsgKind::Plain);
-        return;
-    }
-    if (context_.message(this, kAskOpen, MsgKind::ConfirmationDefaultYes) != MsgAnswer::No)
-        context_.shellOpen(QLatin1Char('"') + path + QLatin1Char('"'));
+    // Written off the interface thread; the grid cannot be edited meanwhile.
+    auto saved = std::make_shared<Status>();
+    const ExportTable& table = model_->table();
+    job_ = std::make_unique<Job>([saved, save, path, &table](JobControl&) { *saved = save(path, table); });
+    connect(job_.get(), &Job::finished, this, [this, saved, path] {
+        setWorking(false);
+        if (!*saved) {
+            context_.message(this, kExportFailed + QStringLiteral("\n\r\n\r") + FailureCause(path, *saved),
+                             MsgKind::Plain);
+            return;
+        }
+        if (context_.message(this, kAskOpen, MsgKind::ConfirmationDefaultYes) != MsgAnswer::No)
+            context_.shellOpen(QLatin1Char('"') + path + QLatin1Char('"'));
+    });
+    setWorking(true);
+    job_->start();
 }
 
 void TfrmExpVini::cmdGuidaClick()

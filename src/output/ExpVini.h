@@ -3,7 +3,10 @@
 #include "base/Result.h"
 #include "ui/FixedDialog.h"
 
+#include <memory>
+
 class AppContext;
+class Job;
 class ExportGridModel;
 class ExportTable;
 class GradientWidget;
@@ -19,6 +22,7 @@ class TfrmExpVini : public FixedDialog
     Q_OBJECT
 public:
     TfrmExpVini(AppContext& context, CardSheet& sheet);
+    ~TfrmExpVini() override;
 
     QLabel* lblMemory = nullptr;
     QWidget* panContainer = nullptr;
@@ -32,6 +36,9 @@ public:
     QLabel* panInfo = nullptr;
 
     ExportGridModel* model() const { return model_; }
+    // True while the catalogue is read into the grid or an export is written, off the
+    // interface thread; the commands wait meanwhile.
+    bool busy() const;
 
     void cmdEsportaClick();
     void cmdEsportaXlsxClick();
@@ -48,10 +55,13 @@ private:
     // Asks, writes the grid with `save` to `path`, reports, offers to open the file.
     void exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&));
 
+    void setWorking(bool working);
+
     AppContext& context_;
     CardSheet& sheet_;
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
+    std::unique_ptr<Job> job_;
     // The grid holds every card of the catalogue: only then may it be exported.
     bool wholeCatalogue_ = false;
     // What the status bar shows when no command's hint is up.
