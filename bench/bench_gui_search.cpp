@@ -99,6 +99,9 @@ std::unique_ptr<TfrmTrovaVini> OpenSearch(AppContext& context, TfrmVini& vini, c
 int ClickCerca(TfrmTrovaVini& window)
 {
     window.btnCerca->click();
+    // The hits are collected off the interface thread; the list is there once it is done.
+    while (window.busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     window.lstRecords->viewport()->repaint();
     QCoreApplication::processEvents();
     return int(window.hits().size());

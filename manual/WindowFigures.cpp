@@ -248,6 +248,9 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
         book.grab(QStringLiteral("finestra-ricerca-filtri.png"), &window,
                   { { 1, QStringLiteral("txtRegione"), Place::Right }, { 2, QStringLiteral("btnCerca") } });
         Press(window.btnCerca);
+        // The catalogue is read off the interface thread.
+        for (QDeadlineTimer deadline(60'000); window.busy() && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Settle();
         Expect(book, window.hitLines().size() == 2, QStringLiteral("due schede trovate"));
         window.txtTrova->setText(QStringLiteral("Sorì"));

@@ -109,6 +109,8 @@ int InkHeight(QWidget& widget)
 void search(TfrmTrovaVini& dialog)
 {
     QTest::mouseClick(dialog.btnCerca, Qt::LeftButton);
+    // The catalogue is read off the interface thread.
+    QVERIFY2(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 60'000), "the search did not end");
 }
 
 void doubleClickRow(TfrmTrovaVini& dialog, int row)
@@ -376,6 +378,7 @@ void TestGuiSearch::waitingTextAtPress()
         cursorsWhileFilling.append(cursor ? cursor->shape() : Qt::ArrowCursor);
     });
     QTest::mouseRelease(dialog->btnCerca, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&dialog] { return !dialog->busy(); }, 60'000));
     QVERIFY(dialog->panContainer->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
     QVERIFY(!cursorsWhileFilling.isEmpty());

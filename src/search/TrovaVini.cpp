@@ -1,14 +1,16 @@
 #include "search/TrovaVini.h"
 
+#include "base/Job.h"
 #include "editor/CardSheet.h"
 #include "search/HitLine.h"
 #include "search/HitList.h"
 #include "search/SummaryPrinter.h"
 #include "storage/CatalogueStore.h"
 #include "ui/AppContext.h"
-#include "ui/WaitCursor.h"
 #include "ui/Widgets.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -121,7 +123,14 @@ TfrmTrovaVini::TfrmTrovaVini(AppContext& context, CardSheet& sheet)
     lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
-TfrmTrovaVini::~TfrmTrovaVini() = default;
+TfrmTrovaVini::~TfrmTrovaVini()
+{
+    // A search still running is waited for; the cursor it put up goes with it.
+    if (busy()) {
+        job_.reset();
+        QGuiApplication::restoreOverrideCursor();
+    }
+}
 
 void TfrmTrovaVini::buildFilterPanel()
 {
@@ -322,8 +331,15 @@ void TfrmTrovaVini::done(int result)
     QDialog::done(result);
 }
 
+bool TfrmTrovaVini::busy() const
+{
+    return job_ && job_->running();
+}
+
 void TfrmTrovaVini::btnCercaClick()
 {
+    if (busy())
+        return;
     lblAttendere->show();
     std::array<QString, SearchFilterCount> texts;
     for (int i = 0; i < SearchFilterCount; ++i)
@@ -331,42 +347,54 @@ void TfrmTrovaVini::btnCercaClick()
     const CardFilter filter(texts);
     lblConta->setText(QString::number(filter.required()));
 
-    HitLines found;
-    bool failed = false;
-    bool listEmptied = false;
-    {
-        WaitCursor busy;
+    // The catalogue is read and the hits sorted off the interface thread: the window paints
+    // meanwhile, and a wait for another copy's lock does not freeze it.
+    struct Search {
+        HitLines found;
+        bool failed = false;
+        bool listEmptied = false;
+    };
+    auto search = std::make_shared<Search>();
+    job_ = std::make_unique<Job>([search, filter, path = sheet_.cataloguePath()](JobControl&) {
         CatalogueStore store;
         try {
-            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
-            hits_->clear();
-            listEmptied = true;
-            CollectHits(store, filter, found);
+            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+            search->listEmptied = true;
+            CollectHits(store, filter, search->found);
             store.CloseCatalogue();
         } catch (const StoreError&) {
-            failed = true;
+            search->failed = true;
         }
-        if (listEmptied) {
-            // The list keeps the hits found before a failure.
-            found.sort();
-            hits_->setHits(std::move(found));
+        // The list keeps the hits found before a failure.
+        if (search->listEmptied)
+            search->found.sort();
+    });
+    connect(job_.get(), &Job::finished, this, [this, search] {
+        if (search->listEmptied)
+            hits_->setHits(std::move(search->found));
+        QGuiApplication::restoreOverrideCursor();
+        btnCerca->setEnabled(true);
+        btnAnnulla->setEnabled(true);
+        if (search->failed) {
+            context_.message(this, AccessErrorMessage, MsgKind::Plain);
+            return;
         }
-    }
-    if (failed) {
-        context_.message(this, AccessErrorMessage, MsgKind::Plain);
-        return;
-    }
-
-    lstRecords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lstRecords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(hits_->rowCount())
-                        + QStringLiteral(" schede."));
-    lblTrovate->adjustSize();
-    panContainer->show();
-    panAvvio->hide();
-    lblAttendere->hide();
-    txtTrova->clear();
-    txtTrova->setFocus(Qt::OtherFocusReason);
+        lstRecords->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        lstRecords->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        lblTrovate->setText(QStringLiteral("Il presente riepilogo contiene ") + QString::number(hits_->rowCount())
+                            + QStringLiteral(" schede."));
+        lblTrovate->adjustSize();
+        panContainer->show();
+        panAvvio->hide();
+        lblAttendere->hide();
+        txtTrova->clear();
+        txtTrova->setFocus(Qt::OtherFocusReason);
+    });
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // Nothing else may start, or close the window, until the search has ended.
+    btnCerca->setEnabled(false);
+    btnAnnulla->setEnabled(false);
+    job_->start();
 }
 
 void TfrmTrovaVini::btnTrovaClick()

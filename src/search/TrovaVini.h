@@ -3,6 +3,7 @@
 #include "ui/FixedDialog.h"
 
 #include <array>
+#include <memory>
 
 class AppContext;
 class GradientWidget;
@@ -16,6 +17,8 @@ class CardSheet;
 
 // Searches the open catalogue with up to ten field filters, lists the hits, finds a text
 // in the list, loads a hit into the card window and prints the list.
+class Job;
+
 class TfrmTrovaVini : public FixedDialog
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     // The hits in list order, and their lines.
     const HitLines& hits() const;
     QList<QString> hitLines() const;
+    // True while a search reads the catalogue, off the interface thread.
+    bool busy() const;
     QString lastFindText() const { return lastFindText_; }
     // Row of the selected hit, or -1.
     int selectedRow() const;
@@ -68,5 +73,6 @@ private:
     AppContext& context_;
     CardSheet& sheet_;
     HitListModel* hits_ = nullptr;
+    std::unique_ptr<Job> job_;
     QString lastFindText_;
 };
