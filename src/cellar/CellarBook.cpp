@@ -2,6 +2,7 @@
 
 #include "base/PlatformFile.h"
 #include "base/Text.h"
+#include "storage/CatalogueFiles.h"
 #include "storage/CatalogueStore.h"
 
 #include <QFileInfo>
@@ -329,10 +330,7 @@ namespace CellarBook
 
 QString PathFor(const QString& cataloguePath)
 {
-    // "Vini.vin" has "Vini.cantina"; "Vini.VIN", a different file where case counts, has its own.
-    if (cataloguePath.endsWith(QLatin1String(".vin")))
-        return cataloguePath.chopped(4) + QStringLiteral(".cantina");
-    return cataloguePath + QStringLiteral(".cantina");
+    return CatalogueFiles::CellarBookPath(cataloguePath);
 }
 
 QByteArray Encode(const CellarEntry& e)
@@ -543,14 +541,6 @@ Status Append(const QString& cataloguePath, const CellarEntry& entry)
     } catch (const StoreError& error) {
         return Described(error);
     }
-}
-
-Status Remove(const QString& cataloguePath)
-{
-    const QString path = PathFor(cataloguePath);
-    if (!Exists(path))
-        return {};
-    return NativeFile::Remove(path);
 }
 
 Result<qint64> ParsePrice(const QString& text)

@@ -103,9 +103,6 @@ Status Append(const QString& cataloguePath, const CellarEntry& entry);
 // Checks `entry` against what the book holds now: the reason it cannot be written, if any.
 Status Check(const CellarLedger& ledger, const CellarEntry& entry, int cardCount);
 
-// Removes the book of a catalogue, if it has one.
-Status Remove(const QString& cataloguePath);
-
 // A price typed by the user ("12,50", "12.5", "€ 12") in cents; -1 when empty; a failure when unreadable.
 Result<qint64> ParsePrice(const QString& text);
 // "12,50".

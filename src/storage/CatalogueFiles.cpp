@@ -2,7 +2,6 @@
 
 #include "base/PlatformFile.h"
 #include "base/Text.h"
-#include "cellar/CellarBook.h"
 #include "storage/AppendJournal.h"
 
 #include <QDir>
@@ -49,18 +48,27 @@ QString PathOf(const QString& folder, const QString& fileName)
     return QDir::toNativeSeparators(QDir(folder).filePath(fileName));
 }
 
+QString CellarBookPath(const QString& cataloguePath)
+{
+    if (cataloguePath.endsWith(QLatin1String(".vin")))
+        return cataloguePath.chopped(4) + QStringLiteral(".cantina");
+    return cataloguePath + QStringLiteral(".cantina");
+}
+
 Status Remove(const QString& path)
 {
     if (Status removed = NativeFile::Remove(path); !removed)
         return removed;
-    // A roll-back journal belongs to the file just removed, never to a new one of that name.
-    const QString journal = AppendJournal::PathFor(path);
-    if (QFileInfo::exists(journal)) {
-        if (Status removed = NativeFile::Remove(journal); !removed)
+    // They belong to the file just removed, never to a new one of that name: a new catalogue
+    // starts with no journal to apply and an empty cellar.
+    for (const QString& companion : { AppendJournal::PathFor(path), CellarBookPath(path) }) {
+        const QFileInfo info(companion);
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (Status removed = NativeFile::Remove(companion); !removed)
             return removed;
     }
-    // So does the cellar book: a new catalogue of that name starts with an empty cellar.
-    return CellarBook::Remove(path);
+    return {};
 }
 
 } // namespace CatalogueFiles

@@ -22,7 +22,12 @@ QStringList List(const QString& folder);
 // The full path of a catalogue file listed in `folder` (its name with its extension).
 QString PathOf(const QString& folder, const QString& fileName);
 
-// Deletes `path`, and the roll-back journal of an append to it if one was left.
+// The cellar book kept beside a catalogue: "Vini.vin" has "Vini.cantina"; "Vini.VIN", a
+// different file where case counts, has its own.
+QString CellarBookPath(const QString& cataloguePath);
+
+// Deletes `path`, and the files of our own beside it: the roll-back journal of an append to
+// it if one was left, and its cellar book.
 Status Remove(const QString& path);
 
 // Orders two names as the catalogue list does.
