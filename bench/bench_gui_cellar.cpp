@@ -83,13 +83,16 @@ int main(int argc, char** argv)
     QuietAppContext context(folder);
     std::unique_ptr<TfrmRiepilogoCantina> window;
     int rows = 0;
+    // From asking for the window to its first turn of the event loop.
+    const auto openWindow = [&] {
+        window = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"), nullptr);
+        window->show();
+        QCoreApplication::processEvents();
+    };
     const PairTiming open = TimePairs(
         pairs, [&] { window.reset(); },
         [&] {
-            window
-                = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"), nullptr);
-            window->show();
-            QCoreApplication::processEvents();
+            openWindow();
             auto* table = window->findChild<QTableView*>();
             if (table) {
                 table->viewport()->repaint();
@@ -109,13 +112,7 @@ int main(int argc, char** argv)
     // The same against the program's own reading of the book (read, checked and parsed), and
     // what of the time the overview's data takes without the window.
     const PairTiming againstLoad = TimePairs(
-        pairs, [&] { window.reset(); },
-        [&] {
-            window
-                = std::make_unique<TfrmRiepilogoCantina>(context, nullptr, catalogue, QStringLiteral("Bench"), nullptr);
-            window->show();
-            QCoreApplication::processEvents();
-        },
+        pairs, [&] { window.reset(); }, openWindow,
         [&] {
             if (!CellarBook::Load(catalogue))
                 std::fprintf(stderr, "the book could not be read\n");

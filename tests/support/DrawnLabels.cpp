@@ -136,6 +136,26 @@ QString Decimal(int tenths, QChar separator)
     return text;
 }
 
+// The look of one label: its seed, paper and inks, and the families of its body text, its
+// large lines and its small print, drawn in this order from `random`.
+struct Fonts {
+    QString family;
+    QString display;
+    QString small;
+};
+Fonts PickLook(QRandomGenerator& random, DrawnLabel& label)
+{
+    label.seed = random.generate();
+    Fonts fonts;
+    fonts.family = QString::fromLatin1(Pick(random, kFamilies));
+    fonts.display = QString::fromLatin1(Pick(random, kFamilies));
+    fonts.small = random.bounded(3) == 0 ? QString::fromLatin1(Pick(random, kFamilies)) : fonts.family;
+    label.paper = Pick(random, kPapers);
+    label.ink = Pick(random, kInks);
+    label.accent = Pick(random, kAccents);
+    return fonts;
+}
+
 } // namespace
 
 QList<DrawnLabel> MakeDrawnLabels(int count, quint32 seed)
@@ -144,13 +164,7 @@ QList<DrawnLabel> MakeDrawnLabels(int count, quint32 seed)
     QRandomGenerator random(seed);
     for (int i = 0; i < count; ++i) {
         DrawnLabel label;
-        label.seed = random.generate();
-        const QString family = QString::fromLatin1(Pick(random, kFamilies));
-        const QString display = QString::fromLatin1(Pick(random, kFamilies));
-        const QString small = random.bounded(3) == 0 ? QString::fromLatin1(Pick(random, kFamilies)) : family;
-        label.paper = Pick(random, kPapers);
-        label.ink = Pick(random, kInks);
-        label.accent = Pick(random, kAccents);
+        const auto [family, display, small] = PickLook(random, label);
         if (random.bounded(10) == 0) {
             // Light print on a dark label.
             static const QColor darkPapers[] = { QColor(0x1A1A1A), QColor(0x3B0A14), QColor(0x14213D) };
@@ -694,13 +708,7 @@ QString Utf8(const char* text)
 DrawnLabel MakeForeignLabel(const Foreign& country, QRandomGenerator& random)
 {
     DrawnLabel label;
-    label.seed = random.generate();
-    const QString family = QString::fromLatin1(Pick(random, kFamilies));
-    const QString display = QString::fromLatin1(Pick(random, kFamilies));
-    const QString small = random.bounded(3) == 0 ? QString::fromLatin1(Pick(random, kFamilies)) : family;
-    label.paper = Pick(random, kPapers);
-    label.ink = Pick(random, kInks);
-    label.accent = Pick(random, kAccents);
+    const auto [family, display, small] = PickLook(random, label);
     label.frame = random.bounded(2) == 0;
 
     const QStringList denomination = Utf8(PickOf(random, country.denominations)).split(QLatin1Char('|'));
