@@ -9,6 +9,7 @@ packages=(
     libsodium-dev libxlsxwriter-dev zlib1g-dev
     fonts-liberation2 fonts-dejavu fontconfig
     libtesseract-dev tesseract-ocr-ita tesseract-ocr-eng
+    tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-deu tesseract-ocr-por
 )
 # Tests and benchmarks alike: the X server the windows run in, more typefaces for the drawn
 # labels, and the tesseract command the label benchmark compares with.
@@ -17,6 +18,8 @@ if [ "${1:-}" = "--tests" ]; then
     packages+=("${windows_and_labels[@]}" poppler-utils openbox x11-utils x11-xkb-utils xdotool wmctrl)
     # The spreadsheet program the tests read the .xlsx export with.
     packages+=(libreoffice-calc-nogui)
+    # The Windows cross compiler that checks the sources type-check against the Windows API.
+    packages+=(g++-mingw-w64-x86-64)
 fi
 if [ "${1:-}" = "--bench" ]; then
     # Baselines (SQLite) and the profilers that find where time and memory go.
