@@ -7,9 +7,10 @@
 #include <functional>
 #include <vector>
 
-// The operating system's file calls, in one place. PlatformFile_posix.cpp holds them for
-// Linux and the other POSIX systems, PlatformFile_win.cpp the same for Windows; the build
-// picks one. Every failure carries the system's description, prefixed with the path.
+// The operating system's file calls, in one place. PlatformFile_linux.cpp holds them for
+// Linux (it needs open file description locks and timers that signal one thread),
+// PlatformFile_win.cpp the same for Windows; the build picks one. Every failure carries the
+// system's description, prefixed with the path.
 class NativeFile
 {
 public:

@@ -1,4 +1,4 @@
-// The Windows twin of PlatformFile_posix.cpp: the same operations on Win32 handles.
+// The Windows twin of PlatformFile_linux.cpp: the same operations on Win32 handles.
 #include "base/PlatformFile.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ std::wstring nativePath(const QString& path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-// See PlatformFile_posix.cpp: every byte a catalogue can have.
+// See PlatformFile_linux.cpp: every byte a catalogue can have.
 constexpr ULONGLONG kCatalogueRange = ULONGLONG(1) << 62;
 
 OVERLAPPED at(ULONGLONG offset, HANDLE event = nullptr)

@@ -331,12 +331,7 @@ Status NativeFile::sync()
 
 void NativeFile::startWriteback(qint64 offset, qint64 size)
 {
-#ifdef __linux__
     ::sync_file_range(handle_, off_t(offset), off_t(size), SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(offset);
-    Q_UNUSED(size);
-#endif
 }
 
 Status NativeFile::close()
