@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -103,4 +104,39 @@ void ReportTiming(const QString& what, const PairTiming& timing, const QString& 
     Report(what + QStringLiteral(" / ") + baseline, timing.ratio, QStringLiteral("x"), goal);
     std::printf("%-58s (medians: %.1f ms against %.1f ms)\n", "", timing.workMs, timing.baselineMs);
     std::fflush(stdout);
+}
+
+StallMeter::StallMeter()
+{
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    });
+}
+
+void StallMeter::start()
+{
+    clock_.start();
+    last_ = 0;
+    longest_ = 0;
+    timer_.start();
+}
+
+double StallMeter::stop()
+{
+    timer_.stop();
+    longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+    return double(longest_) / 1e6;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
 }

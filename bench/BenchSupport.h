@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -37,3 +39,22 @@ void ResetPeakResident();
 // says whether the figure must stay at or under the goal, or reach it.
 void Report(const QString& what, double figure, const QString& unit, double goal, bool atMost = true);
 void ReportTiming(const QString& what, const PairTiming& timing, const QString& baseline, double goal);
+
+// The longest time between two turns of the interface thread's event loop while it runs: how
+// long the windows could neither repaint nor hear a click.
+class StallMeter
+{
+public:
+    StallMeter();
+    void start();
+    double stop(); // milliseconds
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Turns the event loop until `done` says so, or `ms` have passed; what `done` says last.
+bool WaitFor(const std::function<bool()>& done, int ms = 600'000);

@@ -40,49 +40,6 @@ public:
     }
 };
 
-// The longest time between two turns of the interface thread's event loop while it runs.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    double stop()
-    {
-        timer_.stop();
-        longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
-        return longest_ / 1e6;
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-bool WaitFor(const std::function<bool()>& done, int ms = 600'000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 QByteArray Hash(const QString& path)
 {
     QFile file(path);

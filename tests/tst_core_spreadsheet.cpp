@@ -3,6 +3,7 @@
 // conversion, read back by the CSV import, gives back every card.
 #include "Faults.h"
 #include "Fixtures.h"
+#include "base/Job.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
 #include "output/ZipReader.h"
@@ -199,6 +200,7 @@ private Q_SLOTS:
     void fullDiskKeepsTheOldFile();
     void readOnlyFolderKeepsTheOldFile();
     void moreCardsThanASheetHolds();
+    void cancelledExportKeepsTheOldFile();
 
 private:
     Calc calc_;
@@ -415,6 +417,37 @@ void TestSpreadsheet::moreCardsThanASheetHolds()
     QVERIFY(!saved.ok());
     QVERIFY2(saved.error().contains(QStringLiteral("al massimo 1048575 schede")), qPrintable(saved.error()));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestSpreadsheet::cancelledExportKeepsTheOldFile()
+{
+    // Stopped, either export leaves the last one byte for byte and no scratch file behind.
+    using Save = Status (*)(const QString&, const ExportTable&, JobControl*);
+    const struct {
+        const char* name;
+        Save save;
+    } writers[] = { { "Enovarex.xls", &ExportWorkbook::Save }, { "Enovarex.xlsx", &XlsxWorkbook::Save } };
+    QList<WineRecord> cards;
+    for (int i = 0; i < 3000; ++i)
+        cards << CardOf(QStringLiteral("vino %1").arg(i));
+    const ExportTable table = TableOf(cards);
+    for (const auto& writer : writers) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(writer.name));
+        QVERIFY(writer.save(path, TableOf({ CardOf(QStringLiteral("vecchio")) }), nullptr).ok());
+        const QByteArray old = ReadFileBytes(path);
+        JobControl control;
+        control.cancel();
+        const Status saved = writer.save(path, table, &control);
+        QCOMPARE(saved.error(), ExportWorkbook::CancelledText());
+        QCOMPARE(ReadFileBytes(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QString::fromLatin1(writer.name) });
+        // Not cancelled, the same control's counts reach the whole table.
+        JobControl counted;
+        QVERIFY(writer.save(path, table, &counted).ok());
+        QCOMPARE(counted.total(), qint64(3000));
+        QVERIFY(ReadFileBytes(path) != old);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)

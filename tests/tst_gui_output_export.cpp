@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTableView>
 #include <cerrno>
 #include <cstring>
@@ -298,6 +299,32 @@ private Q_SLOTS:
         Settle(window);
         QVERIFY(waited.elapsed() >= CatalogueStore::LockTimeout.count() - 1000);
         ExpectUnreadableCatalogue(f, window);
+    }
+
+    void annullaWhileTheGridFillsClosesTheWindow()
+    {
+        // Another copy holds the catalogue: the grid waits for it, the exports wait for the
+        // grid, and Annulla closes the window without a word, the catalogue untouched.
+        ExportFixture f(ThreeCards());
+        QVERIFY(WriteFileBytes(f.exportFile, "previous export"));
+        const QByteArray before = ReadFileBytes(f.catalogue);
+        CatalogueStore holder;
+        holder.OpenCatalogue(f.catalogue);
+        TfrmExpVini window(f.context, f.vini);
+        window.show();
+        QVERIFY(window.busy());
+        QVERIFY(window.btnAnnulla->isVisible());
+        QVERIFY(!window.cmdEsporta->isEnabled() && !window.cmdEsportaXlsx->isEnabled());
+        window.cmdEsportaClick(); // a second command cannot start meanwhile
+        // Annulla answers at once, though the wait for the lock goes on.
+        QTest::mouseClick(window.btnAnnulla, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !window.isVisible(); }, 1000));
+        QVERIFY(!window.busy());
+        holder.CloseCatalogue();
+        QCOMPARE(window.result(), int(QDialog::Rejected));
+        QVERIFY(f.context.messages.isEmpty());
+        QCOMPARE(ReadFileBytes(f.catalogue), before);
+        QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
     }
 
     void exportWritesTheGridAndOpensIt()

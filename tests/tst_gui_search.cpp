@@ -119,6 +119,8 @@ void doubleClickRow(TfrmTrovaVini& dialog, int row)
     const QRect item = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    // The card is read off the interface thread.
+    QVERIFY2(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 60'000), "opening the hit did not end");
 }
 
 } // namespace
@@ -133,6 +135,7 @@ private Q_SLOTS:
     void searchListsHits_data();
     void searchListsHits();
     void waitingTextAtPress();
+    void annullaStopsASearchAndChangesNothing();
     void missingCatalogueIsCreatedEmpty();
     void failingSearch_data();
     void failingSearch();
@@ -359,6 +362,47 @@ void TestGuiSearch::searchListsHits()
     // Items are wider than the list, so the end of a long line can be scrolled into view.
     QCOMPARE(dialog->lstRecords->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width(), 1600);
     QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::annullaStopsASearchAndChangesNothing()
+{
+    // Another copy holds the catalogue: the search waits for it off the interface thread, with
+    // Cerca disabled and Chiudi turned into Annulla. Stopped, it leaves the window as it was.
+    // A frozen copy's lock would keep the search waiting; Annulla does not wait for it.
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")), card(QStringLiteral("Soave"), QStringLiteral("Verdi")) });
+    const QByteArray before = ReadFileBytes(f.catalogue);
+    auto dialog = f.open();
+    dialog->txtNome->setText(QStringLiteral("Barolo"));
+    {
+        CatalogueStore holder;
+        holder.OpenCatalogue(f.catalogue);
+        QTest::mouseClick(dialog->btnCerca, Qt::LeftButton);
+        QVERIFY(dialog->busy());
+        QVERIFY(!dialog->btnCerca->isEnabled());
+        QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Annulla"));
+        // A second search cannot start while this one runs.
+        QTest::mouseClick(dialog->btnCerca, Qt::LeftButton);
+        // Annulla answers at once, though the wait for the lock goes on.
+        QTest::mouseClick(dialog->btnAnnulla, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->busy(); }, 1000));
+        QVERIFY(dialog->isVisible());
+        holder.CloseCatalogue();
+    }
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->panAvvio->isVisible());
+    QVERIFY(!dialog->panContainer->isVisible());
+    QVERIFY(!dialog->lblAttendere->isVisible());
+    QCOMPARE(dialog->hits().size(), qsizetype(0));
+    QCOMPARE(dialog->txtNome->text(), QStringLiteral("Barolo"));
+    QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Chiudi"));
+    QVERIFY(dialog->btnCerca->isEnabled());
+    QVERIFY(f.context.messages.isEmpty());
+    QCOMPARE(ReadFileBytes(f.catalogue), before);
+
+    // Searched again, it finds what it should.
+    search(*dialog);
+    QCOMPARE(dialog->hits().size(), qsizetype(1));
 }
 
 void TestGuiSearch::waitingTextAtPress()

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <cerrno>
@@ -902,25 +903,33 @@ private Q_SLOTS:
     void waitForAnotherCopyShowsTheWaitCursor()
     {
         // Another copy of the program holds the catalogue for a while: Save waits its turn,
-        // with the wait cursor, and then saves.
+        // with the wait cursor, and then saves. The window is not frozen meanwhile: it goes on
+        // handling events, while what the user types is held back.
         writeCatalogue(1);
         ShowWaitCursorDuringLockWaits();
         CatalogueStore holder;
         holder.OpenCatalogue(cataloguePath);
-        std::atomic<int> cursorWhileWaiting { -1 };
-        std::thread other([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(900));
-            // The interface thread is blocked on the lock: its cursor holds still to be read.
-            const QCursor* cursor = QGuiApplication::overrideCursor();
-            cursorWhileWaiting = cursor ? cursor->shape() : Qt::ArrowCursor;
-            holder.CloseCatalogue();
+        int cursorWhileWaiting = -1;
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (++ticks == 20) {
+                const QCursor* cursor = QGuiApplication::overrideCursor();
+                cursorWhileWaiting = cursor ? cursor->shape() : Qt::ArrowCursor;
+                QTest::keyClicks(vini->txtNome, QStringLiteral("XYZ"));
+                holder.CloseCatalogue();
+            }
         });
+        ticker.start();
         vini->txtNome->setText(QStringLiteral("Barolo"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
         click("cmdSalva");
-        other.join();
+        ticker.stop();
         CatalogueStore::SetLockWaitObserver(nullptr);
-        QCOMPARE(cursorWhileWaiting.load(), int(Qt::WaitCursor));
+        QVERIFY2(ticks >= 20, "the window stopped handling events while Save waited");
+        QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
+        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
         QCOMPARE(vini->lblPosizione->text(), QStringLiteral("2"));

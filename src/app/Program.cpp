@@ -12,15 +12,23 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMetaObject>
 #include <QTranslator>
 
 void ShowWaitCursorDuringLockWaits()
 {
+    // Lock waits happen off the interface thread as well; the cursor is only ever changed on
+    // it, in the order the waits began and ended.
     CatalogueStore::SetLockWaitObserver([](bool waiting) {
-        if (waiting)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
+        QMetaObject::invokeMethod(
+            qApp,
+            [waiting] {
+                if (waiting)
+                    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                else
+                    QGuiApplication::restoreOverrideCursor();
+            },
+            Qt::AutoConnection);
     });
 }
 

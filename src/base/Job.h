@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 // What a long piece of work and whoever waits for it share: how far it got, and whether it
@@ -33,13 +35,18 @@ class Job : public QObject
     Q_OBJECT
 public:
     explicit Job(std::function<void(JobControl& control)> work, QObject* parent = nullptr);
-    ~Job() override; // asks the work to stop and waits for it: it never outlives its owner
+    // Asks the work to stop and waits for it: it never outlives its owner, unless abandoned.
+    ~Job() override;
 
     void start();
     // Asks the work to stop; finished() still comes, once it has.
     void cancel();
+    // Asks the work to stop and goes on without it: finished() comes at once, and the work,
+    // which may be stuck in a wait it cannot leave (another copy's lock), ends on its own
+    // later, unseen. Only for work that captured nothing of its owner but shared results.
+    void abandon();
     bool running() const { return running_; }
-    const JobControl& control() const { return control_; }
+    const JobControl& control() const { return shared_->control; }
 
 Q_SIGNALS:
     // From time to time while the work runs.
@@ -47,10 +54,18 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // What the work's thread shares with the Job; it lives as long as either.
+    struct Shared {
+        JobControl control;
+        std::mutex mutex;
+        Job* owner = nullptr; // cleared when the Job goes or gives the work up
+    };
+
     void join();
+    void end();
 
     std::function<void(JobControl&)> work_;
-    JobControl control_;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
     QTimer ticker_;
     bool running_ = false;

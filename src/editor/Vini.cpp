@@ -13,6 +13,7 @@
 #include "ui/AppContext.h"
 #include "ui/FailureCause.h"
 #include "ui/FileChoices.h"
+#include "ui/OffThread.h"
 #include "ui/Widgets.h"
 
 #include <QCloseEvent>
@@ -605,20 +606,23 @@ TfrmVini::Move TfrmVini::moveTo(const std::function<Result<Target>(int count)>& 
     WineRecord record;
     Target target { Target::StayHere };
     bool failed = false;
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Read);
-        const Result<Target> chosen = choose(store.CardCount());
-        failed = !chosen;
-        if (chosen)
-            target = chosen.value();
-        // Any position, even one outside the catalogue, is read: the store refuses it.
-        if (!failed && target.kind == Target::Card)
-            record = store.ReadCard(target.position);
-        store.CloseCatalogue();
-    } catch (const StoreError&) {
-        failed = true;
-    }
+    // Off the interface thread: a wait for another copy's lock does not freeze the window.
+    RunWithoutFreezing([&, path = cataloguePath()] {
+        try {
+            CatalogueStore store;
+            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+            const Result<Target> chosen = choose(store.CardCount());
+            failed = !chosen;
+            if (chosen)
+                target = chosen.value();
+            // Any position, even one outside the catalogue, is read: the store refuses it.
+            if (!failed && target.kind == Target::Card)
+                record = store.ReadCard(target.position);
+            store.CloseCatalogue();
+        } catch (const StoreError&) {
+            failed = true;
+        }
+    });
     // The store is closed by now, before any message.
     if (failed) {
         accessFailed();
@@ -657,9 +661,9 @@ void TfrmVini::cmdUltimoClick()
 
 void TfrmVini::cmdAvantiClick()
 {
-    const auto next = [this](int count) -> Result<Target> {
+    const auto next = [at = position()](int count) -> Result<Target> {
         // A new card stands before card 1.
-        const Result<int> current = position().isEmpty() ? Result<int>(0) : parsePosition(position());
+        const Result<int> current = at.isEmpty() ? Result<int>(0) : parsePosition(at);
         if (!current)
             return Failure { current.error() };
         if (count == 0)
@@ -676,14 +680,14 @@ void TfrmVini::cmdAvantiClick()
 
 void TfrmVini::cmdIndietroClick()
 {
-    const auto previous = [this](int count) -> Result<Target> {
-        if (position() == QLatin1String("1"))
+    const auto previous = [at = position()](int count) -> Result<Target> {
+        if (at == QLatin1String("1"))
             return Target { Target::StayHere };
         if (count == 0)
             return Target { Target::NoCards };
-        if (position().isEmpty())
+        if (at.isEmpty())
             return Target { Target::Card, 1 };
-        const Result<int> current = parsePosition(position());
+        const Result<int> current = parsePosition(at);
         if (!current)
             return Failure { current.error() };
         return Target { Target::Card, current.value() - 1 };
@@ -714,19 +718,22 @@ void TfrmVini::cmdSalvaClick()
     const Result<int> shown = stored ? parsePosition(position()) : Result<int>(0);
     int saved = 0;
     bool failed = !shown;
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(cataloguePath(), CatalogueStore::Access::Write);
-        if (!failed && stored) {
-            store.WriteCard(shown.value(), CollectCard());
-            saved = shown.value();
-        } else if (!failed) {
-            saved = store.AppendCard(CollectCard());
+    // Off the interface thread: a wait for another copy's lock does not freeze the window.
+    RunWithoutFreezing([&, path = cataloguePath(), card = CollectCard()] {
+        try {
+            CatalogueStore store;
+            store.OpenCatalogue(path, CatalogueStore::Access::Write);
+            if (!failed && stored) {
+                store.WriteCard(shown.value(), card);
+                saved = shown.value();
+            } else if (!failed) {
+                saved = store.AppendCard(card);
+            }
+            store.CloseCatalogue();
+        } catch (const StoreError&) {
+            failed = true;
         }
-        store.CloseCatalogue();
-    } catch (const StoreError&) {
-        failed = true;
-    }
+    });
     // The store is closed by now, before any message.
     if (failed) {
         accessFailed();

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 namespace
@@ -32,6 +33,8 @@ const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permett
                                              "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
 const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Excel.");
 const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
+const QString kExportCancelled
+    = QStringLiteral("Esportazione annullata: il file di Excel è rimasto com'era.");
 
 PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry, QWidget* parent)
@@ -114,12 +117,25 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
     shpStato->setGeometry(8, 493, 821, 32);
     panInfo = new QLabel(kWelcome, shpStato);
     panInfo->setObjectName(QStringLiteral("panInfo"));
-    panInfo->setGeometry(10, 0, 801, 32);
+    panInfo->setGeometry(10, 0, 700, 32);
     panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont infoFont(QStringLiteral("Tahoma"));
     infoFont.setPixelSize(16);
     panInfo->setFont(infoFont);
     panInfo->setStyleSheet(QStringLiteral("color: white;"));
+    btnAnnulla = TextButton(QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), shpStato, QRect(720, 3, 95, 26));
+    btnAnnulla->hide();
+    connect(btnAnnulla, &QPushButton::clicked, this, [this] {
+        if (!busy())
+            return;
+        // The grid's reading may wait for another copy's lock and shares nothing with the
+        // window but its result: the window goes on without it. An export reads the grid, so
+        // it is waited for; it stops at its next row.
+        if (exporting_)
+            job_->cancel();
+        else
+            job_->abandon();
+    });
 
     // Moving over anything but a command button empties the status bar. Widgets without
     // mouse tracking never see a plain move, so every area that empties it tracks.
@@ -162,6 +178,7 @@ void TfrmExpVini::setWorking(bool working)
     // Nothing may change the grid, or start another export, while a job reads or writes it.
     for (PictureButton* b : { cmdEsporta, cmdEsportaXlsx, cmdEsci })
         b->setEnabled(!working && (b == cmdEsci || wholeCatalogue_));
+    btnAnnulla->setVisible(working);
     grdRecords->setEditTriggers(working ? QAbstractItemView::NoEditTriggers
                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                         | QAbstractItemView::AnyKeyPressed);
@@ -203,6 +220,12 @@ void TfrmExpVini::FillGrid()
             panInfo->setText(QStringLiteral("Lettura dell'archivio: %1 di %2 schede...").arg(done).arg(total));
     });
     connect(job_.get(), &Job::finished, this, [this, reading] {
+        if (job_->control().cancelled()) {
+            // Stopped before the grid was whole: the window has nothing to export.
+            setWorking(false);
+            reject();
+            return;
+        }
         if (reading->read) {
             model_->setTable(std::move(reading->table));
             wholeCatalogue_ = true;
@@ -240,7 +263,7 @@ void TfrmExpVini::cmdEsportaXlsxClick()
     exportTo(XlsxWorkbook::Path(context_.programFolder()), &XlsxWorkbook::Save);
 }
 
-void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&))
+void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&, JobControl*))
 {
     if (!wholeCatalogue_ || busy())
         return;
@@ -250,9 +273,22 @@ void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, c
     // Written off the interface thread; the grid cannot be edited meanwhile.
     auto saved = std::make_shared<Status>();
     const ExportTable& table = model_->table();
-    job_ = std::make_unique<Job>([saved, save, path, &table](JobControl&) { *saved = save(path, table); });
+    exporting_ = true;
+    job_ = std::make_unique<Job>(
+        [saved, save, path, &table](JobControl& control) { *saved = save(path, table, &control); });
+    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        panInfo->setText(done < total ? QStringLiteral("Esportazione: %1 di %2 schede...").arg(done).arg(total)
+                                      : QStringLiteral("Esportazione: scrittura del file..."));
+    });
     connect(job_.get(), &Job::finished, this, [this, saved, path] {
+        exporting_ = false;
         setWorking(false);
+        panInfo->setText(idleStatus_);
+        // A cancel that came after the file was complete changes nothing: it is reported as written.
+        if (!*saved && job_->control().cancelled()) {
+            panInfo->setText(kExportCancelled);
+            return;
+        }
         if (!*saved) {
             context_.message(this, kExportFailed + QStringLiteral("\n\r\n\r") + FailureCause(path, *saved),
                              MsgKind::Plain);

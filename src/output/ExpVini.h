@@ -7,6 +7,8 @@
 
 class AppContext;
 class Job;
+class JobControl;
+class QPushButton;
 class ExportGridModel;
 class ExportTable;
 class GradientWidget;
@@ -34,6 +36,8 @@ public:
     QTableView* grdRecords = nullptr;
     GradientWidget* shpStato = nullptr;
     QLabel* panInfo = nullptr;
+    // Shown while the grid is filled or an export written: stops it, leaving everything as it was.
+    QPushButton* btnAnnulla = nullptr;
 
     ExportGridModel* model() const { return model_; }
     // True while the catalogue is read into the grid or an export is written, off the
@@ -53,7 +57,7 @@ private:
     void FillGrid();
     void CommitOpenEditor();
     // Asks, writes the grid with `save` to `path`, reports, offers to open the file.
-    void exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&));
+    void exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&, JobControl*));
 
     void setWorking(bool working);
 
@@ -62,6 +66,7 @@ private:
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
     std::unique_ptr<Job> job_;
+    bool exporting_ = false; // the job writes an export, reading the grid
     // The grid holds every card of the catalogue: only then may it be exported.
     bool wholeCatalogue_ = false;
     // What the status bar shows when no command's hint is up.

@@ -1,6 +1,7 @@
 #include "output/ExportWorkbook.h"
 
 #include "base/FileIo.h"
+#include "base/Job.h"
 #include "storage/Cp1252.h"
 
 #include <QIODevice>
@@ -274,7 +275,7 @@ private:
 
 } // namespace
 
-Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
+Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table, JobControl* control)
 {
     ChunkWriter out(device);
     out.add(kHead);
@@ -290,7 +291,14 @@ Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
     out.add("</tr>");
 
     QByteArray scratch;
+    if (control)
+        control->setTotal(table.rowCount());
     for (int row = 0; row < table.rowCount() && out.ok(); ++row) {
+        if (row % 1024 == 0 && control) {
+            if (control->cancelled())
+                return Failure { CancelledText() };
+            control->setDone(row);
+        }
         out.add("<tr>");
         for (int c = 1; c < ExportTable::ColumnCount; ++c) {
             out.add(kDataCell);
@@ -303,7 +311,8 @@ Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table)
     return out.finish();
 }
 
-Status ExportWorkbook::Save(const QString& path, const ExportTable& table)
+Status ExportWorkbook::Save(const QString& path, const ExportTable& table, JobControl* control)
 {
-    return FileIo::WriteWholeFile(path, [&table](QIODevice& device) { return Write(device, table); });
+    return FileIo::WriteWholeFile(path,
+                                  [&table, control](QIODevice& device) { return Write(device, table, control); });
 }

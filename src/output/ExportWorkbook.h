@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class JobControl;
 class QIODevice;
 
 // One column of the export grid. Column 0 (the row number) is shown, not exported.
@@ -77,7 +78,10 @@ public:
     static QString Path(const QString& programFolder) { return programFolder + FileName(); }
 
     // Writes the whole workbook to `device`.
-    static Status Write(QIODevice& device, const ExportTable& table);
-    // Replaces the file at `path`, only once everything is written and on the disk.
-    static Status Save(const QString& path, const ExportTable& table);
+    static Status Write(QIODevice& device, const ExportTable& table, JobControl* control = nullptr);
+    // Replaces the file at `path`, only once everything is written and on the disk. Told rows
+    // written through `control`; cancelled there, it leaves the file as it was.
+    static Status Save(const QString& path, const ExportTable& table, JobControl* control = nullptr);
+    // What Save gives when it was cancelled.
+    static QString CancelledText() { return QStringLiteral("esportazione annullata"); }
 };

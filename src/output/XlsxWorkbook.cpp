@@ -1,6 +1,7 @@
 #include "output/XlsxWorkbook.h"
 
 #include "base/FileIo.h"
+#include "base/Job.h"
 #include "output/ExportWorkbook.h"
 #include "output/ZipReader.h"
 #include "storage/Cp1252.h"
@@ -11,8 +12,52 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <xlsxwriter.h>
+#include <xlsxwriter/third_party/zip.h>
+
+namespace
+{
+
+// The export being written on this thread, so that packing it can stop when it is cancelled.
+thread_local const JobControl* packingFor = nullptr;
+
+} // namespace
+
+// The library packs the workbook through these two calls of the system's zip library. Packing
+// at zlib's default level took a third of an export's time; the sheet is repetitive text,
+// where the fastest level costs about a quarter more bytes. A cancelled export stops packing
+// at its next piece instead of deflating the whole sheet first.
+extern "C" int zipOpenNewFileInZip4_64(zipFile file, const char* filename, const zip_fileinfo* zipfi,
+                                       const void* extrafield_local, uInt size_extrafield_local,
+                                       const void* extrafield_global, uInt size_extrafield_global,
+                                       const char* comment, int method, int level, int raw, int windowBits,
+                                       int memLevel, int strategy, const char* password, uLong crcForCrypting,
+                                       uLong versionMadeBy, uLong flagBase, int zip64)
+{
+    using Open = int (*)(zipFile, const char*, const zip_fileinfo*, const void*, uInt, const void*, uInt,
+                         const char*, int, int, int, int, int, int, const char*, uLong, uLong, uLong, int);
+    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
+    if (!next)
+        return ZIP_INTERNALERROR;
+    if (method == Z_DEFLATED && level == Z_DEFAULT_COMPRESSION)
+        level = Z_BEST_SPEED;
+    return next(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
+                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
+                crcForCrypting, versionMadeBy, flagBase, zip64);
+}
+
+extern "C" int zipWriteInFileInZip(zipFile file, const void* buf, unsigned len)
+{
+    using Write = int (*)(zipFile, const void*, unsigned);
+    static const auto next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "zipWriteInFileInZip"));
+    if (!next)
+        return ZIP_INTERNALERROR;
+    if (packingFor && packingFor->cancelled())
+        return ZIP_PARAMERROR;
+    return next(file, buf, len);
+}
 
 namespace
 {
@@ -278,8 +323,9 @@ const std::array<QString, XlsxWorkbook::ColumnCount>& XlsxWorkbook::Headers()
     return headers;
 }
 
-Status XlsxWorkbook::Save(const QString& path, const ExportTable& table)
+Status XlsxWorkbook::Save(const QString& path, const ExportTable& table, JobControl* control)
 {
+    const auto cancelled = [control] { return control && control->cancelled(); };
     if (table.rowCount() > MostCards)
         return Failure { QStringLiteral("un foglio .xlsx contiene al massimo %1 schede, l'archivio ne ha %2")
                              .arg(MostCards)
@@ -330,7 +376,14 @@ Status XlsxWorkbook::Save(const QString& path, const ExportTable& table)
 
     std::string cell;
     QByteArray scratch;
+    if (control)
+        control->setTotal(table.rowCount());
     for (int row = 0; row < table.rowCount() && error == LXW_NO_ERROR; ++row) {
+        if (row % 1024 == 0 && control) {
+            if (control->cancelled())
+                break;
+            control->setDone(row);
+        }
         for (int f = 0; f < ColumnCount; ++f) {
             const QByteArrayView stored = StoredCell(table, row, f, scratch);
             if (stored.isEmpty())
@@ -340,16 +393,22 @@ Status XlsxWorkbook::Save(const QString& path, const ExportTable& table)
                                         text));
         }
     }
-    if (error != LXW_NO_ERROR) {
-        workbook_close(workbook);
+    packingFor = control;
+    const lxw_error closed = workbook_close(workbook);
+    packingFor = nullptr;
+    if (cancelled())
+        return Failure { ExportWorkbook::CancelledText() };
+    if (error != LXW_NO_ERROR)
         return Failure { LibraryFailure(path, error) };
-    }
-    if (const lxw_error closed = workbook_close(workbook); closed != LXW_NO_ERROR)
+    if (closed != LXW_NO_ERROR)
         return Failure { LibraryFailure(path, closed) };
 
     SheetCheck check(table);
     const Status read = ZipReader::ReadMember(file.temporaryPath(), "xl/worksheets/sheet1.xml",
-                                              [&check](QByteArrayView chunk) { return check.feed(chunk); });
+                                              [&check, &cancelled](QByteArrayView chunk) {
+                                                  return cancelled() ? Status(Failure { ExportWorkbook::CancelledText() })
+                                                                     : check.feed(chunk);
+                                              });
     if (!read)
         return read;
     if (Status whole = check.finish(); !whole)

@@ -7,6 +7,7 @@
 #include <array>
 
 class ExportTable;
+class JobControl;
 
 // The .xlsx export: one sheet "Vini" with every text field of the card, in the card's
 // order, each cell a text cell holding exactly the stored text (edited cells as edited),
@@ -27,5 +28,6 @@ public:
     static const std::array<QString, ColumnCount>& Headers();
 
     // Replaces the file at `path`, only once everything is written, checked and on the disk.
-    static Status Save(const QString& path, const ExportTable& table);
+    // Told rows written through `control`; cancelled there, it leaves the file as it was.
+    static Status Save(const QString& path, const ExportTable& table, JobControl* control = nullptr);
 };

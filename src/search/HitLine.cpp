@@ -1,5 +1,6 @@
 #include "search/HitLine.h"
 
+#include "base/Job.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 
@@ -377,16 +378,22 @@ bool CardFilter::isHit(const WineRecord& record) const
     return false;
 }
 
-void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits)
+void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits, JobControl* control)
 {
     // Reserved for every card, but only the slots written are ever taken from the system.
     hits.reserve(hits.size() + store.CardCount());
     // Only the fields of the filters and of the line are read.
     std::vector<Field> fields = filter.fields();
     fields.insert(fields.end(), { Field::Nome, Field::Produttore, Field::Fornitore, Field::Tel, Field::Prezzo });
-    store.ScanCards(fields, [&](int, const WineRecord& record) {
+    if (control)
+        control->setTotal(store.CardCount());
+    store.ScanCards(fields, [&](int position, const WineRecord& record) {
         if (filter.isHit(record))
             hits.append(record);
-        return true;
+        if (!control)
+            return true;
+        if (position % 4096 == 0)
+            control->setDone(position);
+        return !control->cancelled();
     });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CatalogueStore;
+class JobControl;
 
 // The text of one hit in the list and on the printed summary.
 QString HitLine(const WineRecord& record);
@@ -94,4 +95,6 @@ private:
 
 // Scans the open catalogue in position order and appends every hit to `hits`. A StoreError
 // leaves the hits found before it in `hits`.
-void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits);
+// Cancelled through `control`, it stops at the next card; it tells the cards read there too.
+void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines& hits,
+                 JobControl* control = nullptr);

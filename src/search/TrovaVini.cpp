@@ -22,6 +22,7 @@ namespace
 
 const QString kNotApplicable = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
 const QString kMemoryMark = QStringLiteral("vini");
+const QString kWaitText = QStringLiteral("Ricerca schede in corso. Attendere...");
 
 const QColor kDarkCyan(0x00, 0x8B, 0x8B);
 const QColor kCrimson(0xDC, 0x14, 0x3C);
@@ -191,11 +192,19 @@ void TfrmTrovaVini::buildFilterPanel()
     QWidget::setTabOrder(txtNote, btnAnnulla);
     QWidget::setTabOrder(btnAnnulla, btnCerca);
     lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"),
-                             QStringLiteral("Ricerca schede in corso. Attendere..."), 177, 494, kDarkCyan);
+                             kWaitText, 177, 494, kDarkCyan);
     lblAttendere->hide();
     lblConta = HiddenLabel(panel, QStringLiteral("lblConta"));
 
-    connect(btnAnnulla, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    // While a search runs, the button stops it and the window stays as it was.
+    connect(btnAnnulla, &QPushButton::clicked, this, [this] {
+        // A search waiting for another copy's lock cannot stop at once: the window goes on
+        // without it.
+        if (busy())
+            job_->abandon();
+        else
+            done(QDialog::Rejected);
+    });
     // The search blocks the window, so the waiting text is painted at the press already.
     connect(btnCerca, &QPushButton::pressed, this, [this] {
         lblAttendere->show();
@@ -355,26 +364,40 @@ void TfrmTrovaVini::btnCercaClick()
         bool listEmptied = false;
     };
     auto search = std::make_shared<Search>();
-    job_ = std::make_unique<Job>([search, filter, path = sheet_.cataloguePath()](JobControl&) {
+    job_ = std::make_unique<Job>([search, filter, path = sheet_.cataloguePath()](JobControl& control) {
         CatalogueStore store;
         try {
             store.OpenCatalogue(path, CatalogueStore::Access::Read);
             search->listEmptied = true;
-            CollectHits(store, filter, search->found);
+            CollectHits(store, filter, search->found, &control);
             store.CloseCatalogue();
         } catch (const StoreError&) {
             search->failed = true;
         }
         // The list keeps the hits found before a failure.
-        if (search->listEmptied)
+        if (search->listEmptied && !control.cancelled())
             search->found.sort();
     });
+    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        if (total > 0) {
+            lblAttendere->setText(QStringLiteral("Ricerca schede in corso: %1 di %2...").arg(done).arg(total));
+            lblAttendere->adjustSize();
+        }
+    });
     connect(job_.get(), &Job::finished, this, [this, search] {
-        if (search->listEmptied)
+        // Stopped, the window stays as it was: the filters, and no hits.
+        const bool stopped = job_->control().cancelled();
+        if (search->listEmptied && !stopped)
             hits_->setHits(std::move(search->found));
         QGuiApplication::restoreOverrideCursor();
         btnCerca->setEnabled(true);
-        btnAnnulla->setEnabled(true);
+        btnAnnulla->setText(QStringLiteral("Chiudi"));
+        lblAttendere->setText(kWaitText);
+        lblAttendere->adjustSize();
+        if (stopped) {
+            lblAttendere->hide();
+            return;
+        }
         if (search->failed) {
             context_.message(this, AccessErrorMessage, MsgKind::Plain);
             return;
@@ -391,9 +414,9 @@ void TfrmTrovaVini::btnCercaClick()
         txtTrova->setFocus(Qt::OtherFocusReason);
     });
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    // Nothing else may start, or close the window, until the search has ended.
+    // Nothing else may start until the search has ended; Chiudi becomes Annulla meanwhile.
     btnCerca->setEnabled(false);
-    btnAnnulla->setEnabled(false);
+    btnAnnulla->setText(QStringLiteral("Annulla"));
     job_->start();
 }
 
@@ -414,32 +437,59 @@ void TfrmTrovaVini::btnTrovaClick()
 
 void TfrmTrovaVini::lstRecordsDblClick()
 {
+    if (busy())
+        return;
     const int row = selectedRow();
-    bool shown = false;
-    if (row >= 0) {
-        const QString wanted = hits_->hits().line(row);
-        const bool deliver = TrimBlanks(lblMemory->text()) == kMemoryMark;
-        try {
-            CatalogueStore store;
-            store.OpenCatalogue(sheet_.cataloguePath(), CatalogueStore::Access::Read);
-            // Every card with this line is shown in turn; the last one (highest position) stays.
-            store.ScanCards([&](int position, const WineRecord& record) {
-                if (deliver && SameHitLine(HitLine(record), wanted)) {
-                    sheet_.ShowCard(record, position);
-                    shown = true;
-                }
-                return true;
-            });
-            store.CloseCatalogue();
-        } catch (const StoreError&) {
-            // Opening a hit fails quietly: the window just closes.
-            done(QDialog::Rejected);
-            return;
-        }
+    if (row < 0 || TrimBlanks(lblMemory->text()) != kMemoryMark) {
+        done(QDialog::Rejected);
+        return;
     }
-    if (shown)
-        sheet_.LoadCardPhoto();
-    done(shown ? QDialog::Accepted : QDialog::Rejected);
+    // Read off the interface thread, so a wait for another copy's lock does not freeze the
+    // window. Of the cards with this line, the last one (highest position) is shown.
+    struct Opening {
+        WineRecord record;
+        int position = 0;
+        bool failed = false;
+    };
+    auto opening = std::make_shared<Opening>();
+    job_ = std::make_unique<Job>(
+        [opening, wanted = hits_->hits().line(row), path = sheet_.cataloguePath()](JobControl& control) {
+            try {
+                CatalogueStore store;
+                store.OpenCatalogue(path, CatalogueStore::Access::Read);
+                control.setTotal(store.CardCount());
+                store.ScanCards([&](int position, const WineRecord& record) {
+                    if (SameHitLine(HitLine(record), wanted)) {
+                        opening->record = record;
+                        opening->position = position;
+                    }
+                    if (position % 4096 == 0)
+                        control.setDone(position);
+                    return true;
+                });
+                store.CloseCatalogue();
+            } catch (const StoreError&) {
+                opening->failed = true;
+            }
+        });
+    connect(job_.get(), &Job::finished, this, [this, opening] {
+        QGuiApplication::restoreOverrideCursor();
+        for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
+                            static_cast<QWidget*>(btnStampa), static_cast<QWidget*>(btnChiudi) })
+            w->setEnabled(true);
+        // Opening a hit fails quietly: the window just closes.
+        const bool shown = !opening->failed && opening->position > 0;
+        if (shown) {
+            sheet_.ShowCard(opening->record, opening->position);
+            sheet_.LoadCardPhoto();
+        }
+        done(shown ? QDialog::Accepted : QDialog::Rejected);
+    });
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
+                        static_cast<QWidget*>(btnStampa), static_cast<QWidget*>(btnChiudi) })
+        w->setEnabled(false);
+    job_->start();
 }
 
 void TfrmTrovaVini::btnStampaClick()
