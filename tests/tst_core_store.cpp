@@ -1,6 +1,7 @@
 #include "Faults.h"
 #include "Fixtures.h"
 #include "base/FileIo.h"
+#include "base/PlatformFile.h"
 #include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
 
@@ -228,8 +229,10 @@ void TestStore::scanFailingMidwayVisitsTheCardsBefore()
 void TestStore::scanWhileAnotherProgramCutsTheFile()
 {
     // Another program cuts the file short and makes it long again, over and over, while it
-    // is scanned. A scan that meets the cut while copying from the mapped file must fail,
-    // not kill the program.
+    // is scanned. A scan that meets the cut while copying from the mapped file gets a bus
+    // error: it must fail, not kill the program. The size check before each copy turns the
+    // cuts that come first into failures too, so the scans go on until the bus error itself
+    // has been met a few times.
     const QString path = folder_ + QStringLiteral("Tagliato.vin");
     QVERIFY(WriteFileBytes(path, cards(4000)));
     CatalogueStore store;
@@ -246,9 +249,13 @@ void TestStore::scanWhileAnotherProgramCutsTheFile()
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
+    const quint64 faultsBefore = NativeFile::MappedReadFaults();
+    const auto faults = [&] { return NativeFile::MappedReadFaults() - faultsBefore; };
     int whole = 0;
     int failed = 0;
-    for (int round = 0; round < 600; ++round) {
+    QElapsedTimer clock;
+    clock.start();
+    while (faults() < 3 && clock.elapsed() < 60'000) {
         try {
             store.ScanCards({ Field::Nome }, [&](int, const WineRecord&) { return true; });
             ++whole;
@@ -258,8 +265,12 @@ void TestStore::scanWhileAnotherProgramCutsTheFile()
     }
     stop = true;
     cutter.join();
-    QCOMPARE(whole + failed, 600);
-    QVERIFY(failed > 0);
+    QVERIFY2(faults() >= 3, qPrintable(QStringLiteral("%1 scans whole, %2 failed, %3 bus errors in a minute")
+                                           .arg(whole)
+                                           .arg(failed)
+                                           .arg(faults())));
+    // A scan stops at its first failure: each bus error is one failed scan, none went unreported.
+    QVERIFY(quint64(failed) >= faults());
 }
 
 void TestStore::positionOutsideRange_data()

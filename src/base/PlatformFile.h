@@ -52,6 +52,9 @@ public:
     };
     Status readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>& parts,
                        char* records) const;
+    // How many mapped reads of this process a bus error cut short (the file shrank under the
+    // mapping, the medium went away), each reported as a failure; 0 where reads are not mapped.
+    static quint64 MappedReadFaults();
     // Reads up to `size` bytes at `offset`; 0 at the end of the file.
     Result<qint64> readSomeAt(qint64 offset, char* buffer, qint64 size) const;
     // Writes every byte at `offset`.

@@ -57,6 +57,7 @@ thread_local std::atomic<sigjmp_buf*> mappedCopyJump __attribute__((tls_model("i
 static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
 struct sigaction previousBusAction {
 };
+std::atomic<quint64> mappedReadFaults { 0 };
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
@@ -282,9 +283,16 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     mappedCopyJump.store(nullptr, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     ::munmap(mapped, mappedLength);
-    if (faulted)
+    if (faulted) {
+        mappedReadFaults.fetch_add(1, std::memory_order_relaxed);
         return systemFailure(path_, EIO);
+    }
     return {};
+}
+
+quint64 NativeFile::MappedReadFaults()
+{
+    return mappedReadFaults.load(std::memory_order_relaxed);
 }
 
 Result<qint64> NativeFile::readSomeAt(qint64 offset, char* buffer, qint64 size) const

@@ -115,6 +115,11 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     return readAt(offset, records, recordSize * count);
 }
 
+quint64 NativeFile::MappedReadFaults()
+{
+    return 0;
+}
+
 Status NativeFile::writeAt(qint64 offset, const char* data, qint64 size)
 {
     qint64 done = 0;
