@@ -33,20 +33,20 @@ QByteArray headerCell(const char* width, const QByteArray& text)
     return QByteArray("<td style=\"text-align: left; font-weight: bold;\" width=") + width + ">" + text + "</td>";
 }
 
+// The headings of the field table, in the file's code page, in stored order but Astringenza.
 QByteArray headerRow()
 {
-    const char* names[] = { "Nome vino", "Produttore", "Designazione", "Nazione",        "Regione",
-                            "Zona",      "Cantina",    "Annata",       "Invecchiamento", "Maturazione",
-                            "Colore",    "Profumo",    "Gusto",        "Retrogusto",     "Grado alcolico" };
     QByteArray row = "<tr>";
-    for (const char* name : names)
-        row += headerCell("280", name);
-    row += headerCell("280", "Acidit\xE0") + headerCell("280", "Sapidit\xE0");
-    row += headerCell("280", "Accostamenti gastronomici") + headerCell("280", "Temperatura di servizio");
-    row += headerCell("280", "Fornitore") + headerCell("200", "Tel.") + headerCell("200", "Prezzo");
-    row += headerCell("280", "Contenitore per conservazione") + headerCell("280", "Contenitore per consumo");
-    row += headerCell("400", "Note") + "</tr>";
-    return row;
+    for (int f = 0; f < TextFieldCount; ++f) {
+        const Field field = fieldAt(f);
+        if (field == Field::Astringenza)
+            continue;
+        const char* width = field == Field::Note            ? "400"
+            : field == Field::Tel || field == Field::Prezzo ? "200"
+                                                            : "280";
+        row += headerCell(width, Cp1252::fromUnicode(FieldHeading(field)));
+    }
+    return row + "</tr>";
 }
 
 QByteArray dataRow(const QList<QByteArray>& cells)
@@ -185,7 +185,13 @@ private Q_SLOTS:
         QVERIFY(actual.contains("<td style=\"text-align: left;\"></td></tr><tr>")); // the empty note ends row 1
     }
 
-    void exportWithoutCards() { QCOMPARE(written(ExportTable()), kHead + headerRow() + "</table></body></html>"); }
+    void exportWithoutCards()
+    {
+        const QByteArray file = written(ExportTable());
+        QCOMPARE(file, kHead + headerRow() + "</table></body></html>");
+        // The headings are written in the file's code page, not in UTF-8.
+        QVERIFY(file.contains(headerCell("280", "Acidit\xE0")));
+    }
 
     void storedBytesReachTheFileUnchanged()
     {

@@ -8,6 +8,8 @@ class TestRecord : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void layout();
+    void wordsOfAField_data();
+    void wordsOfAField();
     void encode_data();
     void encode();
     void codePageRoundTrip_data();
@@ -34,6 +36,42 @@ void TestRecord::layout()
     QCOMPARE(bytes.size(), 2997);
     QCOMPARE(int(bytes[1138]), 7);
     QCOMPARE(bytes.mid(1139, 7), QByteArray("Cantina"));
+}
+
+void TestRecord::wordsOfAField_data()
+{
+    QTest::addColumn<Field>("field");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("control");
+
+    QTest::newRow("name is more than the field's name")
+        << Field::Nome << QStringLiteral("Nome vino") << QStringLiteral("Nome vino:") << QStringLiteral("txtNome");
+    QTest::newRow("plain") << Field::Annata << QStringLiteral("Annata") << QStringLiteral("Annata:")
+                           << QStringLiteral("txtAnnata");
+    QTest::newRow("accent in the words, not in the name")
+        << Field::Acidita << QStringLiteral("Acidit\u00e0") << QStringLiteral("Acidit\u00e0:")
+        << QStringLiteral("txtAcidita");
+    QTest::newRow("abbreviation keeps its full stop")
+        << Field::Tel << QStringLiteral("Tel.") << QStringLiteral("Tel.") << QStringLiteral("txtTel");
+    QTest::newRow("several words") << Field::Conservazione << QStringLiteral("Contenitore per conservazione")
+                                   << QStringLiteral("Contenitore per conservazione:")
+                                   << QStringLiteral("txtConservazione");
+    QTest::newRow("hidden from the export grid, still headed")
+        << Field::Astringenza << QStringLiteral("Astringenza") << QStringLiteral("Astringenza:")
+        << QStringLiteral("txtAstringenza");
+    QTest::newRow("attached file: no words") << Field::File01 << QString() << QString() << QStringLiteral("txtFile01");
+}
+
+void TestRecord::wordsOfAField()
+{
+    QFETCH(Field, field);
+    QFETCH(QString, heading);
+    QFETCH(QString, caption);
+    QFETCH(QString, control);
+    QCOMPARE(FieldHeading(field), heading);
+    QCOMPARE(FieldCaption(field), caption);
+    QCOMPARE(QStringLiteral("txt") + QLatin1String(fieldInfo(field).name), control);
 }
 
 void TestRecord::encode_data()

@@ -178,36 +178,18 @@ private Q_SLOTS:
         QCOMPARE(grid->model()->columnCount(), 26);
         QVERIFY(grid->alternatingRowColors());
         QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 21);
-        const char* headers[] = { "N.",
-                                  "Nome vino",
-                                  "Produttore",
-                                  "Designazione",
-                                  "Nazione",
-                                  "Regione",
-                                  "Zona",
-                                  "Cantina",
-                                  "Annata",
-                                  "Invecchiamento",
-                                  "Maturazione",
-                                  "Colore",
-                                  "Profumo",
-                                  "Gusto",
-                                  "Retrogusto",
-                                  "Grado alcolico",
-                                  "Acidità",
-                                  "Sapidità",
-                                  "Accostamenti gastronomici",
-                                  "Temperatura di servizio",
-                                  "Fornitore",
-                                  "Tel.",
-                                  "Prezzo",
-                                  "Contenitore per conservazione",
-                                  "Contenitore per consumo",
-                                  "Note" };
+        // After the number, the text fields in stored order under the field table's headings,
+        // all but Astringenza.
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("N."));
+        QList<Field> shown;
+        for (int f = 0; f < TextFieldCount; ++f)
+            if (fieldAt(f) != Field::Astringenza)
+                shown << fieldAt(f);
         const int widths[] = { 60,  250, 250, 200, 200, 200, 200, 200, 200, 200, 200, 200, 200,
                                200, 200, 200, 200, 200, 280, 200, 250, 150, 150, 250, 250, 350 };
         for (int c = 0; c < 26; ++c) {
-            QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(headers[c]));
+            if (c > 0)
+                QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), FieldHeading(shown[c - 1]));
             QCOMPARE(grid->columnWidth(c), widths[c]);
         }
     }

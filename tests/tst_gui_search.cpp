@@ -162,26 +162,22 @@ void TestGuiSearch::layout()
     QVERIFY(dialog->panAvvio->isVisible());
     QVERIFY(!dialog->panContainer->isVisible());
 
+    // Each filter is captioned with the card window's words for its field (the field table's).
     const struct {
-        const char* field;
-        const char* label;
+        Field field;
         const char* highlight;
         QPoint at;
     } filters[10] = {
-        { "txtNome", "Nome vino:", "effCampo01", { 144, 141 } },
-        { "txtProduttore", "Produttore:", "effCampo02", { 488, 141 } },
-        { "txtDesignazione", "Designazione:", "effCampo09", { 144, 211 } },
-        { "txtFornitore", "Fornitore:", "effCampo10", { 488, 211 } },
-        { "txtNazione", "Nazione:", "effCampo05", { 144, 281 } },
-        { "txtRegione", "Regione:", "effCampo06", { 488, 281 } },
-        { "txtZona", "Zona:", "effCampo07", { 144, 351 } },
-        { "txtCantina", "Cantina:", "effCampo08", { 488, 351 } },
-        { "txtAnnata", "Annata:", "effCampo03", { 144, 421 } },
-        { "txtNote", "Note:", "effCampo04", { 488, 421 } },
+        { Field::Nome, "effCampo01", { 144, 141 } },         { Field::Produttore, "effCampo02", { 488, 141 } },
+        { Field::Designazione, "effCampo09", { 144, 211 } }, { Field::Fornitore, "effCampo10", { 488, 211 } },
+        { Field::Nazione, "effCampo05", { 144, 281 } },      { Field::Regione, "effCampo06", { 488, 281 } },
+        { Field::Zona, "effCampo07", { 144, 351 } },         { Field::Cantina, "effCampo08", { 488, 351 } },
+        { Field::Annata, "effCampo03", { 144, 421 } },       { Field::Note, "effCampo04", { 488, 421 } },
     };
     for (int i = 0; i < 10; ++i) {
         QLineEdit* field = dialog->filters[static_cast<size_t>(i)];
-        QCOMPARE(field->objectName(), QLatin1String(filters[i].field));
+        const QString caption = FieldCaption(filters[i].field);
+        QCOMPARE(field->objectName(), QStringLiteral("txt") + QLatin1String(fieldInfo(filters[i].field).name));
         QCOMPARE(field->geometry(), QRect(filters[i].at, QSize(320, 22)));
         QCOMPARE(field->font().bold(), true);
         QWidget* highlight = dialog->highlights[static_cast<size_t>(i)];
@@ -189,10 +185,10 @@ void TestGuiSearch::layout()
         QCOMPARE(highlight->geometry(), QRect(filters[i].at - QPoint(4, 4), QSize(328, 30)));
         bool labelled = false;
         for (auto* label : dialog->panAvvio->findChildren<QLabel*>()) {
-            if (label->text() == QString::fromUtf8(filters[i].label) && label->pos() == filters[i].at - QPoint(0, 21))
+            if (label->text() == caption && label->pos() == filters[i].at - QPoint(0, 21))
                 labelled = true;
         }
-        QVERIFY2(labelled, filters[i].label);
+        QVERIFY2(labelled, qPrintable(caption));
     }
     QCOMPARE(dialog->btnAnnulla->geometry(), QRect(8, 488, 150, 30));
     QCOMPARE(dialog->btnCerca->geometry(), QRect(675, 488, 150, 30));

@@ -168,36 +168,13 @@ private Q_SLOTS:
         QVERIFY(!vini->imgBianco->isVisible());
         QVERIFY(!vini->btnFocus->isVisibleTo(vini.get()) || vini->btnFocus->size().isEmpty());
 
-        const char* const captions[26] = { "Nome vino:",
-                                           "Produttore:",
-                                           "Designazione:",
-                                           "Nazione:",
-                                           "Regione:",
-                                           "Zona:",
-                                           "Cantina:",
-                                           "Annata:",
-                                           "Invecchiamento:",
-                                           "Maturazione:",
-                                           "Colore:",
-                                           "Profumo:",
-                                           "Gusto:",
-                                           "Retrogusto:",
-                                           "Grado alcolico:",
-                                           "Acidità:",
-                                           "Sapidità:",
-                                           "Accostamenti gastronomici:",
-                                           "Astringenza:",
-                                           "Temperatura di servizio:",
-                                           "Fornitore:",
-                                           "Tel.",
-                                           "Prezzo:",
-                                           "Contenitore per conservazione:",
-                                           "Contenitore per consumo:",
-                                           "Note:" };
+        // The words are the field table's, each field in stored order under its own name.
         const QList<QLabel*> labels = panel->findChildren<QLabel*>();
         for (int i = 0; i < 26; ++i) {
             QLineEdit* field = vini->fields[static_cast<size_t>(i)];
-            const QString caption = QString::fromUtf8(captions[i]);
+            const QString caption = FieldCaption(fieldAt(i));
+            QVERIFY(!caption.isEmpty());
+            QCOMPARE(field->objectName(), QStringLiteral("txt") + QLatin1String(fieldInfo(fieldAt(i)).name));
             QCOMPARE(field->maxLength(), i == 22 ? 15 : i == 25 ? 250 : 50);
             QCOMPARE(field->accessibleName(), caption);
             QCOMPARE(field->font().family(), QStringLiteral("Verdana"));
@@ -208,7 +185,7 @@ private Q_SLOTS:
                 // Its caption sits 18 pixels above it.
                 const auto label
                     = std::find_if(labels.begin(), labels.end(), [&](QLabel* l) { return l->buddy() == field; });
-                QVERIFY2(label != labels.end(), captions[i]);
+                QVERIFY2(label != labels.end(), qPrintable(caption));
                 QCOMPARE((*label)->text(), caption);
                 QCOMPARE((*label)->y(), field->y() - 18);
                 QCOMPARE((*label)->x(), field->x());

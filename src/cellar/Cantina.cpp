@@ -84,7 +84,7 @@ TfrmCantina::TfrmCantina(AppContext& context, CardSheet& sheet)
     setWindowTitle(QStringLiteral(" Cantina"));
     setFixedSize(800, 600);
     setCentre(Centre::OnOwner);
-    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFF427AA8), Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("background"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
 
     lblVino = new QLabel(this);

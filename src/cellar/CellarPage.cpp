@@ -1,5 +1,7 @@
 #include "cellar/CellarPage.h"
 
+#include "base/Look.h"
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -9,18 +11,7 @@
 namespace
 {
 
-const QColor kHeaderFill(0x42, 0x7A, 0xA8);
-const QColor kRule(0xC8, 0xD6, 0xE3);
 constexpr double kRowHeight = 6.0;
-
-QFont PageFont(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 struct Column {
     QString heading;
@@ -63,7 +54,7 @@ public:
 
     void rule(double y)
     {
-        painter_.setPen(QPen(kRule, 0.2 * scale_));
+        painter_.setPen(QPen(Look::CardArea, 0.2 * scale_));
         painter_.drawLine(QPointF(0, y * scale_), QPointF(width_ * scale_, y * scale_));
     }
 
@@ -76,9 +67,10 @@ public:
     double startPage()
     {
         ++page_;
-        text(0, 0, width_ * 0.75, 10, title_, PageFont(15, true), Qt::AlignLeft, kHeaderFill);
-        text(width_ * 0.75, 0, width_ * 0.25, 10, QStringLiteral("Pagina %1").arg(page_), PageFont(8), Qt::AlignRight);
-        text(0, height_ - 6, width_, 6, footer_, PageFont(7), Qt::AlignLeft, Qt::darkGray);
+        text(0, 0, width_ * 0.75, 10, title_, Look::Verdana(15, true), Qt::AlignLeft, Look::PageBlue);
+        text(width_ * 0.75, 0, width_ * 0.25, 10, QStringLiteral("Pagina %1").arg(page_), Look::Verdana(8),
+             Qt::AlignRight);
+        text(0, height_ - 6, width_, 6, footer_, Look::Verdana(7), Qt::AlignLeft, Qt::darkGray);
         return 14;
     }
 
@@ -115,10 +107,10 @@ bool DrawStock(ListPainter& list, const QList<CellarRow>& rows)
         { QStringLiteral("Valore €"), 0.11, Qt::AlignRight },
     };
     const auto header = [&](double y) {
-        list.fill(0, y, list.width(), kRowHeight, kHeaderFill);
+        list.fill(0, y, list.width(), kRowHeight, Look::PageBlue);
         double x = 0;
         for (const Column& c : columns) {
-            list.text(x, y, c.width * list.width(), kRowHeight, c.heading, PageFont(8, true), c.align, Qt::white);
+            list.text(x, y, c.width * list.width(), kRowHeight, c.heading, Look::Verdana(8, true), c.align, Qt::white);
             x += c.width * list.width();
         }
         return y + kRowHeight;
@@ -142,7 +134,7 @@ bool DrawStock(ListPainter& list, const QList<CellarRow>& rows)
                                                           : QString() };
         double x = 0;
         for (int i = 0; i < columns.size(); ++i) {
-            list.text(x, y, columns[i].width * list.width(), kRowHeight, cells[i], PageFont(8), columns[i].align);
+            list.text(x, y, columns[i].width * list.width(), kRowHeight, cells[i], Look::Verdana(8), columns[i].align);
             x += columns[i].width * list.width();
         }
         y += kRowHeight;
@@ -158,7 +150,7 @@ bool DrawStock(ListPainter& list, const QList<CellarRow>& rows)
                   .arg(rows.size())
                   .arg(bottles)
                   .arg(CellarBook::PriceText(value)),
-              PageFont(9, true), Qt::AlignRight);
+              Look::Verdana(9, true), Qt::AlignRight);
     return true;
 }
 
@@ -173,7 +165,8 @@ bool DrawWineList(ListPainter& list, const QList<CellarRow>& rows)
             if (!list.room(y, 22))
                 return false;
             y += first ? 0 : 3;
-            list.text(0, y, list.width(), 9, rowColour.toUpper(), PageFont(12, true), Qt::AlignLeft, kHeaderFill);
+            list.text(0, y, list.width(), 9, rowColour.toUpper(), Look::Verdana(12, true), Qt::AlignLeft,
+                      Look::PageBlue);
             y += 9;
             colour = rowColour;
             region = QString(QChar(0)); // the region heading comes again under a new colour
@@ -182,7 +175,7 @@ bool DrawWineList(ListPainter& list, const QList<CellarRow>& rows)
             if (!list.room(y, 14))
                 return false;
             list.text(4, y, list.width() - 4, 7, row.region.isEmpty() ? QStringLiteral("Altre regioni") : row.region,
-                      PageFont(9, true));
+                      Look::Verdana(9, true));
             y += 7;
             region = row.region;
         }
@@ -193,8 +186,8 @@ bool DrawWineList(ListPainter& list, const QList<CellarRow>& rows)
             wine += QStringLiteral(" - ") + row.producer;
         if (!row.vintage.isEmpty())
             wine += QStringLiteral(" ") + row.vintage;
-        list.text(8, y, list.width() - 38, kRowHeight, wine, PageFont(9));
-        list.text(list.width() - 30, y, 30, kRowHeight, row.price, PageFont(9), Qt::AlignRight);
+        list.text(8, y, list.width() - 38, kRowHeight, wine, Look::Verdana(9));
+        list.text(list.width() - 30, y, 30, kRowHeight, row.price, Look::Verdana(9), Qt::AlignRight);
         y += kRowHeight;
         first = false;
     }

@@ -1,6 +1,7 @@
 #include "cellar/CellarWorkbook.h"
 
 #include "base/FileIo.h"
+#include "storage/WineRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +38,12 @@ namespace CellarWorkbook
 
 const QStringList& Headers()
 {
-    static const QStringList headers { QStringLiteral("Scheda"),      QStringLiteral("Nome vino"),
-                                       QStringLiteral("Produttore"),  QStringLiteral("Annata"),
-                                       QStringLiteral("Colore"),      QStringLiteral("Regione"),
-                                       QStringLiteral("Bottiglie"),   QStringLiteral("Posizioni"),
-                                       QStringLiteral("Da bere dal"), QStringLiteral("Da bere entro il"),
+    // The card's fields under their headings in the card export; then the cellar's own columns.
+    static const QStringList headers { QStringLiteral("Scheda"),        FieldHeading(Field::Nome),
+                                       FieldHeading(Field::Produttore), FieldHeading(Field::Annata),
+                                       FieldHeading(Field::Colore),     FieldHeading(Field::Regione),
+                                       QStringLiteral("Bottiglie"),     QStringLiteral("Posizioni"),
+                                       QStringLiteral("Da bere dal"),   QStringLiteral("Da bere entro il"),
                                        QStringLiteral("Valore (€)") };
     return headers;
 }

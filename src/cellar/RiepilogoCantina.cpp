@@ -109,7 +109,7 @@ TfrmRiepilogoCantina::TfrmRiepilogoCantina(AppContext& context, QWidget* owner, 
     setWindowTitle(QStringLiteral(" Cantina - Riepilogo"));
     setFixedSize(940, 620);
     setCentre(Centre::OnOwner);
-    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFF427AA8), Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("background"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
 
     lblTitolo = new QLabel(QStringLiteral("La cantina di ") + catalogueName, this);

@@ -27,7 +27,7 @@ TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet)
     setWindowTitle(QStringLiteral(" Slide Show Enovarex"));
     ApplyItalianFormats();
 
-    background_ = new GradientWidget(QStringLiteral("background"), QColor(0xFF4682B4), Qt::white, this);
+    background_ = new GradientWidget(QStringLiteral("background"), Look::SteelBlue, Qt::white, this);
     panFoto = new GradientWidget(QStringLiteral("panFoto"), Qt::transparent, Qt::transparent, background_);
     imgFoto = new PictureBox(QStringLiteral("imgFoto"), panFoto);
     imgBianco = new PictureBox(QStringLiteral("imgBianco"), this);

@@ -50,9 +50,8 @@ const QString TfrmVini::PhotoCopyFailedMessage
 namespace
 {
 
+// Where each text field sits, in stored order; its name and caption come from the field table.
 struct FieldPlace {
-    const char* name;
-    const char* label;
     int x;
     int y;
     int width;
@@ -62,41 +61,39 @@ constexpr int kColumn1 = 364, kColumn2 = 566, kColumn3 = 768;
 constexpr int kRow[9] = { 164, 212, 260, 308, 356, 404, 452, 500, 548 };
 
 const FieldPlace kFields[TextFieldCount] = {
-    { "txtNome", "Nome vino:", kColumn1, kRow[0], 296 },
-    { "txtProduttore", "Produttore:", 668, kRow[0], 296 },
-    { "txtDesignazione", "Designazione:", kColumn1, kRow[1], 194 },
-    { "txtNazione", "Nazione:", kColumn2, kRow[1], 194 },
-    { "txtRegione", "Regione:", kColumn3, kRow[1], 196 },
-    { "txtZona", "Zona:", kColumn1, kRow[2], 194 },
-    { "txtCantina", "Cantina:", kColumn2, kRow[2], 194 },
-    { "txtAnnata", "Annata:", kColumn3, kRow[2], 196 },
-    { "txtInvecchiamento", "Invecchiamento:", kColumn1, kRow[3], 194 },
-    { "txtMaturazione", "Maturazione:", kColumn2, kRow[3], 194 },
-    { "txtColore", "Colore:", kColumn3, kRow[3], 196 },
-    { "txtProfumo", "Profumo:", kColumn1, kRow[4], 194 },
-    { "txtGusto", "Gusto:", kColumn2, kRow[4], 194 },
-    { "txtRetrogusto", "Retrogusto:", kColumn3, kRow[4], 196 },
-    { "txtGrado", "Grado alcolico:", kColumn1, kRow[5], 194 },
-    { "txtAcidita", "Acidità:", kColumn2, kRow[5], 194 },
-    { "txtSapidita", "Sapidità:", kColumn3, kRow[5], 196 },
-    { "txtAccostamenti", "Accostamenti gastronomici:", kColumn1, kRow[6], 194 },
-    { "txtAstringenza", "Astringenza:", kColumn2, kRow[6], 194 },
-    { "txtTemperatura", "Temperatura di servizio:", kColumn3, kRow[6], 196 },
-    { "txtFornitore", "Fornitore:", kColumn1, kRow[7], 194 },
-    { "txtTel", "Tel.", kColumn2, kRow[7], 194 },
-    { "txtPrezzo", "Prezzo:", kColumn3, kRow[7], 196 },
-    { "txtConservazione", "Contenitore per conservazione:", kColumn1, kRow[8], 296 },
-    { "txtConsumo", "Contenitore per consumo:", 668, kRow[8], 296 },
-    { "txtNote", "Note:", 86, 596, 878 },
+    { kColumn1, kRow[0], 296 }, // Nome
+    { 668, kRow[0], 296 }, // Produttore
+    { kColumn1, kRow[1], 194 }, // Designazione
+    { kColumn2, kRow[1], 194 }, // Nazione
+    { kColumn3, kRow[1], 196 }, // Regione
+    { kColumn1, kRow[2], 194 }, // Zona
+    { kColumn2, kRow[2], 194 }, // Cantina
+    { kColumn3, kRow[2], 196 }, // Annata
+    { kColumn1, kRow[3], 194 }, // Invecchiamento
+    { kColumn2, kRow[3], 194 }, // Maturazione
+    { kColumn3, kRow[3], 196 }, // Colore
+    { kColumn1, kRow[4], 194 }, // Profumo
+    { kColumn2, kRow[4], 194 }, // Gusto
+    { kColumn3, kRow[4], 196 }, // Retrogusto
+    { kColumn1, kRow[5], 194 }, // Grado
+    { kColumn2, kRow[5], 194 }, // Acidita
+    { kColumn3, kRow[5], 196 }, // Sapidita
+    { kColumn1, kRow[6], 194 }, // Accostamenti
+    { kColumn2, kRow[6], 194 }, // Astringenza
+    { kColumn3, kRow[6], 196 }, // Temperatura
+    { kColumn1, kRow[7], 194 }, // Fornitore
+    { kColumn2, kRow[7], 194 }, // Tel
+    { kColumn3, kRow[7], 196 }, // Prezzo
+    { kColumn1, kRow[8], 296 }, // Conservazione
+    { 668, kRow[8], 296 }, // Consumo
+    { 86, 596, 878 }, // Note
 };
 
 constexpr int kFieldHeight = 26;
 constexpr int kLabelHeight = 18;
 const QSize kPhotoSize(307, 409);
 
-const QColor kPageTop(0x42, 0x7A, 0xA8);
 const QColor kBarBlue(0x30, 0x30, 0xDD);
-const QColor kCardArea(0xC8, 0xD6, 0xE3);
 const QColor kPhotoFrame(0xE0, 0xE9, 0xF1);
 
 // Price field: only digits, separators and the editing keys get through.
@@ -208,13 +205,13 @@ void TfrmVini::buildBackgrounds()
     central->setObjectName(QStringLiteral("frmViniClient"));
     central->setMouseTracking(true);
     setCentralWidget(central);
-    panel_ = MakeCentredPanel(central, QSize(996, 692), kPageTop, Qt::white);
+    panel_ = MakeCentredPanel(central, QSize(996, 692), Look::PageBlue, Qt::white);
     panel_->installEventFilter(this);
     if (auto* background = central->findChild<GradientWidget*>(QStringLiteral("background")))
         connect(background, &GradientWidget::hovered, this, &TfrmVini::clearHint);
 
     // Backgrounds first, so every control lies above them.
-    auto* backdrop = addBackground("shpSfondo", kPageTop, Qt::white, QRect(8, 8, 978, 675));
+    auto* backdrop = addBackground("shpSfondo", Look::PageBlue, Qt::white, QRect(8, 8, 978, 675));
     backdrop->setBorder(Qt::white, 1);
     addBackground("shpComandi1", Qt::white, Qt::white, QRect(16, 16, 210, 57));
     addBackground("shpComandi2", Qt::white, Qt::white, QRect(231, 16, 162, 57));
@@ -222,7 +219,7 @@ void TfrmVini::buildBackgrounds()
     addBackground("shpComandi4", Qt::white, Qt::white, QRect(565, 16, 219, 57));
     addBackground("shpComandi5", Qt::white, Qt::white, QRect(789, 16, 92, 57));
     addBackground("shpComandi6", Qt::white, Qt::white, QRect(886, 16, 92, 57));
-    addBackground("shpScheda", kCardArea, kCardArea, QRect(16, 80, 962, 554));
+    addBackground("shpScheda", Look::CardArea, Look::CardArea, QRect(16, 80, 962, 554));
     addBackground("shpSchedaInterno", Qt::white, Qt::white, QRect(24, 88, 946, 538));
     addBackground("shpFoto", kPhotoFrame, kPhotoFrame, QRect(30, 94, 324, 427));
     addBackground("shpComandiFoto", kPhotoFrame, kPhotoFrame, QRect(30, 526, 324, 56));
@@ -230,7 +227,7 @@ void TfrmVini::buildBackgrounds()
     // Title bar, separator and status bar are no background: they leave the hint alone.
     auto* titleBar = new GradientWidget(QStringLiteral("shpTitolo"), kBarBlue, kBarBlue, panel_);
     titleBar->setGeometry(364, 94, 600, 32);
-    auto* separator = new GradientWidget(QStringLiteral("shpSeparatore"), QColor(0x46, 0x82, 0xB4), Qt::white, panel_);
+    auto* separator = new GradientWidget(QStringLiteral("shpSeparatore"), Look::SteelBlue, Qt::white, panel_);
     separator->setHorizontal(true);
     separator->setGeometry(364, 132, 600, 6);
     auto* statusBar = new GradientWidget(QStringLiteral("shpStato"), kBarBlue, kBarBlue, panel_);
@@ -250,16 +247,12 @@ void TfrmVini::buildBackgrounds()
     lblNome = addLabel("lblNome", true);
     lblNome->setGeometry(368, 94, 592, 32);
     lblNome->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("Verdana"));
-    titleFont.setPointSize(14);
-    lblNome->setFont(titleFont);
+    lblNome->setFont(Verdana(14));
     lblNome->setStyleSheet(QStringLiteral("color: white;"));
 
     panInfo = addLabel("panInfo", true);
     panInfo->setGeometry(22, 650, 950, 20);
-    QFont statusFont(QStringLiteral("Tahoma"));
-    statusFont.setPointSize(12);
-    panInfo->setFont(statusFont);
+    panInfo->setFont(Look::Tahoma(12));
     panInfo->setStyleSheet(QStringLiteral("color: white;"));
     panInfo->setText(QStringLiteral("Pronto per archiviare una nuova scheda..."));
 }
@@ -294,10 +287,7 @@ void TfrmVini::buildCommandBar()
     lblPosizione = addLabel("lblPosizione", true);
     lblPosizione->setGeometry(649, iconY, 50, 39);
     lblPosizione->setAlignment(Qt::AlignCenter);
-    QFont positionFont(QStringLiteral("Verdana"));
-    positionFont.setPointSize(12);
-    positionFont.setBold(true);
-    lblPosizione->setFont(positionFont);
+    lblPosizione->setFont(Verdana(12, true));
     cmdAvanti
         = addButton("cmdAvanti", QStringLiteral(":/editor/avanti.svg"), QStringLiteral("Scheda successiva"),
                     QStringLiteral("Visualizza la scheda successiva in archivio."), QRect(QPoint(702, iconY), icon));
@@ -358,11 +348,8 @@ void TfrmVini::buildPhotoArea()
 
 void TfrmVini::buildFields()
 {
-    QFont fieldFont(QStringLiteral("Verdana"));
-    fieldFont.setPointSize(12);
-    fieldFont.setBold(true);
-    QFont labelFont(QStringLiteral("Verdana"));
-    labelFont.setPointSize(9);
+    const QFont fieldFont = Verdana(12, true);
+    const QFont labelFont = Verdana(9);
     QLineEdit** named[TextFieldCount]
         = { &txtNome,        &txtProduttore,  &txtDesignazione,   &txtNazione,     &txtRegione,  &txtZona,
             &txtCantina,     &txtAnnata,      &txtInvecchiamento, &txtMaturazione, &txtColore,   &txtProfumo,
@@ -372,11 +359,12 @@ void TfrmVini::buildFields()
     QList<QWidget*> chain;
     for (int i = 0; i < TextFieldCount; ++i) {
         const FieldPlace& place = kFields[i];
-        const QString caption = QString::fromUtf8(place.label);
+        const FieldInfo& info = fieldInfo(fieldAt(i));
+        const QString caption = FieldCaption(fieldAt(i));
         auto* edit = new QLineEdit(panel_);
-        edit->setObjectName(QString::fromLatin1(place.name));
+        edit->setObjectName(QStringLiteral("txt") + QLatin1String(info.name));
         edit->setGeometry(place.x, place.y, place.width, kFieldHeight);
-        edit->setMaxLength(fieldWidth(fieldAt(i)));
+        edit->setMaxLength(info.width);
         edit->setFont(fieldFont);
         edit->setAttribute(Qt::WA_NoMousePropagation);
         ApplyFieldHighlight(edit);
@@ -388,7 +376,7 @@ void TfrmVini::buildFields()
             continue;
         }
         auto* label = new QLabel(caption, panel_);
-        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(place.name + 3));
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(info.name));
         label->setFont(labelFont);
         label->setGeometry(place.x, place.y - kLabelHeight, place.width + 6, kLabelHeight);
         label->setAttribute(Qt::WA_NoMousePropagation);

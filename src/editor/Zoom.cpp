@@ -18,7 +18,7 @@ TfrmZoom::TfrmZoom(AppContext&, CardSheet& sheet)
     ApplyItalianFormats();
     lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
-    panZoom = MakeCentredPanel(this, QSize(1, 1), QColor(0x46, 0x82, 0xB4), Qt::white);
+    panZoom = MakeCentredPanel(this, QSize(1, 1), Look::SteelBlue, Qt::white);
     panZoom->installEventFilter(this);
     imgFoto = new PictureBox(QStringLiteral("imgFoto"), panZoom);
     connect(imgFoto, &PictureBox::clicked, this, &QDialog::accept);

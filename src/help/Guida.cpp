@@ -19,13 +19,13 @@ TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
     // Whoever opens it, and however it was left, the dialog comes back at its own size.
     setOuterSize(OuterSize);
 
-    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Look::PageBlue, Qt::white, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(8);
 
     auto* banner = new GradientWidget(QStringLiteral("shpLogo"), Qt::white, Qt::white, this);
-    banner->setBorder(QColor(0xFFB0C4DE));
+    banner->setBorder(Look::FrameBlue);
     banner->setFixedHeight(96);
     auto* bannerLayout = new QHBoxLayout(banner);
     bannerLayout->setContentsMargins(4, 4, 4, 4);
@@ -36,11 +36,8 @@ TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
 
     lblTitolo = new QLabel(QStringLiteral("Argomento della guida."), this);
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPointSize(16);
-    titleFont.setBold(true);
-    lblTitolo->setFont(titleFont);
-    lblTitolo->setStyleSheet(QStringLiteral("color: #DC143C;"));
+    lblTitolo->setFont(Look::Arial(16, true));
+    lblTitolo->setStyleSheet(QStringLiteral("color: %1;").arg(Look::Crimson.name()));
     layout->addWidget(lblTitolo);
 
     txtGuida = new QPlainTextEdit(this);
@@ -50,10 +47,7 @@ TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
     txtGuida->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtGuida->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     txtGuida->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QFont textFont(QStringLiteral("Verdana"));
-    textFont.setPointSize(12);
-    textFont.setBold(true);
-    txtGuida->setFont(textFont);
+    txtGuida->setFont(Verdana(12, true));
     layout->addWidget(txtGuida, 1);
 
     auto* bottom = new QHBoxLayout;

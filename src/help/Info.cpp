@@ -19,14 +19,14 @@ TfrmInfo::TfrmInfo(AppContext& context, QWidget* owner)
     setWindowTitle(QStringLiteral(" Informazioni su Enovarex 3.0"));
     setFixedSize(560, 430);
 
-    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), QColor(0xFF427AA8), Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
 
     auto* page = new GradientWidget(QStringLiteral("shpPagina"), Qt::white, Qt::white, this);
-    page->setBorder(QColor(0xFFB0C4DE));
+    page->setBorder(Look::FrameBlue);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(10, 10, 10, 14);
     pageLayout->setSpacing(12);
@@ -40,9 +40,7 @@ TfrmInfo::TfrmInfo(AppContext& context, QWidget* owner)
     lblTesto->setObjectName(QStringLiteral("lblTesto"));
     lblTesto->setWordWrap(true);
     lblTesto->setTextFormat(Qt::PlainText);
-    QFont bodyFont(QStringLiteral("Verdana"));
-    bodyFont.setPointSize(11);
-    lblTesto->setFont(bodyFont);
+    lblTesto->setFont(Verdana(11));
     lblTesto->setText(QStringLiteral(
         "Enovarex 3.0 è l'archivio fotografico digitale dei vini della cantina: cataloghi di schede con foto, "
         "allegati, ricerca, stampa ed esportazione in Microsoft Excel.\n\n"

@@ -1,5 +1,7 @@
 #include "help/LinkLabel.h"
 
+#include "base/Look.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -12,8 +14,7 @@ LinkLabel::LinkLabel(const QString& objectName, const QString& text, QWidget* pa
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    QFont linkFont(QStringLiteral("Tahoma"));
-    linkFont.setPointSize(14);
+    QFont linkFont = Look::Tahoma(14);
     linkFont.setUnderline(true);
     setFont(linkFont);
     connect(this, &QAbstractButton::pressed, this, [this] { setTextColor(HeldColor); });

@@ -1,5 +1,7 @@
 #include "output/CardPage.h"
 
+#include "base/Look.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -66,7 +68,7 @@ PageObject text(const char* name, QRectF rect, const QString& value, qreal point
     o.kind = PageObject::Kind::Text;
     o.rect = rect;
     o.text = value;
-    o.fontFamily = QStringLiteral("Arial");
+    o.fontFamily = Look::ArialFamily();
     o.pointSize = pointSize;
     o.bold = bold;
     o.textColor = colour;

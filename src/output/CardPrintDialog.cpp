@@ -13,7 +13,6 @@
 namespace
 {
 
-const QColor kSteelBlue(0x42, 0x7A, 0xA8);
 const QString kStockPicture = QStringLiteral(":/output/foto_vuota.svg");
 
 PictureBox* picture(const QString& name, const QString& resource, const QRect& geometry, QWidget* parent)
@@ -52,15 +51,15 @@ CardPrintDialog::CardPrintDialog(AppContext& context, CardSheet& sheet, const Lo
     setFixedSize(364, 287);
     setCentre(Centre::OnOwner);
 
-    auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("background"), ::Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
 
     auto* paper = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, Qt::white, this);
     paper->setGeometry(18, 18, 326, 215);
     picture(QStringLiteral("icoIstruzioni"), look.instructions, QRect(26, 24, 311, 62), this);
     picture(QStringLiteral("icoLogo"), QStringLiteral(":/output/logo.svg"), QRect(26, 90, 110, 26), this);
-    auto* bar
-        = new GradientWidget(QStringLiteral("shpBarra"), kSteelBlue, look.gradientBar ? Qt::white : kSteelBlue, this);
+    auto* bar = new GradientWidget(QStringLiteral("shpBarra"), ::Look::PageBlue,
+                                   look.gradientBar ? Qt::white : ::Look::PageBlue, this);
     bar->setHorizontal(true);
     bar->setGeometry(26, 120, 311, look.gradientBar ? 6 : 4);
     picture(QStringLiteral("icoOperazione"), look.icon, QRect(30, 138, 48, 48), this);

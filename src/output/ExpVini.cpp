@@ -119,9 +119,7 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
     panInfo->setObjectName(QStringLiteral("panInfo"));
     panInfo->setGeometry(10, 0, 700, 32);
     panInfo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont infoFont(QStringLiteral("Tahoma"));
-    infoFont.setPixelSize(16);
-    panInfo->setFont(infoFont);
+    panInfo->setFont(Look::TahomaPixels(16));
     panInfo->setStyleSheet(QStringLiteral("color: white;"));
     btnAnnulla = TextButton(QStringLiteral("btnAnnulla"), QStringLiteral("Annulla"), shpStato, QRect(720, 3, 95, 26));
     btnAnnulla->hide();

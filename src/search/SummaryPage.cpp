@@ -1,5 +1,7 @@
 #include "search/SummaryPage.h"
 
+#include "base/Look.h"
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -40,11 +42,7 @@ public:
     void bar(const QRectF& area, const QString& text, double pointSize)
     {
         painter_.fillRect(area, kSlateGrey);
-        QFont font(QStringLiteral("Verdana"));
-        font.setStyleHint(QFont::SansSerif);
-        font.setPointSizeF(pointSize);
-        font.setBold(true);
-        painter_.setFont(font);
+        painter_.setFont(Look::Verdana(pointSize, true));
         painter_.setPen(Qt::white);
         painter_.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
     }
@@ -79,11 +77,7 @@ bool DrawSummary(QPagedPaintDevice& device, const QList<QString>& lines, const Q
     mm.bar(mm.rect(units(7.56), units(3.78), units(1031.81), units(18.90)), SummaryTitle, 9);
     y += kTitleBandHeight;
 
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setFixedPitch(true);
-    mono.setPointSizeF(8);
-    painter.setFont(mono);
+    painter.setFont(Look::Courier(8));
     painter.setPen(Qt::black);
     const double left = units(11.34);
     const double width = units(1031.81);

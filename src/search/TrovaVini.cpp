@@ -25,7 +25,6 @@ const QString kMemoryMark = QStringLiteral("vini");
 const QString kWaitText = QStringLiteral("Ricerca schede in corso. Attendere...");
 
 const QColor kDarkCyan(0x00, 0x8B, 0x8B);
-const QColor kCrimson(0xDC, 0x14, 0x3C);
 
 constexpr QSize kClientSize(862, 560);
 constexpr QSize kPanelSize(833, 529);
@@ -70,27 +69,26 @@ QLabel* makePicture(QWidget* parent, const QString& name, const QString& resourc
     return picture;
 }
 
-// The yellow rectangle behind a focused filter, its outline fading from yellow to white.
+// Where each filter of SearchFields sits, and its yellow rectangle behind it when focused,
+// the outline fading from yellow to white. The field's name and caption come from the field table.
 struct FilterPlace {
-    const char* field;
-    const char* label;
     const char* highlight;
     int x;
     int y;
 };
 
 // Focus order: left then right, row by row.
-constexpr FilterPlace kFilters[10] = {
-    { "txtNome", "Nome vino:", "effCampo01", 144, 141 },
-    { "txtProduttore", "Produttore:", "effCampo02", 488, 141 },
-    { "txtDesignazione", "Designazione:", "effCampo09", 144, 211 },
-    { "txtFornitore", "Fornitore:", "effCampo10", 488, 211 },
-    { "txtNazione", "Nazione:", "effCampo05", 144, 281 },
-    { "txtRegione", "Regione:", "effCampo06", 488, 281 },
-    { "txtZona", "Zona:", "effCampo07", 144, 351 },
-    { "txtCantina", "Cantina:", "effCampo08", 488, 351 },
-    { "txtAnnata", "Annata:", "effCampo03", 144, 421 },
-    { "txtNote", "Note:", "effCampo04", 488, 421 },
+constexpr FilterPlace kFilters[SearchFilterCount] = {
+    { "effCampo01", 144, 141 }, // Nome
+    { "effCampo02", 488, 141 }, // Produttore
+    { "effCampo09", 144, 211 }, // Designazione
+    { "effCampo10", 488, 211 }, // Fornitore
+    { "effCampo05", 144, 281 }, // Nazione
+    { "effCampo06", 488, 281 }, // Regione
+    { "effCampo07", 144, 351 }, // Zona
+    { "effCampo08", 488, 351 }, // Cantina
+    { "effCampo03", 144, 421 }, // Annata
+    { "effCampo04", 488, 421 }, // Note
 };
 
 } // namespace
@@ -155,17 +153,18 @@ void TfrmTrovaVini::buildFilterPanel()
     makePicture(panel, QStringLiteral("icoDecoro"), QStringLiteral(":/search/decoro.svg"), QRect(24, 112, 97, 349));
 
     QList<QWidget*> chain;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < SearchFilterCount; ++i) {
         const FilterPlace& place = kFilters[i];
+        const Field shown = SearchFields[static_cast<size_t>(i)];
+        const QLatin1String name(fieldInfo(shown).name);
         auto* highlight = new FocusRectangle(QString::fromLatin1(place.highlight), panel);
         highlight->setGeometry(place.x - 4, place.y - 4, 328, 30);
         highlight->hide();
-        const QString labelText = QString::fromUtf8(place.label);
         // In points, as the card window's fields: the same words at the same size.
-        QLabel* label = makeLabel(panel, QStringLiteral("lbl") + QString::fromLatin1(place.field + 3), labelText,
-                                  place.x, place.y - 21, Qt::black, Verdana(12));
+        QLabel* label = makeLabel(panel, QStringLiteral("lbl") + name, FieldCaption(shown), place.x, place.y - 21,
+                                  Qt::black, Verdana(12));
         auto* field = new QLineEdit(panel);
-        field->setObjectName(QString::fromLatin1(place.field));
+        field->setObjectName(QStringLiteral("txt") + name);
         field->setGeometry(place.x, place.y, 320, 22);
         field->setFont(Verdana(12, true));
         field->setMaxLength(32767); // no limit of its own
@@ -254,10 +253,7 @@ void TfrmTrovaVini::buildResultPanel()
     lstRecords->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstRecords->setAccessibleName(QStringLiteral("Schede trovate"));
     // The lines line up in columns only in a monospaced font of their own.
-    QFont mono(QStringLiteral("Courier New"));
-    mono.setStyleHint(QFont::TypeWriter);
-    mono.setFixedPitch(true);
-    mono.setPixelSize(12);
+    const QFont mono = Look::CourierPixels(12);
     lstRecords->setFont(mono);
     QPalette palette = lstRecords->palette();
     palette.setColor(QPalette::Text, Qt::black);
@@ -267,7 +263,7 @@ void TfrmTrovaVini::buildResultPanel()
 
     makeLabel(panel, QStringLiteral("lblDoppioClic"),
               QStringLiteral("Per richiamare i dati di una scheda, selezionarla con un doppio clic."), 16, 457,
-              kCrimson);
+              Look::Crimson);
     lblTrovate = makeLabel(panel, QStringLiteral("lblTrovate"), QString(), 177, 494, kDarkCyan);
     btnChiudi = makeButton(panel, QStringLiteral("btnChiudi"), QStringLiteral("Chiudi"), 8, 488, 150, 30);
     btnStampa = makeButton(panel, QStringLiteral("btnStampa"), QStringLiteral("Stampa"), 675, 488, 150, 30);

@@ -16,7 +16,7 @@ TfrmAvvio::TfrmAvvio(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("frmAvvio"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0"));
     ApplyItalianFormats();
-    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), QColor(0x42, 0x7A, 0xA8), Qt::white);
+    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), Look::PageBlue, Qt::white);
 
     auto button = [panel](const char* name, const char* picture, const char* accessible, const char* hint,
                           const QRect& geometry) {

@@ -35,7 +35,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
     auto makeLabel = [this](const char* name, const char* text, int y) {
         auto* label = new QLabel(QString::fromUtf8(text), this);
         label->setObjectName(QString::fromLatin1(name));
-        label->setFont(QFont(QStringLiteral("Verdana"), 11));
+        label->setFont(Verdana(11));
         label->setGeometry(56, y, 300, 22);
         return label;
     };

@@ -29,7 +29,7 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
 
     lblRigo05 = new QLabel(QStringLiteral("Immetti la password e premi OK."), this);
     lblRigo05->setObjectName(QStringLiteral("lblRigo05"));
-    lblRigo05->setFont(QFont(QStringLiteral("Verdana"), 11));
+    lblRigo05->setFont(Verdana(11));
     lblRigo05->setGeometry(44, 172, 300, 24);
 
     txtPassword = PasswordLook::MakeField(this, QStringLiteral("txtPassword"), QRect(44, 206, 300, 34), &effPassword,

@@ -18,7 +18,7 @@ void SetUpWindow(QWidget* window, const QString& title, int width, int height)
     HoldAgainstWindowManager(window);
     window->setWindowTitle(title);
     window->setFixedSize(width, height);
-    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0x46, 0x82, 0xB4), Qt::white, window);
+    auto* background = new GradientWidget(QStringLiteral("background"), Look::SteelBlue, Qt::white, window);
     background->setGeometry(0, 0, width, height);
     background->lower();
 }
@@ -32,9 +32,7 @@ QLineEdit* MakeField(QWidget* window, const QString& name, const QRect& geometry
     field->setObjectName(name);
     field->setEchoMode(QLineEdit::Password);
     field->setGeometry(geometry);
-    QFont font(QStringLiteral("Verdana"), 14);
-    font.setBold(true);
-    field->setFont(font);
+    field->setFont(Verdana(14, true));
     // A palette rather than a style sheet: this window is the first thing painted.
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::white);
@@ -51,7 +49,7 @@ QPushButton* MakeButton(QWidget* window, const QString& name, const QString& tex
     button->setObjectName(name);
     button->setGeometry(geometry);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(QFont(QStringLiteral("Verdana"), 10));
+    button->setFont(Verdana(10));
     return button;
 }
 

@@ -37,7 +37,7 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("frmApriVini"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - Apertura Enovarex"));
     ApplyItalianFormats();
-    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), QColor(0x42, 0x7A, 0xA8), Qt::white);
+    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), Look::PageBlue, Qt::white);
 
     icoIstruzioni
         = new SvgPicture(QStringLiteral("icoIstruzioni"), QStringLiteral(":/storage/istruzioni_apri.svg"), panel);
@@ -61,12 +61,13 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     lstFiles->setAccessibleName(QStringLiteral("Elenco dei cataloghi vini"));
     lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
     lstFiles->setGeometry(197, 250, 600, 290);
-    lstFiles->setStyleSheet(QStringLiteral("QListWidget { background: white; border: 1px solid #427AA8; }"));
+    lstFiles->setStyleSheet(
+        QStringLiteral("QListWidget { background: white; border: 1px solid %1; }").arg(Look::PageBlue.name()));
 
     lblCreati = new QLabel(panel);
     lblCreati->setObjectName(QStringLiteral("lblCreati"));
     lblCreati->setGeometry(197, 546, 600, 26);
-    lblCreati->setFont(QFont(QStringLiteral("Verdana"), 11, QFont::Bold));
+    lblCreati->setFont(Verdana(11, true));
     lblCreati->setStyleSheet(QStringLiteral("color: #008000;"));
 
     btnApri = new PictureButton(QStringLiteral("btnApri"), QStringLiteral(":/storage/btn_apri.svg"),
@@ -95,7 +96,7 @@ void TfrmApriVini::RebuildList()
     lstFiles->clear();
     const QStringList names = CatalogueFiles::List(context_.programFolder());
     // The entries keep their own font whatever the style says.
-    const QFont entryFont(QStringLiteral("Courier New"), 14);
+    const QFont entryFont = Look::Courier(14);
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, lstFiles);
         item->setFont(entryFont);

@@ -36,7 +36,7 @@ TfrmCreaVini::TfrmCreaVini(AppContext& context, QWidget* parent)
     setObjectName(QStringLiteral("frmCreaVini"));
     setWindowTitle(QStringLiteral(" Enovarex 3.0 - Creazione Enovarex"));
     ApplyItalianFormats();
-    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), QColor(0x42, 0x7A, 0xA8), Qt::white);
+    QWidget* panel = MakeCentredPanel(this, QSize(995, 692), Look::PageBlue, Qt::white);
 
     icoIstruzioni
         = new SvgPicture(QStringLiteral("icoIstruzioni"), QStringLiteral(":/storage/istruzioni_crea.svg"), panel);
@@ -46,9 +46,7 @@ TfrmCreaVini::TfrmCreaVini(AppContext& context, QWidget* parent)
     txtFile->setObjectName(QStringLiteral("txtFile"));
     txtFile->setAccessibleName(QStringLiteral("Nome del nuovo catalogo"));
     txtFile->setMaxLength(250);
-    QFont font(QStringLiteral("Verdana"), 16);
-    font.setBold(true);
-    txtFile->setFont(font);
+    txtFile->setFont(Verdana(16, true));
     txtFile->setGeometry(197, 340, 600, 42);
     ApplyFieldHighlight(txtFile);
     txtFile->installEventFilter(this);

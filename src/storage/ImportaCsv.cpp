@@ -34,8 +34,6 @@ const QString TfrmImportaCsv::UnrestoredMessage = QStringLiteral(
 namespace
 {
 
-const QColor kSteelBlue(0x42, 0x7A, 0xA8);
-
 QLabel* valueLabel(const QString& name, const QRect& geometry, QWidget* parent, bool bold = false)
 {
     auto* label = new QLabel(parent);
@@ -76,7 +74,7 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
     setFixedSize(820, 660);
     setCentre(Centre::OnOwner);
 
-    auto* background = new GradientWidget(QStringLiteral("background"), kSteelBlue, Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("background"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
     auto* sheet = new GradientWidget(QStringLiteral("shpSfondo"), Qt::white, Qt::white, this);
     sheet->setGeometry(12, 12, 796, 588);
@@ -84,7 +82,7 @@ TfrmImportaCsv::TfrmImportaCsv(AppContext& context, QWidget* parent, const QStri
     auto* title = new QLabel(QStringLiteral("Anteprima dell'importazione"), sheet);
     title->setObjectName(QStringLiteral("lblTitolo"));
     title->setFont(VerdanaPixels(16, true));
-    title->setStyleSheet(QStringLiteral("color: #427AA8;"));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(Look::PageBlue.name()));
     title->setGeometry(16, 12, 764, 24);
 
     lblFile = valueLabel(QStringLiteral("lblFile"), QRect(16, 40, 764, 34), sheet);

@@ -9,17 +9,38 @@ namespace
 {
 
 constexpr std::array<FieldInfo, FieldCount> kFields = { {
-    { "Nome", 50, 0 },          { "Produttore", 50, 51 },   { "Designazione", 50, 102 },
-    { "Nazione", 50, 153 },     { "Regione", 50, 204 },     { "Zona", 50, 255 },
-    { "Cantina", 50, 306 },     { "Annata", 50, 357 },      { "Invecchiamento", 50, 408 },
-    { "Maturazione", 50, 459 }, { "Colore", 50, 510 },      { "Profumo", 50, 561 },
-    { "Gusto", 50, 612 },       { "Retrogusto", 50, 663 },  { "Grado", 50, 714 },
-    { "Acidita", 50, 765 },     { "Sapidita", 50, 816 },    { "Accostamenti", 50, 867 },
-    { "Astringenza", 50, 918 }, { "Temperatura", 50, 969 }, { "Fornitore", 50, 1020 },
-    { "Tel", 50, 1071 },        { "Prezzo", 15, 1122 },     { "Conservazione", 50, 1138 },
-    { "Consumo", 50, 1189 },    { "Note", 250, 1240 },      { "File01", 250, 1491 },
-    { "File02", 250, 1742 },    { "File03", 250, 1993 },    { "Desc01", 250, 2244 },
-    { "Desc02", 250, 2495 },    { "Desc03", 250, 2746 },
+    { "Nome", 50, 0, "Nome vino" },
+    { "Produttore", 50, 51, "Produttore" },
+    { "Designazione", 50, 102, "Designazione" },
+    { "Nazione", 50, 153, "Nazione" },
+    { "Regione", 50, 204, "Regione" },
+    { "Zona", 50, 255, "Zona" },
+    { "Cantina", 50, 306, "Cantina" },
+    { "Annata", 50, 357, "Annata" },
+    { "Invecchiamento", 50, 408, "Invecchiamento" },
+    { "Maturazione", 50, 459, "Maturazione" },
+    { "Colore", 50, 510, "Colore" },
+    { "Profumo", 50, 561, "Profumo" },
+    { "Gusto", 50, 612, "Gusto" },
+    { "Retrogusto", 50, 663, "Retrogusto" },
+    { "Grado", 50, 714, "Grado alcolico" },
+    { "Acidita", 50, 765, "Acidità" },
+    { "Sapidita", 50, 816, "Sapidità" },
+    { "Accostamenti", 50, 867, "Accostamenti gastronomici" },
+    { "Astringenza", 50, 918, "Astringenza" },
+    { "Temperatura", 50, 969, "Temperatura di servizio" },
+    { "Fornitore", 50, 1020, "Fornitore" },
+    { "Tel", 50, 1071, "Tel." },
+    { "Prezzo", 15, 1122, "Prezzo" },
+    { "Conservazione", 50, 1138, "Contenitore per conservazione" },
+    { "Consumo", 50, 1189, "Contenitore per consumo" },
+    { "Note", 250, 1240, "Note" },
+    { "File01", 250, 1491, nullptr },
+    { "File02", 250, 1742, nullptr },
+    { "File03", 250, 1993, nullptr },
+    { "Desc01", 250, 2244, nullptr },
+    { "Desc02", 250, 2495, nullptr },
+    { "Desc03", 250, 2746, nullptr },
 } };
 
 constexpr bool tableIsPacked()
@@ -34,6 +55,15 @@ constexpr bool tableIsPacked()
 }
 static_assert(tableIsPacked(), "fields must lie back to back and fill the record");
 
+constexpr bool textFieldsAreHeaded()
+{
+    for (int f = 0; f < FieldCount; ++f)
+        if ((kFields[static_cast<size_t>(f)].heading != nullptr) != (f < TextFieldCount))
+            return false;
+    return true;
+}
+static_assert(textFieldsAreHeaded(), "every text field, and no attached file, has a heading");
+
 } // namespace
 
 const FieldInfo& fieldInfo(Field field)
@@ -43,36 +73,15 @@ const FieldInfo& fieldInfo(Field field)
 
 QString FieldHeading(Field field)
 {
-    static const char* const headings[TextFieldCount] = {
-        "Nome vino",
-        "Produttore",
-        "Designazione",
-        "Nazione",
-        "Regione",
-        "Zona",
-        "Cantina",
-        "Annata",
-        "Invecchiamento",
-        "Maturazione",
-        "Colore",
-        "Profumo",
-        "Gusto",
-        "Retrogusto",
-        "Grado alcolico",
-        "Acidità",
-        "Sapidità",
-        "Accostamenti gastronomici",
-        "Astringenza",
-        "Temperatura di servizio",
-        "Fornitore",
-        "Tel.",
-        "Prezzo",
-        "Contenitore per conservazione",
-        "Contenitore per consumo",
-        "Note",
-    };
-    const int index = static_cast<int>(field);
-    return index < TextFieldCount ? QString::fromUtf8(headings[index]) : QString();
+    return QString::fromUtf8(fieldInfo(field).heading);
+}
+
+QString FieldCaption(Field field)
+{
+    const QString heading = FieldHeading(field);
+    if (heading.isEmpty() || heading.endsWith(QLatin1Char('.')))
+        return heading;
+    return heading + QLatin1Char(':');
 }
 
 QByteArray EncodeCardText(QStringView text, int width)

@@ -53,10 +53,13 @@ inline constexpr int FieldCount = 32;
 inline constexpr int TextFieldCount = 26;
 inline constexpr int RecordSize = 2997;
 
+// The one table of the fields: what the record format, the windows, the export, the import
+// and the label reader know of each.
 struct FieldInfo {
-    const char* name;
+    const char* name; // the field's name; its control is "txt" + name
     int width; // N: the most bytes of text
     int offset; // of the length byte, from the start of the record
+    const char* heading; // UTF-8; null for the attached files, which no window labels
 };
 
 const FieldInfo& fieldInfo(Field field);
@@ -69,9 +72,12 @@ inline Field fieldAt(int index)
     return static_cast<Field>(index);
 }
 
-// The heading of a text field's column in a spreadsheet: the export grid's words ("Nome vino",
-// "Grado alcolico", "Tel."), and "Astringenza" for the one field the grid does not show.
+// The heading of a text field's column in the export grid, the spreadsheets and the import
+// ("Nome vino", "Grado alcolico", "Tel."); empty for the attached files.
 QString FieldHeading(Field field);
+// The caption of a text field in the windows: its heading and a colon ("Nome vino:"), where
+// an abbreviation's full stop stands for the colon ("Tel.").
+QString FieldCaption(Field field);
 
 // Text of a control to the N + 1 bytes of a field of width N (trailing bytes zero).
 QByteArray EncodeCardText(QStringView text, int width);

@@ -375,22 +375,6 @@ void ApplyItalianFormats()
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 }
 
-QFont Verdana(int points, bool bold)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setBold(bold);
-    font.setPointSize(points);
-    return font;
-}
-
-QFont VerdanaPixels(int pixels, bool bold)
-{
-    QFont font = Verdana(12, bold);
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QPushButton* TextButton(const QString& name, const QString& text, QWidget* parent, const QRect& geometry)
 {
     auto* button = new QPushButton(text, parent);

@@ -4,6 +4,8 @@ class QPushButton;
 
 // Small widgets shared by the windows.
 
+#include "base/Look.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -143,9 +145,9 @@ void InstallEnterChain(const QList<QWidget*>& chain);
 // Applies the short date format and decimal separator the windows set on creation.
 void ApplyItalianFormats();
 
-// The windows' Verdana, sized in points (as the card window's fields) or in pixels.
-QFont Verdana(int points, bool bold = false);
-QFont VerdanaPixels(int pixels, bool bold = false);
+// Every window writes in the look's Verdana.
+using Look::Verdana;
+using Look::VerdanaPixels;
 
 // Loads a picture resource (SVG or bitmap) at the given size.
 QImage RenderPicture(const QString& resource, const QSize& size);
