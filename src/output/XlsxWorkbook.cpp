@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <xlsxwriter.h>
 #include <xlsxwriter/third_party/zip.h>
@@ -24,6 +23,11 @@ namespace
 thread_local const JobControl* packingFor = nullptr;
 
 } // namespace
+
+// Taking these calls over needs the ELF dynamic linker (RTLD_NEXT); elsewhere the library
+// packs at its own level.
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
 
 // The library packs the workbook through these two calls of the system's zip library. Packing
 // at zlib's default level took a third of an export's time; the sheet is repetitive text,
@@ -58,6 +62,7 @@ extern "C" int zipWriteInFileInZip(zipFile file, const void* buf, unsigned len)
         return ZIP_PARAMERROR;
     return next(file, buf, len);
 }
+#endif
 
 namespace
 {
