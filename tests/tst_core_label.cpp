@@ -84,6 +84,7 @@ private Q_SLOTS:
     void findsFieldsInLabelTexts_data();
     void findsFieldsInLabelTexts();
     void proposalsFitTheirFieldsAndCarryConfidence();
+    void looseReadingsAreProposedButNotSure();
     void plainTextWithoutSizesTakesTheFirstFreeLineAsName();
     void approximateSearchKeepsToWholeWords_data();
     void approximateSearchKeepsToWholeWords();
@@ -149,12 +150,14 @@ void TestLabel::findsFieldsInLabelTexts_data()
 
     // Alcohol as labels print it and as the recogniser misreads it.
     const std::pair<const char*, const char*> alcohol[] = {
-        { "13.5 % vol.", "13,5% vol" },    { "alc. 14% vol", "14% vol" }, { "14,5 % VOL", "14,5% vol" },
-        { "Alc. 13% by vol.", "13% vol" }, { "12,5%vol", "12,5% vol" },   { "13,5 96 vol", "13,5% vol" },
-        { "1496 vol", "14% vol" },         { "13,5%o vol", "13,5% vol" }, { "I4,5% voI", "14,5% vol" },
-        { "12,0% vol", "12% vol" },        { "Alc 13,5%", "13,5% vol" },  { "100% Sangiovese", "<none>" },
-        { "13.5 % vou", "13,5% vol" },     { "13,5 % VOR", "13,5% vol" }, { "750 ml 12,5%", "12,5% vol" },
-        { "12,5% di Merlot", "<none>" },   { "0,75 l", "<none>" },        { "35% vol", "<none>" },
+        { "13.5 % vol.", "13,5% vol" },    { "alc. 14% vol", "14% vol" },    { "14,5 % VOL", "14,5% vol" },
+        { "Alc. 13% by vol.", "13% vol" }, { "12,5%vol", "12,5% vol" },      { "13,5 96 vol", "13,5% vol" },
+        { "1496 vol", "14% vol" },         { "13,5%o vol", "13,5% vol" },    { "I4,5% voI", "14,5% vol" },
+        { "12,0% vol", "12% vol" },        { "Alc 13,5%", "13,5% vol" },     { "100% Sangiovese", "<none>" },
+        { "13.5 % vou", "13,5% vol" },     { "13,5 % VOR", "13,5% vol" },    { "750 ml 12,5%", "12,5% vol" },
+        { "12,5% di Merlot", "<none>" },   { "0,75 l", "<none>" },           { "35% vol", "<none>" },
+        { "12° alc.", "12% vol" },         { "14.5% alc/vol", "14,5% vol" }, { "750 ml alc. 15,5", "15,5% vol" },
+        { "115% VOL", "11,5% vol" },       { "alc. 13", "<none>" },          { "1150% vol", "<none>" },
     };
     for (const auto& [text, expected] : alcohol)
         QTest::addRow("alcohol %s", text)
@@ -195,6 +198,21 @@ void TestLabel::findsFieldsInLabelTexts_data()
         << QStringLiteral("Imbottigliato da Podere II Colle S.r.1., Greve") << Expect({ "Produttore=Podere Il Colle" });
     QTest::newRow("legal form with a letter lost") << QStringLiteral("Imbottigliato da Tenuta Le Querce S.r.., Greve")
                                                    << Expect({ "Produttore=Tenuta Le Querce" });
+    QTest::newRow("misread legal form ends the name before the town")
+        << QStringLiteral("Imbottigliato da Tenuta Le Querce $.r1 Montalcino")
+        << Expect({ "Produttore=Tenuta Le Querce" });
+    QTest::newRow("English legal form, then the region")
+        << QStringLiteral("#3 Margaret River\n"
+                          "#2 Produced and bottled by Kookaburra Hill Wines Pty Ltd. Margaret River WA")
+        << Expect({ "Produttore=Kookaburra Hill Wines" });
+    QTest::newRow("French company prefix, the town on the next line")
+        << QStringLiteral("Mis en bouteille par SC Chateau La Croix Blanche à\n33460 Margaux, France")
+        << Expect({ "Produttore=Château La Croix Blanche" });
+    QTest::newRow("tilde read as fi") << QStringLiteral("Embotellado por Vifia Santa Inés Ltda., Buin, Chile")
+                                      << Expect({ "Produttore=Viña Santa Inés" });
+    QTest::newRow("an estate named the English way, without a bottler")
+        << QStringLiteral("#5 KOOKABURRA HILL WINES\n#8 Ironbark\n#3 Barossa Valley")
+        << Expect({ "Produttore=Kookaburra Hill Wines", "Nome=Ironbark" });
     QTest::newRow("grapes are no producer")
         << QStringLiteral("Vino prodotto da uve Sangiovese") << Expect({ "Produttore=<none>" });
     QTest::newRow("producer line in large type wins over the bottler's spelling")
@@ -208,6 +226,13 @@ void TestLabel::findsFieldsInLabelTexts_data()
     QTest::newRow("name: descriptors and vintage are not the name")
         << QStringLiteral("#9 RISERVA\n#7 Torre Antica 2016\n#3 Vino Rosso")
         << Expect({ "Nome=Torre Antica", "Annata=2016" });
+    QTest::newRow("name: the shop's sign beside the bottle is not the name")
+        << QStringLiteral("#9 OFFERTA\n#6 La Fenice\n#3 Montefalco Sagrantino DOCG") << Expect({ "Nome=La Fenice" });
+    QTest::newRow("level cut short: the table's level")
+        << QStringLiteral("#6 Rocca dei Venti\n#4 Verdicchio dei Castelli di Jesi DO(\n#3 Vendemmia 2010")
+        << Expect({ "Designazione=Verdicchio dei Castelli di Jesi DOC" });
+    QTest::newRow("a 'do' of the name is not the level")
+        << QStringLiteral("#8 TERRAS DO XISTO\n#4 Douro\n#3 2001") << Expect({ "Designazione=Douro DOC" });
     QTest::newRow("name: a typewriter accent") << QStringLiteral("#6 SOCIETA' DEL BORGO\n#2 Ciro DOC")
                                                << Expect({ "Nome=Società del Borgo", "Designazione=Cirò DOC" });
 
@@ -297,6 +322,18 @@ void TestLabel::proposalsFitTheirFieldsAndCarryConfidence()
     const QList<FieldProposal> named = ParseLabelText(QStringLiteral("Vendemmia 2018"), kYear);
     const QList<FieldProposal> bare = ParseLabelText(QStringLiteral("Rocca 2018 dei Venti"), kYear);
     QVERIFY(FindProposal(named, Field::Annata)->confidence > FindProposal(bare, Field::Annata)->confidence);
+}
+
+void TestLabel::looseReadingsAreProposedButNotSure()
+{
+    // A figure whose comma or sign the recogniser lost is likely, never ticked at the start.
+    for (const char* text : { "115% VOL", "750 ml alc. 15,5" }) {
+        const QList<FieldProposal> proposals = ParseLabelText(QString::fromUtf8(text), kYear);
+        QVERIFY2(FindProposal(proposals, Field::Grado), text);
+        QVERIFY2(CertaintyOf(*FindProposal(proposals, Field::Grado)) != ProposalCertainty::Sure, text);
+    }
+    const QList<FieldProposal> clean = ParseLabelText(QStringLiteral("11,5% vol"), kYear);
+    QCOMPARE(CertaintyOf(*FindProposal(clean, Field::Grado)), ProposalCertainty::Sure);
 }
 
 void TestLabel::plainTextWithoutSizesTakesTheFirstFreeLineAsName()

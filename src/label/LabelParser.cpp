@@ -470,12 +470,21 @@ std::optional<Proposal> FindAlcohol(QList<Line>& lines)
         R"(([0-9ilos]{1,2})(?:\s?[,.]\s?([0-9ilos]{1,2}))?\s*(%|96))");
     // A percentage alone, or beside the bottle's volume.
     static const QRegularExpression bare = AlcoholPattern(R"(\s*(%))");
+    // "12° alc.", "14.5% alc/vol": the sign, then the word.
+    static const QRegularExpression signThenWord = AlcoholPattern(R"(\s*(%|°|º)\s*alc)");
+    // "alc. 15,5" whose sign went to the next line or was lost: the decimals make it a figure.
+    static const QRegularExpression wordNoSign
+        = Pattern(R"(()(?:alc\.?|alk\.?|alcool|alcohol|alcol)\s*[:.]?\s*(\d{1,2})\s?[,.]\s?(\d{1,2})()\s*$)");
+    // "115% vol": the decimal comma lost between the digits.
+    static const QRegularExpression lostComma
+        = Pattern(R"((?<![0-9a-z.,])()(\d{2})(\d)(?![0-9])\s*(%\s*[o0]?)\s*v[o0][l1i|])");
     static const QRegularExpression volume = Pattern(R"(\d+\s*(ml|cl|lt|l)\b|℮|\be\b)");
     struct Kind {
         const QRegularExpression* pattern;
         double score;
     };
-    const Kind kinds[] = { { &strict, 0 }, { &percentV, 0.85 }, { &named, 0.7 }, { &bare, 0.6 } };
+    const Kind kinds[] = { { &strict, 0 },          { &percentV, 0.85 },   { &named, 0.7 },    { &bare, 0.6 },
+                           { &signThenWord, 0.85 }, { &wordNoSign, 0.65 }, { &lostComma, 0.6 } };
     struct Found {
         QString whole;
         QString decimals;
@@ -630,9 +639,15 @@ QList<LevelMention> FindLevels(const QList<Line>& lines, const TextSkeleton& tex
                 pieces.append({ compact, m.capturedStart(), capitals });
             lastSingle = single;
         }
-        for (const Piece& piece : std::as_const(pieces)) {
+        const bool capitalLine = IsAllCaps(lines[l].text);
+        for (qsizetype p = 0; p < pieces.size(); ++p) {
+            const Piece& piece = pieces[p];
             const auto found = abbreviations.find(piece.compact);
             if (found == abbreviations.end() || (piece.compact.size() <= 2 && !piece.capitals))
+                continue;
+            // "TERRAS DO XISTO": in a line of capitals, an undotted "DO" between words is a word.
+            if (piece.compact.size() <= 2 && capitalLine && p > 0 && p + 1 < pieces.size()
+                && !lines[l].text.mid(piece.start, 3).contains(QLatin1Char('.')))
                 continue;
             mentions.append({ found->second, l, l });
             if (places)
@@ -836,8 +851,12 @@ std::optional<Designation> FindDesignation(QList<Line>& lines)
 
     if (best && best->score > 0.5) {
         bool onLabel = false;
-        const QString level
-            = ChooseLevel(mentions, best->firstLine, best->lastLine, best->denomination->level, &onLabel);
+        QString level = ChooseLevel(mentions, best->firstLine, best->lastLine, best->denomination->level, &onLabel);
+        // "DO" for a DOC, "DOC" for a DOCG: the end of the abbreviation was lost, or a "do" of the
+        // name was read as the level; the table knows the denomination's own.
+        const QString& tableLevel = best->denomination->level;
+        if (tableLevel.size() > level.size() && tableLevel.startsWith(level))
+            level = tableLevel;
         Designation found;
         found.denomination = best->denomination;
         found.designation.text = best->denomination->name + QLatin1Char(' ') + level;
@@ -996,7 +1015,7 @@ QString StripLegalForms(QString name)
     static const QRegularExpression prefix(
         QStringLiteral(R"(^(azienda\s+agricola|az\.?\s*agr\.?(icola)?|azienda\s+vitivinicola|az\.?\s*vitivinicola|)"
                        R"(azienda\s+vinicola|az\.?\s*vinicola|societ[aà]\s+agricola|soc\.?\s*agr\.?(icola)?|ditta|)"
-                       R"(produttore|viticoltore|estate\s+of|scea|earl|gaec|sca)\s+)"),
+                       R"(produttore|viticoltore|estate\s+of|scea|earl|gaec|sca|sci|sc)\s+)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression suffix(
         QStringLiteral(
@@ -1006,6 +1025,21 @@ QString StripLegalForms(QString name)
             R"(soc\.?\s*agr\.?(icola)?|societ[aà]\s+agricola|s\.?\s?a\.?\s?r\.?\s?l\.?|s\.?\s?a\.?\s?s\.?|s\.?\s?a\.?|)"
             R"(s\.?\s?l\.?|scea|earl|gaec|sca|gmbh|kg|lda\.?|ltd\.?|inc\.?|llc)\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // A company's legal form ends its name; what follows is the address. Read loosely:
+    // "$.r1", "Sr!", "S pA", "$ as", "Pty Lid".
+    static const QRegularExpression legalForm(
+        QStringLiteral(
+            R"((?:^|[\s,])(?:[s$5]\.?\s?r\.?\s?[l1i!|}]?|[s$5]\.?\s?p\.?\s?a|[s$5]\.?\s?a\.?\s?s|)"
+            R"([s$5]\.?\s?n\.?\s?c|[s$5]\.?\s?a\.?\s?r\.?\s?l|[s$5]\.\s?[a1l]|(?-i:[S$5][AL])|soc\.?\s*coop|)"
+            R"(societ[aà]\s+cooperativa|gmbh|gbr|lda|ltda|ltd|l[i1]d|pty|\(pty\)|inc|llc)\.?(?=[\s,.;:)]|$))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    for (QRegularExpressionMatch m = legalForm.match(name); m.hasMatch();
+         m = legalForm.match(name, m.capturedStart() + 1)) {
+        if (LetterCount(QStringView(name).left(m.capturedStart())) >= 3) {
+            name = Tidy(name.left(m.capturedStart()));
+            break;
+        }
+    }
     for (int pass = 0; pass < 2; ++pass)
         name = Tidy(name.remove(suffix));
     const QString withoutPrefix = Tidy(QString(name).remove(prefix));
@@ -1023,8 +1057,11 @@ QString NameAfterStatement(const QString& text)
             R"(str\.|piazza|p\.zza|c\.da|contrada|corso|borgata|tel\.?|www\.|rue|calle|rua)\s|\s\d{4,5}\b|)"
             R"(\s(in|à|a|en|em)\s+(?=\p{Lu}))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // A preposition left at the end introduced the address on the next line: "... Blanche à".
+    static const QRegularExpression dangling = Pattern(R"(\s+(à|a|in|en|em|da|di|por|par|by)$)");
     const QRegularExpressionMatch m = stop.match(text);
-    return StripLegalForms(Tidy(m.hasMatch() ? text.left(m.capturedStart()) : text));
+    QString name = Tidy(m.hasMatch() ? text.left(m.capturedStart()) : text);
+    return StripLegalForms(Tidy(name.remove(dangling)));
 }
 
 struct Bottler {
@@ -1103,12 +1140,35 @@ bool StartsWithEstateWord(const QString& folded)
     return estate.match(folded).hasMatch();
 }
 
+// "Kookaburra Hill Wines", "Klipdrift Estate": the English way of naming an estate.
+bool EndsWithEstateWord(const QString& folded)
+{
+    static const QRegularExpression estate
+        = Pattern(R"(\b(winery|wines|estate|vineyards?|cellars|wine\s+company)\W*$)");
+    return estate.match(folded).hasMatch();
+}
+
+bool IsEstateName(const QString& folded)
+{
+    return StartsWithEstateWord(folded) || EndsWithEstateWord(folded);
+}
+
+// The shop's own signs on the shelf round the bottle, not the label's.
+bool IsShopSign(const QString& folded)
+{
+    static const QRegularExpression sign = Pattern(
+        R"(\b(offerta|offerte|novita|promo|promozione|sconto|scontato|prezzo|sottocosto|saldi|special\s+offer|)"
+        R"(vini\s+(rossi|bianchi|rosati|frizzanti|dolci))\b)");
+    return sign.match(folded).hasMatch();
+}
+
 bool IsDescriptorOnly(const QString& folded)
 {
     static const QRegularExpression descriptors = Pattern(
         R"(^((vino|rosso|bianco|rosato|riserva|superiore|classico|spumante|brut|extra|dry|dosaggio|zero|metodo|)"
         R"(frizzante|passito|dolce|secco|red|white|rose|wine|vin|santo|gran|selezione|vendemmia|tardiva|)"
-        R"(millesimato|nature|pas|dose|sur|lie|igt|doc|docg|dop|igp|e|di|del|della)\W*)+$)");
+        R"(millesimato|nature|pas|dose|sur|lie|igt|doc|docg|dop|igp|e|di|del|della|)"
+        R"(annata|vintage|cosecha|vendimia|millesime|jahrgang|colheita|harvest)\W*)+$)");
     return descriptors.match(folded).hasMatch();
 }
 
@@ -1127,19 +1187,23 @@ bool SameName(const QString& a, const QString& b)
 // accents; the card keeps them as the label prints them.
 QString RestoreAccents(const QString& text)
 {
+    // "vifia": the tilde's n is often read as "fi".
     static const std::pair<const char*, const char*> words[] = {
         { "chateau", "château" },   { "chateaux", "châteaux" }, { "cuvee", "cuvée" },   { "cotes", "côtes" },
         { "cote", "côte" },         { "cremant", "crémant" },   { "medoc", "médoc" },   { "rhone", "rhône" },
         { "espana", "españa" },     { "vinedos", "viñedos" },   { "gruner", "grüner" }, { "spatlese", "spätlese" },
-        { "pradikat", "prädikat" }, { "elevee", "élevée" },     { "eleve", "élevé" },
+        { "pradikat", "prädikat" }, { "elevee", "élevée" },     { "eleve", "élevé" },   { "vina", "viña" },
+        { "vifia", "viña" },        { "vifiedos", "viñedos" },
     };
     static const QRegularExpression word = Pattern(R"(\p{L}+)");
-    QString out = text;
+    QString out;
+    qsizetype copied = 0;
     auto it = word.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const QString found = m.captured();
-        const QString lower = found.toLower();
+        // Compared without accents: a recogniser may also put the wrong one ("Chàteau").
+        const QString lower = Fold(found);
         for (const auto& [plain, accented] : words) {
             if (lower != QLatin1String(plain))
                 continue;
@@ -1148,10 +1212,13 @@ QString RestoreAccents(const QString& text)
                 replacement = replacement.toUpper();
             else if (found[0].isUpper())
                 replacement[0] = replacement[0].toUpper();
-            out.replace(m.capturedStart(), m.capturedLength(), replacement);
+            out += QStringView(text).mid(copied, m.capturedStart() - copied);
+            out += replacement;
+            copied = m.capturedEnd();
             break;
         }
     }
+    out += QStringView(text).mid(copied);
     return out;
 }
 
@@ -1242,15 +1309,19 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
         const qsizetype visible = std::count_if(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
         if (letters < 3 || letters * 10 < visible * 6 || text.count(QLatin1Char(' ')) > 5)
             continue;
+        // Scraps such as "(N tI (ii" have no word of three letters.
+        static const QRegularExpression word = Pattern(R"(\p{L}{3})");
+        if (!word.match(text).hasMatch())
+            continue;
         if (line.confidence >= 0 && line.confidence < 0.45)
             continue;
-        if (IsDescriptorOnly(Fold(text)))
+        if (IsDescriptorOnly(Fold(text)) || IsShopSign(line.folded))
             continue;
         double weight = sizesKnown ? line.height : 1.0;
         if (line.denominationOnly)
             weight *= 0.7;
         // An estate's name is the maker's, rarely the wine's: large type alone does not make it the name.
-        if (StartsWithEstateWord(line.folded))
+        if (IsEstateName(line.folded))
             weight *= 0.6;
         if (nameLine < 0 || weight > nameWeight) {
             runnerUp = nameWeight;
@@ -1266,7 +1337,7 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
         if (sizesKnown)
             confidence = 0.45 + 0.45 * Clamp01(runnerUp > 0 ? nameWeight / runnerUp - 1.0 : 1.0);
         confidence = WithLineConfidence(confidence, line);
-        if (StartsWithEstateWord(line.folded))
+        if (IsEstateName(line.folded))
             confidence = std::min(confidence, 0.5);
         found[Field::Nome] = { RestoreAccents(Presentable(QString(line.text).remove(vintageOrAlcohol))), confidence };
     }
@@ -1276,7 +1347,7 @@ QList<FieldProposal> ParseLabel(const RecognisedText& recognised, int currentYea
         int best = -1;
         for (int l = 0; l < lines.size(); ++l) {
             const Line& line = lines[l];
-            if (l == nameLine || line.info || line.used || !StartsWithEstateWord(line.folded))
+            if (l == nameLine || line.info || line.used || !IsEstateName(line.folded))
                 continue;
             if (best < 0 || line.height > lines[best].height)
                 best = l;

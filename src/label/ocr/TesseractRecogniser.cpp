@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutexLocker>
+#include <algorithm>
 #include <allheaders.h>
 #include <memory>
 #include <tesseract/baseapi.h>
@@ -68,6 +69,9 @@ Result<RecognisedText> TesseractRecogniser::recognise(const QImage& image, const
     }
     tesseract::TessBaseAPI& engine = *engine_;
     engine.SetPageSegMode(tesseract::PSM_AUTO);
+    // Ink against its own neighbourhood (Sauvola), not one threshold for the whole photo: a
+    // light label on a dark bottle otherwise pulls the threshold down past grey small print.
+    engine.SetVariable("thresholding_method", "2");
     engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     const int dpi = qRound(grey.dotsPerMeterX() * 0.0254);
     engine.SetSourceResolution(dpi >= 70 ? dpi : 300);
@@ -98,7 +102,28 @@ Result<RecognisedText> TesseractRecogniser::recognise(const QImage& image, const
             int left = 0, top = 0, right = 0, bottom = 0;
             if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
                 line.box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            // The line's size from its words: a bottle's edge read as "|" beside a small line
+            // would make it look as tall as the wine's name.
+            QRect words;
+            tesseract::ResultIterator word(*it);
+            do {
+                if (word.Empty(tesseract::RIL_WORD))
+                    continue;
+                const QString wordText = TakeText(word.GetUTF8Text(tesseract::RIL_WORD));
+                if (std::count_if(wordText.begin(), wordText.end(), [](QChar c) { return c.isLetterOrNumber(); }) < 2)
+                    continue;
+                if (word.BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                    words |= QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+            } while (word.Next(tesseract::RIL_WORD) && !word.IsAtBeginningOf(tesseract::RIL_TEXTLINE));
+            if (!words.isEmpty())
+                line.box = words;
             line.confidence = it->Confidence(tesseract::RIL_TEXTLINE) / 100.0;
+            // The local threshold turns grain and highlights on glass into specks that come back
+            // as a few unsure letters; they are no text of the label.
+            const qsizetype letters
+                = std::count_if(line.text.begin(), line.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (line.confidence < 0.45 && letters <= 5)
+                continue;
             text.lines.append(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
