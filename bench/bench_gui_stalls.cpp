@@ -3,7 +3,8 @@
 // hear a click) while each runs, against the same work done on the interface thread, as the
 // windows did it before it moved off; how soon Annulla answers in the middle of each command
 // that can be stopped, and whether the catalogue and the export file stay byte for byte.
-//   bench_gui_stalls FOLDER CARDS [IMPORT_ROWS]
+//   bench_gui_stalls FOLDER CARDS [IMPORT_ROWS [COMMANDS]]   COMMANDS: letters of s g x X i l
+//                                        (search, grid, .xls, .xlsx, import, lock); all by default
 //   bench_gui_stalls --hold CATALOGUE MS     (a second copy holding the catalogue's lock)
 
 #include "BenchSupport.h"
@@ -73,7 +74,8 @@ struct Row {
     QString command;
     double before = -1; // the work on the interface thread: the stall it made
     double after = -1; // the window as it is now
-    double annulla = -1; // Annulla to the window idle again, mid-command
+    double answered = -1; // Annulla to the window's next turn of its loop, mid-command
+    double idle = -1; // Annulla to the window idle again (whatever stopping takes: a roll-back)
     QString unchanged; // after Annulla: the files as they were
 };
 
@@ -88,20 +90,24 @@ double StallOf(const std::function<void()>& start, const std::function<bool()>& 
 }
 
 // Clicks `annulla` once `due` says the command is well under way, as a click arrives (from
-// the event loop); the time from the click until `idle` says the window is back.
-double AnswerOf(const std::function<bool()>& due, QPushButton* annulla, const std::function<bool()>& idle)
+// the event loop): the time from the click until the loop turns again (the window has heard
+// it and can repaint) and until `idle` says the window is back.
+void AnswerOf(Row& row, const std::function<bool()>& due, QPushButton* annulla, const std::function<bool()>& idle)
 {
     WaitFor([&] { return due() || idle(); });
     if (idle())
-        return -1; // done before Annulla could come
+        return; // done before Annulla could come
     QElapsedTimer clock;
+    qint64 answered = -1;
     QTimer::singleShot(0, annulla, [&] {
         clock.start();
         annulla->click();
+        QTimer::singleShot(0, annulla, [&] { answered = clock.nsecsElapsed(); });
     });
-    WaitFor([&] { return clock.isValid(); });
+    WaitFor([&] { return answered >= 0; });
     WaitFor(idle);
-    return double(clock.nsecsElapsed()) / 1e6;
+    row.answered = double(answered) / 1e6;
+    row.idle = double(clock.nsecsElapsed()) / 1e6;
 }
 
 int HoldLock(const QString& catalogue, int ms)
@@ -157,6 +163,8 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     const int cards = std::atoi(argv[2]);
     const int importRows = argc > 3 ? std::atoi(argv[3]) : 200'000;
+    const QString commands = argc > 4 ? QString::fromLatin1(argv[4]) : QStringLiteral("sgxXil");
+    const auto wanted = [&commands](char c) { return commands.contains(QLatin1Char(c)); };
     const QString catalogue = folder + QStringLiteral("bench_%1.vin").arg(cards);
     if (QFileInfo(catalogue).size() != qint64(cards) * RecordSize)
         GenerateCatalogue(catalogue, cards, 7);
@@ -171,7 +179,7 @@ int main(int argc, char** argv)
     bool ok = true;
 
     // Search with no filter: every card a hit, sorted.
-    {
+    if (wanted('s')) {
         Row row { QStringLiteral("search, no filter") };
         row.before = StallOf(
             [&] {
@@ -192,15 +200,15 @@ int main(int argc, char** argv)
         QElapsedTimer since;
         since.start();
         stopped.btnCerca->click();
-        row.annulla = AnswerOf([&] { return since.elapsed() > row.after / 3; }, stopped.btnAnnulla,
-                               [&] { return !stopped.busy(); });
+        AnswerOf(row, [&] { return since.elapsed() > row.after / 3; }, stopped.btnAnnulla,
+                 [&] { return !stopped.busy(); });
         ok = ok && stopped.hits().size() == 0;
         rows.push_back(row);
     }
 
     // The export window: the grid filled, then each export written.
     std::unique_ptr<TfrmExpVini> window;
-    {
+    if (wanted('g') || wanted('x') || wanted('X')) {
         Row row { QStringLiteral("export grid open") };
         ExportTable table;
         row.before = StallOf(
@@ -221,8 +229,8 @@ int main(int argc, char** argv)
             QElapsedTimer since;
             since.start();
             stopped.show();
-            row.annulla = AnswerOf([&] { return since.elapsed() > 300; }, stopped.btnAnnulla,
-                                   [&] { return !stopped.busy(); });
+            AnswerOf(row, [&] { return since.elapsed() > 300; }, stopped.btnAnnulla,
+                     [&] { return !stopped.busy(); });
         }
         window = std::make_unique<TfrmExpVini>(context, vini);
         row.after = StallOf([&] { window->show(); }, [&] { return !window->busy(); });
@@ -236,30 +244,31 @@ int main(int argc, char** argv)
             QFile::remove(path);
         row.before = StallOf([&] { ok = save(path, window->model()->table(), nullptr).ok() && ok; },
                              [] { return true; });
-        const QByteArray exported = Hash(path);
         QElapsedTimer clock;
         clock.start();
         row.after = StallOf([&] { command->click(); }, [&] { return !window->busy(); });
         const double took = double(clock.elapsed());
+        const QByteArray exported = Hash(path); // a .xlsx holds the time it was written
         QElapsedTimer since;
         since.start();
         command->click();
-        row.annulla = AnswerOf([&] { return since.elapsed() > took / 3; }, window->btnAnnulla,
-                               [&] { return !window->busy(); });
+        AnswerOf(row, [&] { return since.elapsed() > took / 3; }, window->btnAnnulla,
+                 [&] { return !window->busy(); });
         row.unchanged = Hash(path) == exported ? QStringLiteral("export file as it was")
                                                : QStringLiteral("export file CHANGED");
         QFile::remove(path);
         return row;
     };
-    rows.push_back(exportRow(QStringLiteral(".xls export"), ExportWorkbook::Path(folder), window->cmdEsporta,
-                             &ExportWorkbook::Save));
-    if (cards <= XlsxWorkbook::MostCards)
+    if (wanted('x'))
+        rows.push_back(exportRow(QStringLiteral(".xls export"), ExportWorkbook::Path(folder), window->cmdEsporta,
+                                 &ExportWorkbook::Save));
+    if (wanted('X') && cards <= XlsxWorkbook::MostCards)
         rows.push_back(exportRow(QStringLiteral(".xlsx export"), XlsxWorkbook::Path(folder), window->cmdEsportaXlsx,
                                  &XlsxWorkbook::Save));
     window.reset();
 
     // A CSV list imported into the catalogue: its doubles are looked for among all its cards.
-    {
+    if (wanted('i')) {
         Row row { QStringLiteral("import of %1 rows").arg(importRows) };
         const QString csv = folder + QStringLiteral("lista_%1.csv").arg(importRows);
         WriteCsv(csv, importRows);
@@ -296,8 +305,8 @@ int main(int argc, char** argv)
                 WaitFor([&] { return !w.busy() && w.btnImporta->isEnabled(); });
                 w.btnImporta->click();
                 const qint64 third = catalogueSize + qint64(importRows) * RecordSize / 3;
-                row.annulla = AnswerOf([&] { return QFileInfo(catalogue).size() >= third; }, w.btnAnnulla,
-                                       [&] { return !w.isVisible(); });
+                AnswerOf(row, [&] { return QFileInfo(catalogue).size() >= third; }, w.btnAnnulla,
+                         [&] { return !w.isVisible(); });
             };
             TfrmImportaCsv w(cancelling, nullptr, csv, catalogue);
             if (w.run() == importRows)
@@ -311,7 +320,7 @@ int main(int argc, char** argv)
     }
 
     // Another copy holds the catalogue's lock for 5 s: the card window's Save waits its turn.
-    {
+    if (wanted('l')) {
         Row row { QStringLiteral("Save, lock held 5 s elsewhere") };
         const QString small = folder + QStringLiteral("blocco.vin");
         GenerateCatalogue(small, 10, 3);
@@ -343,15 +352,18 @@ int main(int argc, char** argv)
     std::printf("%d cards (%.1f GB); the longest time the interface thread handled no event, in ms; "
                 "goal <= 100 each\n",
                 cards, double(catalogueSize) / 1e9);
-    std::printf("%-34s %12s %12s %8s %14s  %s\n", "command", "before", "after", "goal", "Annulla answer",
-                "after Annulla");
+    std::printf("%-32s %9s %9s %8s | %9s %8s %9s  %s\n", "command", "before", "after", "goal", "Annulla", "goal",
+                "idle", "after Annulla");
+    const auto figure = [](double ms) { return ms < 0 ? QStringLiteral("-") : QString::number(ms, 'f', 1); };
     for (const Row& r : rows) {
-        const QString answer = r.annulla < 0 ? QStringLiteral("-") : QString::number(r.annulla, 'f', 1);
-        std::printf("%-34s %12.1f %12.1f %8s %14s  %s\n", qPrintable(r.command), r.before, r.after,
-                    r.after <= 100 ? "met" : "NOT MET", qPrintable(answer), qPrintable(r.unchanged));
+        const char* answerGoal = r.answered < 0 ? "" : r.answered <= 100 ? "met" : "NOT MET";
+        std::printf("%-32s %9.1f %9.1f %8s | %9s %8s %9s  %s\n", qPrintable(r.command), r.before, r.after,
+                    r.after <= 100 ? "met" : "NOT MET", qPrintable(figure(r.answered)), answerGoal,
+                    qPrintable(figure(r.idle)), qPrintable(r.unchanged));
     }
-    std::printf("  before: the same work done on the interface thread, as the windows did it; "
-                "Annulla: from the click to the window idle again (goal <= 100 ms)\n");
+    std::printf("  before: the same work done on the interface thread, as the windows did it (a stall as long).\n"
+                "  Annulla: from the click to the window's next turn of its event loop, mid-command (goal <= 100 ms);\n"
+                "  idle: from the click to the window idle again, what stopping takes included (a roll-back).\n");
     if (!ok)
         std::fprintf(stderr, "a command did not do its whole work\n");
     return ok ? 0 : 1;

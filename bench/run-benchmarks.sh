@@ -36,6 +36,8 @@ section "Search, 100,000 cards"
 "$bench/bench_gui_search" "$data" 100000 7
 section "Export window, 100,000 cards"
 "$bench/bench_gui_export" "$data" 100000 5
+section "Long commands, 100,000 cards: the longest stall of the interface thread, Annulla"
+"$bench/bench_gui_stalls" "$data" 100000 200000
 section "Spreadsheet: .xlsx export and CSV import, 100,000 cards"
 "$bench/bench_core_spreadsheet" 100000 "$data" 3
 section "CSV import window, 200,000 rows"
@@ -51,6 +53,8 @@ section "Label reading"
 if [ "$quick" = 0 ]; then
     section "Search, 1,000,000 cards (3 GB)"
     "$bench/bench_gui_search" "$data" 1000000 3
+    section "Long commands, 1,000,000 cards: the longest stall of the interface thread, Annulla"
+    "$bench/bench_gui_stalls" "$data" 1000000 200000
     section "Search, 1,000,000 cards: heaptrack, one search"
     heaptrack -o "$data/search-heap" "$bench/bench_gui_search" "$data" 1000000 once >/dev/null 2>&1
     heaptrack_print -f "$data"/search-heap*.zst | grep -E "^(peak heap memory consumption|calls to allocation functions)"

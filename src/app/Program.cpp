@@ -20,6 +20,8 @@ void ShowWaitCursorDuringLockWaits()
     // Lock waits happen off the interface thread as well; the cursor is only ever changed on
     // it, in the order the waits began and ended.
     CatalogueStore::SetLockWaitObserver([](bool waiting) {
+        if (!qApp)
+            return; // a wait given up on, ending as the program closes
         QMetaObject::invokeMethod(
             qApp,
             [waiting] {

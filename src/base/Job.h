@@ -20,6 +20,8 @@ public:
     qint64 done() const { return done_.load(std::memory_order_relaxed); }
     void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
     bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // For work that polls a flag of its own.
+    const std::atomic<bool>* cancelFlag() const { return &cancelled_; }
 
 private:
     std::atomic<qint64> total_ { 0 };

@@ -730,7 +730,11 @@ void TfrmVini::cmdSalvaClick()
     lblPosizione->setText(QString::number(saved));
     // The record is written. A photo that cannot be stored stays on screen, so that Save
     // can store it once the cause is gone; the card is never said saved without it.
-    const Status photoSaved = CatalogueStore::SavePhoto(photo(), context_.programFolder(), catalogueName(), saved);
+    // Encoded and synced off the interface thread too: a large photo takes a while.
+    Status photoSaved;
+    RunWithoutFreezing([&, image = photo(), folder = context_.programFolder(), name = catalogueName()] {
+        photoSaved = CatalogueStore::SavePhoto(image, folder, name, saved);
+    });
     if (!photoSaved) {
         const QString file = CatalogueStore::PhotoPath(context_.programFolder(), catalogueName(), saved);
         context_.message(this,

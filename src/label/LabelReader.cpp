@@ -1,5 +1,6 @@
 #include "label/LabelReader.h"
 
+#include "base/Job.h"
 #include "label/LabelImage.h"
 #include "label/LabelRecogniser.h"
 
@@ -243,42 +244,37 @@ LabelReadJob::LabelReadJob(LabelReadOptions options, QObject* parent)
 {
 }
 
-LabelReadJob::~LabelReadJob()
+LabelReadJob::~LabelReadJob() = default; // the Job asks the reading to stop and waits for it
+
+bool LabelReadJob::isRunning() const
 {
-    if (thread_) {
-        cancel_ = true;
-        thread_->wait();
-        delete thread_;
-    }
+    return job_ && job_->running();
 }
 
 template <typename Work> bool LabelReadJob::run(Work work)
 {
-    if (thread_)
+    if (isRunning())
         return false;
-    cancel_ = false;
-    thread_ = QThread::create([this, work] { result_ = work(); });
-    connect(thread_, &QThread::finished, this, [this] {
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-        Q_EMIT finished();
-    });
-    thread_->start();
+    job_ = std::make_unique<Job>([this, work](JobControl& control) { result_ = work(control.cancelFlag()); });
+    connect(job_.get(), &Job::finished, this, &LabelReadJob::finished);
+    job_->start();
     return true;
 }
 
 bool LabelReadJob::start(const QString& photoPath)
 {
-    return run([path = photoPath, options = options_, flag = &cancel_] { return ReadLabelFile(path, options, flag); });
+    return run([path = photoPath, options = options_](const std::atomic_bool* cancel) {
+        return ReadLabelFile(path, options, cancel);
+    });
 }
 
 bool LabelReadJob::start(const QImage& photo)
 {
-    return run([photo, options = options_, flag = &cancel_] { return ReadLabel(photo, options, flag); });
+    return run([photo, options = options_](const std::atomic_bool* cancel) { return ReadLabel(photo, options, cancel); });
 }
 
 void LabelReadJob::cancel()
 {
-    cancel_ = true;
+    if (job_)
+        job_->cancel();
 }

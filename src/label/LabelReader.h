@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <memory>
 
 class LabelRecogniser;
-class QThread;
+class Job;
+class JobControl;
 
 // Reading a bottle's label: the photo is prepared, read by the recognition module and
 // turned into proposals for the card's fields.
@@ -68,7 +70,7 @@ public:
     bool start(const QImage& photo);
     // Asks the running reading to stop; it finishes with LabelReadMessages::Cancelled().
     void cancel();
-    bool isRunning() const { return thread_ != nullptr; }
+    bool isRunning() const;
 
     const Result<LabelReading>& result() const { return result_; }
 
@@ -79,7 +81,6 @@ private:
     template <typename Work> bool run(Work work);
 
     LabelReadOptions options_;
-    std::atomic_bool cancel_ { false };
-    QThread* thread_ = nullptr;
+    std::unique_ptr<Job> job_;
     Result<LabelReading> result_;
 };

@@ -129,10 +129,13 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
         // The grid's reading may wait for another copy's lock and shares nothing with the
         // window but its result: the window goes on without it. An export reads the grid, so
         // it is waited for; it stops at its next row.
-        if (exporting_)
+        if (exporting_) {
             job_->cancel();
-        else
+            btnAnnulla->setEnabled(false);
+            panInfo->setText(QStringLiteral("Annullamento dell'esportazione..."));
+        } else {
             job_->abandon();
+        }
     });
 
     // Moving over anything but a command button empties the status bar. Widgets without
@@ -177,6 +180,7 @@ void TfrmExpVini::setWorking(bool working)
     for (PictureButton* b : { cmdEsporta, cmdEsportaXlsx, cmdEsci })
         b->setEnabled(!working && (b == cmdEsci || wholeCatalogue_));
     btnAnnulla->setVisible(working);
+    btnAnnulla->setEnabled(working);
     grdRecords->setEditTriggers(working ? QAbstractItemView::NoEditTriggers
                                         : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                         | QAbstractItemView::AnyKeyPressed);
@@ -275,6 +279,8 @@ void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, c
     job_ = std::make_unique<Job>(
         [saved, save, path, &table](JobControl& control) { *saved = save(path, table, &control); });
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        if (job_->control().cancelled())
+            return;
         panInfo->setText(done < total ? QStringLiteral("Esportazione: %1 di %2 schede...").arg(done).arg(total)
                                       : QStringLiteral("Esportazione: scrittura del file..."));
     });

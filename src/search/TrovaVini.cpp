@@ -248,6 +248,9 @@ void TfrmTrovaVini::buildResultPanel()
     lstRecords->setGeometry(16, 176, 801, 273);
     lstRecords->setModel(hits_);
     lstRecords->setUniformItemSizes(true);
+    // A million hits are laid out a slice at a time, so the window keeps answering meanwhile.
+    lstRecords->setLayoutMode(QListView::Batched);
+    lstRecords->setBatchSize(20'000);
     lstRecords->setSelectionMode(QAbstractItemView::SingleSelection);
     lstRecords->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstRecords->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -468,6 +471,12 @@ void TfrmTrovaVini::lstRecordsDblClick()
                 opening->failed = true;
             }
         });
+    connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
+        if (total > 0) {
+            lblTrovate->setText(QStringLiteral("Lettura della scheda: %1 di %2...").arg(done).arg(total));
+            lblTrovate->adjustSize();
+        }
+    });
     connect(job_.get(), &Job::finished, this, [this, opening] {
         QGuiApplication::restoreOverrideCursor();
         for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
