@@ -58,3 +58,6 @@ private:
 
 // Turns the event loop until `done` says so, or `ms` have passed; what `done` says last.
 bool WaitFor(const std::function<bool()>& done, int ms = 600'000);
+
+// SHA-1 of a file's bytes; empty when it cannot be read.
+QByteArray FileHash(const QString& path);

@@ -6,6 +6,7 @@
 //   bench_gui_import FOLDER ROWS [RUNS]
 
 #include "BenchSupport.h"
+#include "LoopContext.h"
 #include "storage/CsvImport.h"
 #include "storage/ImportaCsv.h"
 #include "ui/AppContext.h"
@@ -21,36 +22,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
-
-namespace
-{
-
-// Runs the window's loop as the real context does, with `inside` called once it shows.
-class LoopContext : public QuietAppContext
-{
-public:
-    using QuietAppContext::QuietAppContext;
-    std::function<void(QDialog&)> inside;
-    int execDialog(QDialog& dialog) override
-    {
-        dialog.show();
-        if (inside)
-            inside(dialog);
-        return dialog.result();
-    }
-};
-
-QByteArray Hash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&file);
-    return hash.result();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -130,7 +101,7 @@ int main(int argc, char** argv)
         // Annulla at a random moment of the import.
         if (!resetCatalogue())
             return 1;
-        const QByteArray before = Hash(catalogue);
+        const QByteArray before = FileHash(catalogue);
         LoopContext cancelling(folder);
         cancelling.inside = [&](QDialog& dialog) {
             auto& window = static_cast<TfrmImportaCsv&>(dialog);
@@ -160,7 +131,7 @@ int main(int argc, char** argv)
         if (stopped.run() == rows)
             ++tooLate; // the cards were all in and synced when Annulla came: the import stands
         else
-            identical = identical && Hash(catalogue) == before;
+            identical = identical && FileHash(catalogue) == before;
     }
     const double onThreadMs = Median(onThread);
     Report(QStringLiteral("import window, %1: longest stall while the file is read").arg(size), Median(previewStalls),

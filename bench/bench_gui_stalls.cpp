@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 #include "CatalogueGenerator.h"
+#include "LoopContext.h"
 #include "editor/Vini.h"
 #include "output/ExpVini.h"
 #include "output/ExportGridModel.h"
@@ -38,33 +39,6 @@
 
 namespace
 {
-
-// Answers Sì to every question, as the user exporting does, and runs a dialog's loop as the
-// real context does, with `inside` called once it shows.
-class BenchContext : public QuietAppContext
-{
-public:
-    using QuietAppContext::QuietAppContext;
-    std::function<void(QDialog&)> inside;
-    MsgAnswer message(QWidget*, const QString&, MsgKind) override { return MsgAnswer::Yes; }
-    int execDialog(QDialog& dialog) override
-    {
-        dialog.show();
-        if (inside)
-            inside(dialog);
-        return dialog.result();
-    }
-};
-
-QByteArray Hash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(&file);
-    return hash.result();
-}
 
 struct Row {
     explicit Row(QString name)
@@ -169,9 +143,10 @@ int main(int argc, char** argv)
     if (QFileInfo(catalogue).size() != qint64(cards) * RecordSize)
         GenerateCatalogue(catalogue, cards, 7);
     const qint64 catalogueSize = QFileInfo(catalogue).size();
-    const QByteArray catalogueHash = Hash(catalogue);
+    const QByteArray catalogueHash = FileHash(catalogue);
 
-    BenchContext context(folder);
+    LoopContext context(folder);
+    context.answer = MsgAnswer::Yes; // as the user exporting
     TfrmVini vini(context);
     vini.lblFile->setText(catalogue);
     vini.lblNome->setText(QFileInfo(catalogue).completeBaseName());
@@ -248,13 +223,13 @@ int main(int argc, char** argv)
         clock.start();
         row.after = StallOf([&] { command->click(); }, [&] { return !window->busy(); });
         const double took = double(clock.elapsed());
-        const QByteArray exported = Hash(path); // a .xlsx holds the time it was written
+        const QByteArray exported = FileHash(path); // a .xlsx holds the time it was written
         QElapsedTimer since;
         since.start();
         command->click();
         AnswerOf(row, [&] { return since.elapsed() > took / 3; }, window->btnAnnulla,
                  [&] { return !window->busy(); });
-        row.unchanged = Hash(path) == exported ? QStringLiteral("export file as it was")
+        row.unchanged = FileHash(path) == exported ? QStringLiteral("export file as it was")
                                                : QStringLiteral("export file CHANGED");
         QFile::remove(path);
         return row;
@@ -284,7 +259,7 @@ int main(int argc, char** argv)
             [] { return true; });
         truncate();
         {
-            BenchContext importing(folder);
+            LoopContext importing(folder);
             importing.inside = [&](QDialog& dialog) {
                 auto& w = static_cast<TfrmImportaCsv&>(dialog);
                 StallMeter meter;
@@ -299,7 +274,7 @@ int main(int argc, char** argv)
         }
         truncate();
         {
-            BenchContext cancelling(folder);
+            LoopContext cancelling(folder);
             cancelling.inside = [&](QDialog& dialog) {
                 auto& w = static_cast<TfrmImportaCsv&>(dialog);
                 WaitFor([&] { return !w.busy() && w.btnImporta->isEnabled(); });
@@ -312,7 +287,7 @@ int main(int argc, char** argv)
             if (w.run() == importRows)
                 truncate(); // all in before Annulla came
         }
-        row.unchanged = Hash(catalogue) == catalogueHash ? QStringLiteral("catalogue as it was")
+        row.unchanged = FileHash(catalogue) == catalogueHash ? QStringLiteral("catalogue as it was")
                                                          : QStringLiteral("catalogue CHANGED");
         truncate();
         QFile::remove(csv);
