@@ -171,7 +171,8 @@ void TestStartup::startsWithPasswordWindowOnly()
     QVERIFY(!w->cmdOK->isEnabled());
     QCOMPARE(w->txtPassword->echoMode(), QLineEdit::Password);
     QCOMPARE(w->lblRigo05->text(), QStringLiteral("Immetti la password e premi OK."));
-    QVERIFY(w->lblMemory->isHidden());
+    // The stored form of the password never sits in a widget.
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblMemory")), nullptr);
     // The other journey windows are only built when first needed.
     QCOMPARE(flow_->windows().size(), 1);
 }
@@ -325,7 +326,7 @@ void TestStartup::changeWindowFieldsAndEnter()
     QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
     QCOMPARE(p->txtPassword->text(), QString());
-    QCOMPARE(p->lblMemory->text(), QString());
+    QCOMPARE(p->storedValue(), QString());
     QTRY_COMPARE(QApplication::focusWidget(), p->txtPassword);
 
     // Showing it again starts from empty fields.
@@ -333,7 +334,7 @@ void TestStartup::changeWindowFieldsAndEnter()
     QCOMPARE(c->txtPasswordOld->text(), QString());
     QCOMPARE(c->txtPasswordNew->text(), QString());
     QCOMPARE(c->txtConferma->text(), QString());
-    QCOMPARE(c->lblMemory->text(), QString());
+    QCOMPARE(c->storedValue(), QString());
 }
 
 void TestStartup::changeRefusals()
@@ -459,7 +460,7 @@ void TestStartup::changeCannotWrite()
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(fileBytes(), before);
     // What the window holds in memory is the old value too.
-    QCOMPARE(c->lblMemory->text(), ReadPasswordValue(folder).value());
+    QCOMPARE(c->storedValue(), ReadPasswordValue(folder).value());
     QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
     QTest::mouseClick(c->cmdEsci, Qt::LeftButton);

@@ -87,7 +87,7 @@ TfrmCambiaPassword* WindowFlow::changePassword()
         connect(w, &TfrmCambiaPassword::leaveToPassword, this, [this, w] {
             TfrmPassword* back = password();
             back->txtPassword->clear();
-            back->lblMemory->clear();
+            back->forgetStoredValue();
             handOver(w, back);
             back->txtPassword->setFocus();
         });

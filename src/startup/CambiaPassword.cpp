@@ -56,7 +56,6 @@ TfrmCambiaPassword::TfrmCambiaPassword(AppContext& context, QWidget* parent)
     cmdOK->setEnabled(false);
     cmdEsci
         = PasswordLook::MakeButton(this, QStringLiteral("cmdEsci"), QStringLiteral("Chiudi"), QRect(211, 350, 145, 32));
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     // Enter only walks the three fields; it never changes the password.
     InstallEnterChain({ txtPasswordOld, txtPasswordNew, txtConferma });
@@ -87,7 +86,7 @@ void TfrmCambiaPassword::cmdOKClick()
 {
     QString valueRead;
     const PasswordCheck check = CheckPassword(context_.programFolder(), txtPasswordOld->text(), &valueRead);
-    lblMemory->setText(valueRead);
+    storedValue_ = valueRead;
     if (check == PasswordCheck::Unreadable) {
         context_.message(this, ChangeErrorMessage, MsgKind::Plain);
         return;
@@ -108,10 +107,10 @@ void TfrmCambiaPassword::cmdOKClick()
     }
     const Result<QString> value = StoredValueFor(txtPasswordNew->text());
     if (value)
-        lblMemory->setText(value.value());
-    if (!value || !WritePasswordValue(context_.programFolder(), TrimBlanks(lblMemory->text()))) {
-        // Nothing changed: the file keeps the old value, and so does the scratch label.
-        lblMemory->setText(valueRead);
+        storedValue_ = value.value();
+    if (!value || !WritePasswordValue(context_.programFolder(), TrimBlanks(storedValue_))) {
+        // Nothing changed: the file keeps the old value, and so does the window.
+        storedValue_ = valueRead;
         context_.message(this, ChangeErrorMessage, MsgKind::Plain);
         return;
     }
@@ -127,7 +126,7 @@ void TfrmCambiaPassword::showEvent(QShowEvent* event)
     txtPasswordOld->clear();
     txtPasswordNew->clear();
     txtConferma->clear();
-    lblMemory->clear();
+    storedValue_.clear();
     txtPasswordOld->setFocus();
 }
 

@@ -27,9 +27,10 @@ public:
     FocusRectangle *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
     QPushButton* cmdOK {};
     QPushButton* cmdEsci {};
-    QLabel* lblMemory {};
-
     void cmdOKClick();
+    // The stored form of the password last read or written; kept in the window, never in a
+    // widget, where accessibility tools could read it.
+    const QString& storedValue() const { return storedValue_; }
 
 Q_SIGNALS:
     // Chiudi, a successful change or any other close(); the window manager's close requests are refused.
@@ -44,4 +45,5 @@ private:
     void updateOK();
 
     AppContext& context_;
+    QString storedValue_;
 };

@@ -44,8 +44,6 @@ TfrmPassword::TfrmPassword(AppContext& context, QWidget* parent)
     btnCambiaPassword = PasswordLook::MakeButton(this, QStringLiteral("btnCambiaPassword"),
                                                  QStringLiteral("Cambia password"), QRect(44, 322, 300, 32));
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
-
     connect(txtPassword, &QLineEdit::textChanged, this, &TfrmPassword::updateOK);
     connect(txtPassword, &QLineEdit::returnPressed, this, [this] {
         if (!PasswordLook::IsBlank(txtPassword->text()))
@@ -73,7 +71,7 @@ void TfrmPassword::cmdOKClick()
 {
     QString valueRead;
     const PasswordCheck check = CheckPassword(context_.programFolder(), txtPassword->text(), &valueRead);
-    lblMemory->setText(valueRead);
+    storedValue_ = valueRead;
     switch (check) {
     case PasswordCheck::Unreadable:
         context_.message(this, ReadErrorMessage, MsgKind::Plain);

@@ -27,9 +27,11 @@ public:
     QPushButton* cmdOK {};
     QPushButton* cmdEsci {};
     QPushButton* btnCambiaPassword {};
-    QLabel* lblMemory {};
-
     void cmdOKClick();
+    // The stored form of the password last read from the file; kept in the window, never in a
+    // widget, where accessibility tools could read it.
+    const QString& storedValue() const { return storedValue_; }
+    void forgetStoredValue() { storedValue_.clear(); }
 
 Q_SIGNALS:
     void signedIn();
@@ -46,4 +48,5 @@ private:
     void updateOK();
 
     AppContext& context_;
+    QString storedValue_;
 };
