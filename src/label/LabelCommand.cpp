@@ -1,5 +1,6 @@
 #include "label/LabelCommand.h"
 
+#include "base/Look.h"
 #include "editor/CardSheet.h"
 #include "label/LeggiEtichetta.h"
 #include "ui/AppContext.h"
@@ -18,7 +19,7 @@ TfrmLetturaEtichetta::TfrmLetturaEtichetta(QWidget* parent, LabelReadJob& job)
     setFixedSize(420, 150);
     setCentre(Centre::OnOwner);
     // The card window waits; this window alone answers, with Annulla.
-    auto* background = new GradientWidget(QStringLiteral("background"), QColor(0xFF427AA8), Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("background"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
     auto* text = new QLabel(QStringLiteral("Lettura dell'etichetta in corso. Attendere..."), this);
     text->setObjectName(QStringLiteral("lblAttendere"));

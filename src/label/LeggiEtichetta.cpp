@@ -1,5 +1,6 @@
 #include "label/LeggiEtichetta.h"
 
+#include "base/Look.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -13,37 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace
-{
-
-const QColor kPageTop(0x42, 0x7A, 0xA8);
-const QColor kFrame(0xB0, 0xC4, 0xDE);
-
-struct CaptionEntry {
-    Field field;
-    const char* text;
-};
-
-// The card window's captions of the fields a label can fill.
-const CaptionEntry kCaptions[] = {
-    { Field::Nome, "Nome vino:" },  { Field::Produttore, "Produttore:" }, { Field::Designazione, "Designazione:" },
-    { Field::Nazione, "Nazione:" }, { Field::Regione, "Regione:" },       { Field::Zona, "Zona:" },
-    { Field::Cantina, "Cantina:" }, { Field::Annata, "Annata:" },         { Field::Grado, "Grado alcolico:" },
-};
-
-QString Bare(const QString& caption)
-{
-    return caption.endsWith(QLatin1Char(':')) ? caption.chopped(1) : caption;
-}
-
-} // namespace
-
 QString TfrmLeggiEtichetta::Caption(Field field)
 {
-    for (const CaptionEntry& caption : kCaptions)
-        if (caption.field == field)
-            return QString::fromUtf8(caption.text);
-    return {};
+    return FieldCaption(field); // as the card window shows it
 }
 
 TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
@@ -54,7 +27,7 @@ TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral(" Leggi etichetta"));
     setFixedSize(780, 640);
 
-    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), kPageTop, Qt::white, this);
+    auto* background = new GradientWidget(QStringLiteral("shpSfondo"), Look::PageBlue, Qt::white, this);
     background->setGeometry(rect());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -67,7 +40,7 @@ TfrmLeggiEtichetta::TfrmLeggiEtichetta(AppContext& context, QWidget* parent)
     layout->addWidget(title);
 
     auto* page = new GradientWidget(QStringLiteral("shpPagina"), Qt::white, Qt::white, this);
-    page->setBorder(kFrame);
+    page->setBorder(Look::FrameBlue);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(10, 8, 10, 10);
     pageLayout->setSpacing(6);
@@ -162,13 +135,17 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
     chosen_.clear();
 
     auto* grid = static_cast<QGridLayout*>(rowsPanel_->layout());
-    for (const CaptionEntry& entry : kCaptions) {
-        const FieldProposal* proposal = FindProposal(proposals, entry.field);
+    // The fields a label can fill, in the card window's order.
+    static const Field kReadable[] = { Field::Nome,    Field::Produttore, Field::Designazione,
+                                       Field::Nazione, Field::Regione,    Field::Zona,
+                                       Field::Cantina, Field::Annata,     Field::Grado };
+    for (const Field field : kReadable) {
+        const FieldProposal* proposal = FindProposal(proposals, field);
         if (!proposal)
             continue;
-        const QString caption = QString::fromUtf8(entry.text);
-        const QString name = QString::fromLatin1(fieldInfo(entry.field).name);
-        Row row { entry.field,
+        const QString caption = Caption(field);
+        const QString name = QString::fromLatin1(fieldInfo(field).name);
+        Row row { field,
                   new QLabel(caption, rowsPanel_),
                   new QLineEdit(rowsPanel_),
                   new QLineEdit(rowsPanel_),
@@ -177,9 +154,9 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         row.caption->setObjectName(QStringLiteral("lbl") + name);
         row.caption->setFont(Verdana(9));
 
-        const QString now = TrimBlanks(current.value(entry.field));
+        const QString now = TrimBlanks(current.value(field));
         row.current->setObjectName(QStringLiteral("txtAttuale") + name);
-        row.current->setAccessibleName(QStringLiteral("Testo nella scheda, ") + Bare(caption));
+        row.current->setAccessibleName(QStringLiteral("Testo nella scheda, ") + FieldHeading(field));
         row.current->setReadOnly(true);
         row.current->setText(now);
         row.current->setCursorPosition(0);
@@ -189,8 +166,8 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         row.current->setStyleSheet(QStringLiteral("QLineEdit { background: #F0F0F0; color: #404040; }"));
 
         row.proposal->setObjectName(QStringLiteral("txtProposta") + name);
-        row.proposal->setAccessibleName(QStringLiteral("Testo letto, ") + Bare(caption));
-        row.proposal->setMaxLength(fieldWidth(entry.field));
+        row.proposal->setAccessibleName(QStringLiteral("Testo letto, ") + FieldHeading(field));
+        row.proposal->setMaxLength(fieldWidth(field));
         row.proposal->setText(proposal->text);
         row.proposal->setCursorPosition(0);
         row.proposal->setFont(Verdana(9, true));
@@ -211,7 +188,7 @@ void TfrmLeggiEtichetta::setReading(const QMap<Field, QString>& current, const Q
         row.caption->setBuddy(row.proposal);
 
         row.use->setObjectName(QStringLiteral("chkUsa") + name);
-        row.use->setAccessibleName(QStringLiteral("Usa il testo letto per ") + Bare(caption));
+        row.use->setAccessibleName(QStringLiteral("Usa il testo letto per ") + FieldHeading(field));
         // An empty field takes a proposal read with certainty unless the user says otherwise; a
         // doubtful one waits for the user's look, and a filled field keeps its text.
         row.use->setChecked(now.isEmpty() && certainty == ProposalCertainty::Sure);

@@ -52,7 +52,7 @@ public:
     QPushButton* cmdApplica = nullptr;
     QPushButton* cmdAnnulla = nullptr;
 
-    // The card window's caption of a field the reader proposes, e.g. "Nome vino:"; empty for others.
+    // The card window's caption of a field, e.g. "Nome vino:".
     static QString Caption(Field field);
 
 private:
