@@ -3,6 +3,7 @@
 #include "search/SummaryPage.h"
 #include "storage/CatalogueStore.h"
 
+#include <QMap>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -110,6 +111,7 @@ private Q_SLOTS:
     void findInList_data();
     void findInList();
     void collectHitsInPositionOrder();
+    void hitOpensItsCard();
     void summaryOfThreeHitsOnOnePage();
     void summaryContinuesOverPages();
     void summaryOfNoHits();
@@ -268,6 +270,28 @@ void TestCoreSearch::hitLine()
     const QString built = HitLine(record);
     QCOMPARE(built, line);
     QCOMPARE(built.size(), 146 + TrimBlanks(prezzo).size());
+}
+
+void TestCoreSearch::hitOpensItsCard()
+{
+    // A hit opens its own card; of hits with the same line, the one found last. A line equal
+    // but for letter case is another card, even when it sorts between two equal lines.
+    HitLines hits;
+    const struct {
+        const char* name;
+        int position;
+    } found[] = { { "Barolo", 2 }, { "BAROLO", 3 }, { "Amarone", 5 }, { "Barolo", 7 }, { "barolo", 8 } };
+    for (const auto& f : found)
+        hits.append(card(QString::fromLatin1(f.name), QStringLiteral("Rossi")), f.position);
+    hits.sort();
+    QMap<QString, QList<int>> opened;
+    for (qsizetype i = 0; i < hits.size(); ++i)
+        opened[hits.line(i).left(30).trimmed()].append(hits.cardToOpen(i));
+    QCOMPARE(opened.value(QStringLiteral("Amarone")), QList<int> { 5 });
+    QCOMPARE(opened.value(QStringLiteral("Barolo")), QList<int>({ 7, 7 }));
+    QCOMPARE(opened.value(QStringLiteral("BAROLO")), QList<int> { 3 });
+    QCOMPARE(opened.value(QStringLiteral("barolo")), QList<int> { 8 });
+    QCOMPARE(hits.cardToOpen(hits.size()), 0);
 }
 
 void TestCoreSearch::hitOrder()

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void trovaOnEmptyList();
     void openingHitTakesHighestPosition();
     void openingHitWithoutPhotoShowsPlaceholder();
+    void openingHitAfterAnotherCopyWrote();
     void openingHitFailuresCloseQuietly();
     void closeEmptiesList();
     void printsSummary();
@@ -572,6 +573,30 @@ void TestGuiSearch::openingHitTakesHighestPosition()
     QVERIFY(closeTo(f.vini.photo(), fourth));
     QVERIFY(dialog->hitLines().isEmpty()); // emptied on closing
     QVERIFY(f.context.messages.isEmpty());
+}
+
+void TestGuiSearch::openingHitAfterAnotherCopyWrote()
+{
+    // Another copy changed the catalogue after the search: the hit's card now holds another
+    // wine, and the hit's wine moved to the end. The hit still opens its wine.
+    Fixture f;
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("prima")),
+            card(QStringLiteral("Soave"), QStringLiteral("Verdi")) });
+    auto dialog = f.open();
+    search(*dialog);
+    QCOMPARE(dialog->hits().cardToOpen(0), 1);
+    {
+        CatalogueStore other;
+        other.OpenCatalogue(f.catalogue);
+        other.WriteCard(1, card(QStringLiteral("Chianti"), QStringLiteral("Bianchi")));
+        other.AppendCard(card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("spostata")));
+        other.CloseCatalogue();
+    }
+    doubleClickRow(*dialog, 0);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
+    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("spostata"));
+    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("3"));
 }
 
 void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()

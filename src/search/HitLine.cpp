@@ -205,12 +205,14 @@ qsizetype HitLines::size() const
 void HitLines::reserve(qsizetype hits)
 {
     slots_.reserve(size_t(hits * slotSize()));
+    positions_.reserve(size_t(hits));
 }
 
-void HitLines::append(const WineRecord& record)
+void HitLines::append(const WineRecord& record, int position)
 {
     if (!order_.empty())
         order_.push_back(quint32(size()));
+    positions_.push_back(position);
     const size_t at = slots_.size();
     slots_.resize(at + size_t(slotSize()));
     fillSlot(slots_.data() + at, record);
@@ -225,6 +227,26 @@ const char* HitLines::slot(qsizetype index) const
 QString HitLines::line(qsizetype index) const
 {
     return lineOf(slot(index));
+}
+
+int HitLines::cardToOpen(qsizetype index) const
+{
+    if (index < 0 || index >= size())
+        return 0;
+    // Equal lines sort next to each other, among the lines equal but for letter case.
+    const QString wanted = line(index);
+    const auto stored = [this](qsizetype i) { return order_.empty() ? i : qsizetype(order_[size_t(i)]); };
+    int best = positions_[size_t(stored(index))];
+    for (const int step : { -1, 1 }) {
+        for (qsizetype i = index + step; i >= 0 && i < size(); i += step) {
+            const QString other = line(i);
+            if (CompareFoldingAscii(other, wanted) != 0 && !SameHitLine(other, wanted))
+                break;
+            if (SameHitLine(other, wanted))
+                best = std::max(best, positions_[size_t(stored(i))]);
+        }
+    }
+    return best;
 }
 
 QList<QString> HitLines::toList() const
@@ -281,6 +303,7 @@ void HitLines::clear()
 {
     // Swapped out, not just emptied, so the memory goes back.
     std::vector<char>().swap(slots_);
+    std::vector<qint32>().swap(positions_);
     std::vector<quint32>().swap(order_);
 }
 
@@ -389,7 +412,7 @@ void CollectHits(const CatalogueStore& store, const CardFilter& filter, HitLines
         control->setTotal(store.CardCount());
     store.ScanCards(fields, [&](int position, const WineRecord& record) {
         if (filter.isHit(record))
-            hits.append(record);
+            hits.append(record, position);
         if (!control)
             return true;
         if (position % 4096 == 0)

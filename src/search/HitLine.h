@@ -34,7 +34,8 @@ public:
 
     // Room for this many hits, taken from the system only as it is used.
     void reserve(qsizetype hits);
-    void append(const WineRecord& record);
+    // `position` is the card's place in the catalogue, which opening the hit reads.
+    void append(const WineRecord& record, int position = 0);
     // Puts the hits in HitLineLess order of their lines; hits with equal lines keep their order.
     void sort();
     // Drops every hit and gives the memory back.
@@ -45,6 +46,9 @@ public:
     // The text of the hit at `index`, exactly HitLine() of its card.
     QString line(qsizetype index) const;
     QList<QString> toList() const;
+    // The card the hit at `index` opens: of the hits whose lines are the same, the one found
+    // last (the highest position); 0 when the hits were kept without positions.
+    int cardToOpen(qsizetype index) const;
 
     // Find in the list: `selected` is the selected index (the caller selects the first item
     // when none is), `text` the find text already lowered, `lastFindText` the lowered text of
@@ -55,6 +59,7 @@ private:
     const char* slot(qsizetype index) const;
 
     std::vector<char> slots_;
+    std::vector<qint32> positions_; // in the order found, beside the slots
     std::vector<quint32> order_; // empty while the hits are in the order they were found
 };
 

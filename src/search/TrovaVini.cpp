@@ -451,11 +451,22 @@ void TfrmTrovaVini::lstRecordsDblClick()
         bool failed = false;
     };
     auto opening = std::make_shared<Opening>();
-    job_ = std::make_unique<Job>(
-        [opening, wanted = hits_->hits().line(row), path = sheet_.cataloguePath()](JobControl& control) {
+    job_ = std::make_unique<Job>([opening, wanted = hits_->hits().line(row), known = hits_->hits().cardToOpen(row),
+                                  path = sheet_.cataloguePath()](JobControl& control) {
             try {
                 CatalogueStore store;
                 store.OpenCatalogue(path, CatalogueStore::Access::Read);
+                // The hit knows its card; only when the catalogue has changed since the search
+                // (another copy wrote it) is the card looked for by its line.
+                if (known > 0 && known <= store.CardCount()) {
+                    const WineRecord record = store.ReadCard(known);
+                    if (SameHitLine(HitLine(record), wanted)) {
+                        opening->record = record;
+                        opening->position = known;
+                        store.CloseCatalogue();
+                        return;
+                    }
+                }
                 control.setTotal(store.CardCount());
                 store.ScanCards([&](int position, const WineRecord& record) {
                     if (SameHitLine(HitLine(record), wanted)) {
