@@ -87,7 +87,7 @@ std::unique_ptr<TfrmTrovaVini> OpenSearch(AppContext& context, TfrmVini& vini, c
                                           const QString& producer)
 {
     auto window = std::make_unique<TfrmTrovaVini>(context, vini);
-    window->lblMemory->setText(QStringLiteral("vini"));
+    window->setCaller(DialogCaller::CardWindow);
     window->show();
     QCoreApplication::processEvents();
     window->txtNome->setText(name);

@@ -164,7 +164,7 @@ void TestAttachments::browseCopiesIntoTheFolder()
     Fixture f;
     const QString source = f.userFile(QStringLiteral("listino prezzi.pdf"), "%PDF listino");
     TfrmAllegaCartella dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     f.context.openAnswers.enqueue(source);
     QVERIFY(!QFileInfo::exists(f.attachments()));
     dialog.btnSfoglia[2]->click();
@@ -380,7 +380,7 @@ void TestAttachments::copyOntoAFullDiskAttachesNothing()
     QVERIFY(WriteFileBytes(source, QByteArray(20 * 1024, 'n')));
     QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
     TfrmAllegaCartella dialog(context, vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     context.openAnswers.enqueue(source);
     dialog.btnSfoglia[1]->click();
 
@@ -413,7 +413,7 @@ void TestAttachments::deleteApplySaveKeepsTheDescription()
                { QStringLiteral("Scheda A"), QStringLiteral("B") });
 
     TfrmAllegaCartella dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     dialog.imgCancella[0]->click();
     QCOMPARE(dialog.txtFile[0]->text(), QString());
     QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("Scheda A"));
@@ -445,7 +445,7 @@ void TestAttachments::annullaChangesNothing()
 
     // Also when opened the card window's way; a file copied by Browse stays in the folder.
     TfrmAllegaCartella dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     const QString source = f.userFile(QStringLiteral("nuovo.txt"), "nuovo");
     f.context.openAnswers.enqueue(source);
     f.context.dialogHandlers.enqueue([&](QDialog&) {
@@ -520,7 +520,7 @@ void TestAttachments::enterInAFieldPressesNoButton()
     Fixture f;
     f.setSlots({ QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf") }, {});
     TfrmAllegaCartella dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int slot = 0; slot < 3; ++slot) {

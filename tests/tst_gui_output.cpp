@@ -174,7 +174,7 @@ private Q_SLOTS:
             QVERIFY(hidden->isHidden());
             QVERIFY(!hidden->image().isNull());
         }
-        QVERIFY(window->lblMemory->isHidden());
+        QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lblMemory")), nullptr);
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
     }
 

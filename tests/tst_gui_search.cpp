@@ -78,7 +78,7 @@ struct Fixture {
     std::unique_ptr<TfrmTrovaVini> open()
     {
         auto dialog = std::make_unique<TfrmTrovaVini>(context, vini);
-        dialog->lblMemory->setText(QStringLiteral("vini"));
+        dialog->setCaller(DialogCaller::CardWindow);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         ProcessEvents();
@@ -644,7 +644,7 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
     // Without the card window's mark nothing is delivered.
     {
         auto dialog = f.open();
-        dialog->lblMemory->setText(QStringLiteral("altro"));
+        dialog->setCaller(DialogCaller::Other);
         search(*dialog);
         doubleClickRow(*dialog, 0);
         QVERIFY(!dialog->isVisible());

@@ -108,7 +108,7 @@ void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
     QCOMPARE(show.imgFoto->size(), screen - QSize(60, 90));
     ProcessEvents();
     QCOMPARE(show.panFoto->geometry().center(), show.rect().center());
-    for (QLabel* hidden : { show.lblNome, show.lblFile, show.lblPosizione, show.lblMemory })
+    for (QLabel* hidden : { show.lblNome, show.lblFile, show.lblPosizione })
         QVERIFY(!hidden->isVisibleTo(&show));
 }
 

@@ -1158,21 +1158,19 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QString, dialog);
         QFETCH(bool, memory);
-        QString memoryText = QStringLiteral("(none)");
+        bool toldCardWindow = false;
         QObject* parent = nullptr;
         context->dialogHandlers.enqueue([&](QDialog& shown) {
             parent = shown.parent();
-            if (auto* label = shown.findChild<QLabel*>(QStringLiteral("lblMemory")))
-                memoryText = label->text();
+            if (auto* told = dynamic_cast<CallerAware*>(&shown))
+                toldCardWindow = told->caller() == DialogCaller::CardWindow;
             shown.reject();
         });
         click(button.toLatin1().constData());
         QCOMPARE(context->dialogsShown, QStringList { dialog });
         QCOMPARE(parent, static_cast<QObject*>(vini.get()));
-        if (memory)
-            QCOMPARE(memoryText, QStringLiteral("vini"));
-        else
-            QVERIFY(memoryText != QStringLiteral("vini"));
+        // Only the dialogs that hand a result back to the card are told who opened them.
+        QCOMPARE(toldCardWindow, memory);
     }
 
     void hoverHints()

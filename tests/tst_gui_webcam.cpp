@@ -164,7 +164,7 @@ void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()
     QTRY_VERIFY(Centre(dialog.imgCamera->image()) != capturedColour);
     QCOMPARE(Centre(dialog.imgTarget->image()), capturedColour);
 
-    dialog.btnImportaFoto->click(); // lblMemory is not "vini": no delivery, but the camera goes off
+    dialog.btnImportaFoto->click(); // not opened by the card window: no delivery, but the camera goes off
     QVERIFY(!f.camera->isOn());
 }
 
@@ -200,7 +200,7 @@ void TestWebCam::captureBeforeAnyFrameTakesTheWebcamDrawing()
     Fixture f;
     f.vini.setPhoto(QImage());
     TfrmWebCam dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     dialog.show();
     const QImage webcamDrawing = dialog.imgCamera->image();
     dialog.btnCattura->click();
@@ -215,7 +215,7 @@ void TestWebCam::importWithoutCaptureGivesThePhotoCameraDrawing()
 {
     Fixture f;
     TfrmWebCam dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral(" vini "));
+    dialog.setCaller(DialogCaller::CardWindow);
     const QImage cameraDrawing = dialog.imgTarget->image();
     dialog.show();
     dialog.btnAccendi->click();
@@ -231,15 +231,15 @@ void TestWebCam::importDeliversOnlyForTheCardWindow()
     Fixture f(QSize(320, 240));
     const QImage cardPhoto(10, 10, QImage::Format_RGB32);
     f.vini.setPhoto(cardPhoto);
-    for (const QString& memory : { QString(), QStringLiteral("trova") }) {
+    {
         TfrmWebCam dialog(f.context, f.vini);
-        dialog.lblMemory->setText(memory);
+        dialog.setCaller(DialogCaller::Other);
         dialog.btnImportaFoto->click();
         QCOMPARE(f.vini.photo(), cardPhoto);
     }
     // Through the card window's way of opening it, the frame's own size arrives.
     TfrmWebCam dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     f.context.dialogHandlers.enqueue([&](QDialog&) {
         dialog.btnAccendi->click();
         QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(320, 240));
@@ -258,7 +258,7 @@ void TestWebCam::annullaLeavesThePhotoAndSwitchesOff()
     cardPhoto.fill(Qt::darkRed);
     f.vini.setPhoto(cardPhoto);
     TfrmWebCam dialog(f.context, f.vini);
-    dialog.lblMemory->setText(QStringLiteral("vini"));
+    dialog.setCaller(DialogCaller::CardWindow);
     dialog.show();
     dialog.btnAccendi->click();
     QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(640, 480));

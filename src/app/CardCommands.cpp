@@ -14,10 +14,10 @@
 void WireCardCommands(TfrmVini& vini, AppContext& context)
 {
     TfrmVini::Commands& commands = vini.commands;
-    commands.find = [&] { OpenCardDialog<TfrmTrovaVini>(context, vini, true); };
-    commands.exportCards = [&] { OpenCardDialog<TfrmExpVini>(context, vini, false); };
-    commands.print = [&] { OpenCardDialog<TfrmStampaVini>(context, vini, false); };
-    commands.preview = [&] { OpenCardDialog<TfrmAnteprimaVini>(context, vini, false); };
+    commands.find = [&] { OpenCardDialog<TfrmTrovaVini>(context, vini); };
+    commands.exportCards = [&] { OpenCardDialog<TfrmExpVini>(context, vini); };
+    commands.print = [&] { OpenCardDialog<TfrmStampaVini>(context, vini); };
+    commands.preview = [&] { OpenCardDialog<TfrmAnteprimaVini>(context, vini); };
     commands.readLabel = [&] { ReadLabelIntoCard(context, vini); };
     commands.cellar = [&] {
         OpenCardCellar(context, vini);

@@ -162,7 +162,6 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, CardSheet& sheet)
     connect(btnApplica, &QPushButton::clicked, this, &TfrmAllegaCartella::btnApplicaClick);
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmAllegaCartella::btnAnnullaClick);
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     for (int slot = 0; slot < 3; ++slot) {
         txtFile[slot]->setText(TrimBlanks(sheet.controlText(FileField(slot))));
@@ -173,7 +172,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(AppContext& context, CardSheet& sheet)
 
 bool TfrmAllegaCartella::delivers() const
 {
-    return TrimBlanks(lblMemory->text()) == QLatin1String("vini");
+    return caller() == DialogCaller::CardWindow;
 }
 
 void TfrmAllegaCartella::txtFileChange(int slot)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "editor/CardSheet.h"
 #include "ui/FixedDialog.h"
 
 #include <array>
@@ -16,13 +17,12 @@ class CardSheet;
 // Edits the three attachment slots of the card on screen. Chosen files are copied into
 // the attachments folder at once, and a slot takes a file's name only once its copy is
 // there; the card window's labels change only on Apply.
-class TfrmAllegaCartella : public FixedDialog
+class TfrmAllegaCartella : public FixedDialog, public CallerAware
 {
     Q_OBJECT
 public:
     TfrmAllegaCartella(AppContext& context, CardSheet& sheet);
 
-    QLabel* lblMemory = nullptr;
 
     // Slots 1 to 3 are indices 0 to 2.
     std::array<QLineEdit*, 3> txtFile {};

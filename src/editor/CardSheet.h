@@ -38,3 +38,22 @@ public:
     virtual QImage placeholder() const = 0;
     virtual void setPhoto(const QImage& photo) = 0;
 };
+
+// Who opened a dialog of the card window. Only when the card window itself opened it does a
+// dialog hand its result (a photo, a hit, an attachment) back to the card.
+enum class DialogCaller {
+    Other,
+    CardWindow,
+};
+
+// What a dialog that hands results back holds of its caller.
+class CallerAware
+{
+public:
+    virtual ~CallerAware() = default;
+    void setCaller(DialogCaller caller) { caller_ = caller; }
+    DialogCaller caller() const { return caller_; }
+
+private:
+    DialogCaller caller_ = DialogCaller::Other;
+};

@@ -37,7 +37,6 @@ TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet)
     connect(imgFoto, &PictureBox::clicked, this, &QDialog::close);
     connect(panFoto, &GradientWidget::clicked, this, &QDialog::close);
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
     lblNome = HiddenLabel(this, QStringLiteral("lblNome"));
     lblFile = HiddenLabel(this, QStringLiteral("lblFile"));
     lblPosizione = HiddenLabel(this, QStringLiteral("lblPosizione"));

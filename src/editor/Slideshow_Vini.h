@@ -19,7 +19,6 @@ public:
 
     static constexpr int kIntervalMs = 6000;
 
-    QLabel* lblMemory = nullptr;
     QLabel* lblNome = nullptr;
     QLabel* lblFile = nullptr;
     QLabel* lblPosizione = nullptr;

@@ -414,10 +414,10 @@ void TfrmVini::connectCommands()
     connect(btnSalvaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnSalvaFotoClick);
     connect(btnZoomFoto, &QAbstractButton::clicked, this, &TfrmVini::btnZoomFotoClick);
     connect(cmdFile, &QAbstractButton::clicked, this,
-            [this] { OpenCardDialog<TfrmAllegaCartella>(context_, *this, true); });
-    connect(btnWebcam, &QAbstractButton::clicked, this, [this] { OpenCardDialog<TfrmWebCam>(context_, *this, true); });
+            [this] { OpenCardDialog<TfrmAllegaCartella>(context_, *this); });
+    connect(btnWebcam, &QAbstractButton::clicked, this, [this] { OpenCardDialog<TfrmWebCam>(context_, *this); });
     connect(cmdSlideshow, &QAbstractButton::clicked, this,
-            [this] { OpenCardDialog<TfrmSlideshow_Vini>(context_, *this, false); });
+            [this] { OpenCardDialog<TfrmSlideshow_Vini>(context_, *this); });
     const auto wire = [this](PictureButton* button, std::function<void()> Commands::*command) {
         connect(button, &QAbstractButton::clicked, this, [this, command] {
             if (commands.*command)

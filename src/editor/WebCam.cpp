@@ -80,7 +80,6 @@ TfrmWebCam::TfrmWebCam(AppContext& context, CardSheet& sheet)
     connect(btnImportaFoto, &QPushButton::clicked, this, &TfrmWebCam::btnImportaFotoClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmWebCam::btnCloseClick);
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 TfrmWebCam::~TfrmWebCam()
@@ -145,7 +144,7 @@ void TfrmWebCam::btnSalvaFotogrammaClick()
 void TfrmWebCam::btnImportaFotoClick()
 {
     switchCameraOff();
-    if (TrimBlanks(lblMemory->text()) == QLatin1String("vini"))
+    if (caller() == DialogCaller::CardWindow)
         sheet_.setPhoto(imgTarget->image().copy());
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CardSheet.h"
 #include "ui/FixedDialog.h"
 
 #include <atomic>
@@ -16,14 +17,13 @@ class CardSheet;
 // Takes a still with the webcam for the card's photo, or saves it as a JPEG file.
 // Frames arrive on the camera's own thread; each notification only schedules a copy on
 // this window's thread, so switching the camera off never waits on a pending hand-over.
-class TfrmWebCam : public FixedDialog
+class TfrmWebCam : public FixedDialog, public CallerAware
 {
     Q_OBJECT
 public:
     TfrmWebCam(AppContext& context, CardSheet& sheet);
     ~TfrmWebCam() override;
 
-    QLabel* lblMemory = nullptr;
 
     PictureBox* imgCamera = nullptr;
     PictureBox* imgTarget = nullptr;

@@ -16,7 +16,6 @@ TfrmZoom::TfrmZoom(AppContext&, CardSheet& sheet)
     setWindowTitle(QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
     MakeMaximised(this);
     ApplyItalianFormats();
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 
     panZoom = MakeCentredPanel(this, QSize(1, 1), Look::SteelBlue, Qt::white);
     panZoom->installEventFilter(this);

@@ -19,7 +19,6 @@ public:
     // Sizes the panel and the picture area to a screen of `screenSize`.
     void fitToScreen(const QSize& screenSize);
 
-    QLabel* lblMemory = nullptr;
     QWidget* panZoom = nullptr;
     PictureBox* imgFoto = nullptr;
 

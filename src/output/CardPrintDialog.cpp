@@ -75,7 +75,6 @@ CardPrintDialog::CardPrintDialog(AppContext& context, CardSheet& sheet, const Lo
     imgTemp = picture(QStringLiteral("imgTemp"), kStockPicture, QRect(0, 0, 297, 184), this);
     imgTemp->hide();
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 void CardPrintDialog::showEvent(QShowEvent* event)

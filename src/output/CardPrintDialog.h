@@ -18,7 +18,6 @@ class CardPrintDialog : public FixedDialog
 {
     Q_OBJECT
 public:
-    QLabel* lblMemory = nullptr;
     QPushButton* btnAnnulla = nullptr;
     QPushButton* btnStampa = nullptr;
     // Hidden: the picture the page prints, and the stock picture used when it cannot be copied.

@@ -148,7 +148,6 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
         w->installEventFilter(this);
     }
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)

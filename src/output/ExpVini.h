@@ -26,7 +26,6 @@ public:
     TfrmExpVini(AppContext& context, CardSheet& sheet);
     ~TfrmExpVini() override;
 
-    QLabel* lblMemory = nullptr;
     QWidget* panContainer = nullptr;
     GradientWidget* shpIntestazione = nullptr;
     PictureButton* cmdEsporta = nullptr;

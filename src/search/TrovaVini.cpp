@@ -21,7 +21,6 @@ namespace
 {
 
 const QString kNotApplicable = QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
-const QString kMemoryMark = QStringLiteral("vini");
 const QString kWaitText = QStringLiteral("Ricerca schede in corso. Attendere...");
 
 const QColor kDarkCyan(0x00, 0x8B, 0x8B);
@@ -119,7 +118,6 @@ TfrmTrovaVini::TfrmTrovaVini(AppContext& context, CardSheet& sheet)
     buildFilterPanel();
     buildResultPanel();
 
-    lblMemory = HiddenLabel(this, QStringLiteral("lblMemory"));
 }
 
 TfrmTrovaVini::~TfrmTrovaVini()
@@ -439,7 +437,7 @@ void TfrmTrovaVini::lstRecordsDblClick()
     if (busy())
         return;
     const int row = selectedRow();
-    if (row < 0 || TrimBlanks(lblMemory->text()) != kMemoryMark) {
+    if (row < 0 || caller() != DialogCaller::CardWindow) {
         done(QDialog::Rejected);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CardSheet.h"
 #include "ui/FixedDialog.h"
 
 #include <array>
@@ -19,14 +20,13 @@ class CardSheet;
 // in the list, loads a hit into the card window and prints the list.
 class Job;
 
-class TfrmTrovaVini : public FixedDialog
+class TfrmTrovaVini : public FixedDialog, public CallerAware
 {
     Q_OBJECT
 public:
     TfrmTrovaVini(AppContext& context, CardSheet& sheet);
     ~TfrmTrovaVini() override;
 
-    QLabel* lblMemory = nullptr;
 
     // Filter panel.
     QWidget* panAvvio = nullptr;
