@@ -151,3 +151,21 @@ QByteArray FileHash(const QString& path)
     hash.addData(&file);
     return hash.result();
 }
+
+void WriteWineList(const QString& csv, int rows)
+{
+    QFile file(csv);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(csv));
+    file.write("Wine;Vintage;Producer;Country;Region;Appellation;Color;Size;Quantity;Location;Price;Notes\r\n");
+    for (int i = 0; i < rows; ++i)
+        file.write(QStringLiteral("Vino %1;%2;Cantina %3;Italia;Piemonte;Barolo DOCG;Rosso;750ml;%4;Scaffale %5;"
+                                  "%6;Una nota di degustazione\r\n")
+                       .arg(i)
+                       .arg(1990 + i % 30)
+                       .arg(i % 5000)
+                       .arg(i % 12)
+                       .arg(i % 40)
+                       .arg(10 + i % 90)
+                       .toUtf8());
+}

@@ -61,3 +61,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 600'000);
 
 // SHA-1 of a file's bytes; empty when it cannot be read.
 QByteArray FileHash(const QString& path);
+
+// A wine list as a shop keeps it in a spreadsheet, saved as CSV with English headings: one
+// row per wine, `rows` of them.
+void WriteWineList(const QString& csv, int rows);

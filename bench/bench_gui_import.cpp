@@ -35,22 +35,7 @@ int main(int argc, char** argv)
     const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
     const QString csv = folder + QStringLiteral("lista_%1.csv").arg(rows);
     const QString catalogue = folder + QStringLiteral("importa.vin");
-    {
-        QFile file(csv);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write("Wine;Vintage;Producer;Country;Region;Appellation;Color;Size;Quantity;Location;Price;Notes\r\n");
-        for (int i = 0; i < rows; ++i)
-            file.write(QStringLiteral("Vino %1;%2;Cantina %3;Italia;Piemonte;Barolo DOCG;Rosso;750ml;%4;Scaffale %5;"
-                                      "%6;Una nota di degustazione\r\n")
-                           .arg(i)
-                           .arg(1990 + i % 30)
-                           .arg(i % 5000)
-                           .arg(i % 12)
-                           .arg(i % 40)
-                           .arg(10 + i % 90)
-                           .toUtf8());
-    }
+    WriteWineList(csv, rows);
     const QString size = QStringLiteral("%1k rows").arg(rows / 1000);
     const QByteArray oldCatalogue(3 * 2997, 'x'); // three cards' worth of an old catalogue
     const auto resetCatalogue = [&] {

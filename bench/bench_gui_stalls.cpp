@@ -105,24 +105,6 @@ std::unique_ptr<QProcess> HolderFor(const QString& catalogue, int ms)
     return holder;
 }
 
-void WriteCsv(const QString& csv, int rows)
-{
-    QFile file(csv);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(csv));
-    file.write("Wine;Vintage;Producer;Country;Region;Appellation;Color;Size;Quantity;Location;Price;Notes\r\n");
-    for (int i = 0; i < rows; ++i)
-        file.write(QStringLiteral("Vino %1;%2;Cantina %3;Italia;Piemonte;Barolo DOCG;Rosso;750ml;%4;Scaffale %5;"
-                                  "%6;Una nota di degustazione\r\n")
-                       .arg(i)
-                       .arg(1990 + i % 30)
-                       .arg(i % 5000)
-                       .arg(i % 12)
-                       .arg(i % 40)
-                       .arg(10 + i % 90)
-                       .toUtf8());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -246,7 +228,7 @@ int main(int argc, char** argv)
     if (wanted('i')) {
         Row row { QStringLiteral("import of %1 rows").arg(importRows) };
         const QString csv = folder + QStringLiteral("lista_%1.csv").arg(importRows);
-        WriteCsv(csv, importRows);
+        WriteWineList(csv, importRows);
         const auto truncate = [&] { QFile(catalogue).resize(catalogueSize); };
         const Result<CsvLayout> layout = CsvImport::Inspect(csv);
         const CsvPlan plan = CsvImport::SuggestedPlan(layout.value());
