@@ -317,7 +317,7 @@ void TestCatalogues::listOrderAndCount()
     w.show();
     QCOMPARE(w.lstFiles->count(), 0);
     QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
-    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
     QCOMPARE(w.lblFile->text(), program_);
     w.hide();
 
@@ -388,13 +388,13 @@ void TestCatalogues::openHandsOver()
     QCOMPARE(handed[0][0].toString(), program_ + QStringLiteral("Rossi.vin"));
     QCOMPARE(handed[0][1].toString(), QStringLiteral("Rossi"));
     QCOMPARE(left.count(), 0);
-    QCOMPARE(w.lblMemory->text(), QStringLiteral("vini"));
+    QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToCard);
     QVERIFY(!w.isVisible());
     QVERIFY(context_->messages.isEmpty());
 
     // Shown again it is back to "avvio": closing it now leads to the start window.
     w.show();
-    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
     QVERIFY(w.lstFiles->selectedItems().isEmpty());
     QVERIFY(w.close());
     QCOMPARE(left.count(), 1);
@@ -434,7 +434,7 @@ void TestCatalogues::deleteNoAndYes()
     QCOMPARE(entries(w.lstFiles), (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
     QVERIFY(w.lstFiles->selectedItems().isEmpty());
     QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
-    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
     QCOMPARE(w.lblFile->text(), QString());
 
     QVERIFY(w.close());
@@ -523,7 +523,7 @@ void TestCatalogues::deleteFailureKeepsCatalogue()
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     QCOMPARE(entries(w.lstFiles), QStringList { QStringLiteral("Rossi.vin") });
     QVERIFY(w.lstFiles->selectedItems().isEmpty());
-    QCOMPARE(w.lblMemory->text(), QStringLiteral("avvio"));
+    QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
 }
 
 void TestCatalogues::unusableProgramFolder()

@@ -81,7 +81,6 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
     imgGuida->setGeometry(935, 12, 48, 48);
 
     lblFile = HiddenLabel(panel, QStringLiteral("lblFile"));
-    lblMemory = HiddenLabel(panel, QStringLiteral("lblMemory"));
 
     connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
     connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);
@@ -128,7 +127,7 @@ void TfrmApriVini::btnApriClick()
         return;
     }
     lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
-    lblMemory->setText(QStringLiteral("vini"));
+    leaving_ = Leaving::ToCard;
     close();
 }
 
@@ -151,7 +150,7 @@ void TfrmApriVini::btnEliminaClick()
         context_.message(this, DeletedMessage, MsgKind::Information);
     else
         context_.message(this, NotDeletedMessage + removed.error(), MsgKind::Warning);
-    lblMemory->setText(QStringLiteral("avvio"));
+    leaving_ = Leaving::ToStart;
     lblFile->clear();
     RebuildList();
 }
@@ -196,7 +195,7 @@ void TfrmApriVini::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    lblMemory->setText(QStringLiteral("avvio"));
+    leaving_ = Leaving::ToStart;
     lblFile->clear();
     lblFile->setText(context_.programFolder());
     RebuildList();
@@ -205,8 +204,7 @@ void TfrmApriVini::showEvent(QShowEvent* event)
 void TfrmApriVini::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    const QString memory = TrimBlanks(lblMemory->text());
-    if (memory == QLatin1String("vini")) {
+    if (leaving_ == Leaving::ToCard) {
         const QString entry = selectedEntry();
         if (entry.size() >= 4) {
             lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
@@ -214,7 +212,7 @@ void TfrmApriVini::closeEvent(QCloseEvent* event)
             return;
         }
         Q_EMIT leaveToStart();
-    } else if (memory == QLatin1String("avvio")) {
+    } else if (leaving_ == Leaving::ToStart) {
         Q_EMIT leaveToStart();
     }
 }

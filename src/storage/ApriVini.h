@@ -31,7 +31,14 @@ public:
     PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnCantina {}, *btnAnnulla {}, *imgGuida {};
     SvgPicture* icoIstruzioni {};
     QLabel* lblFile {};
-    QLabel* lblMemory {};
+
+    // Where closing the window leads: nowhere before it is first shown.
+    enum class Leaving {
+        Nowhere,
+        ToStart,
+        ToCard,
+    };
+    Leaving leavingTo() const { return leaving_; }
 
     void btnApriClick();
     void btnEliminaClick();
@@ -45,9 +52,9 @@ public:
     void RebuildList();
 
 Q_SIGNALS:
-    // Closing with "avvio" in lblMemory.
+    // Closing towards the start window.
     void leaveToStart();
-    // Closing with "vini": the catalogue's full path and its name.
+    // Closing towards the card window: the catalogue's full path and its name.
     void handOver(const QString& path, const QString& name);
 
 protected:
@@ -58,4 +65,5 @@ private:
     QString selectedEntry() const;
 
     AppContext& context_;
+    Leaving leaving_ = Leaving::Nowhere;
 };
