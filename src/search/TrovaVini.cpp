@@ -432,6 +432,13 @@ void TfrmTrovaVini::btnTrovaClick()
     lastFindText_ = text;
 }
 
+void TfrmTrovaVini::setResultCommandsEnabled(bool enabled)
+{
+    for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
+                        static_cast<QWidget*>(btnStampa), static_cast<QWidget*>(btnChiudi) })
+        w->setEnabled(enabled);
+}
+
 void TfrmTrovaVini::lstRecordsDblClick()
 {
     if (busy())
@@ -488,9 +495,7 @@ void TfrmTrovaVini::lstRecordsDblClick()
     });
     connect(job_.get(), &Job::finished, this, [this, opening] {
         QGuiApplication::restoreOverrideCursor();
-        for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
-                            static_cast<QWidget*>(btnStampa), static_cast<QWidget*>(btnChiudi) })
-            w->setEnabled(true);
+        setResultCommandsEnabled(true);
         // Opening a hit fails quietly: the window just closes.
         const bool shown = !opening->failed && opening->position > 0;
         if (shown) {
@@ -500,9 +505,7 @@ void TfrmTrovaVini::lstRecordsDblClick()
         done(shown ? QDialog::Accepted : QDialog::Rejected);
     });
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    for (QWidget* w : { static_cast<QWidget*>(lstRecords), static_cast<QWidget*>(btnTrova),
-                        static_cast<QWidget*>(btnStampa), static_cast<QWidget*>(btnChiudi) })
-        w->setEnabled(false);
+    setResultCommandsEnabled(false);
     job_->start();
 }
 

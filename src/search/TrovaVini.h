@@ -66,6 +66,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The result panel's commands, held while a hit is read.
+    void setResultCommandsEnabled(bool enabled);
     void buildFilterPanel();
     void buildResultPanel();
     void selectRow(int row);

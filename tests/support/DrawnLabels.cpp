@@ -352,6 +352,19 @@ double DrawLine(QPainter& painter, const DrawnLabel::Line& line, double labelHei
     return metrics.height();
 }
 
+// Dark green or brown glass across a bottle from `left` to `right`, with a highlight.
+QLinearGradient BottleGlass(QPointF left, QPointF right, QRandomGenerator& random)
+{
+    QLinearGradient glass(left, right);
+    const QColor bottle = random.bounded(2) ? QColor(0x1C2B1A) : QColor(0x2A1614);
+    glass.setColorAt(0, bottle.darker(160));
+    glass.setColorAt(0.3, bottle.lighter(150));
+    glass.setColorAt(0.36, bottle.lighter(220));
+    glass.setColorAt(0.45, bottle);
+    glass.setColorAt(1, bottle.darker(200));
+    return glass;
+}
+
 void AddGrain(QImage& image, int deviation, quint32 seed)
 {
     if (deviation <= 0)
@@ -403,14 +416,7 @@ QImage DrawLabelPhoto(const DrawnLabel& label, QSize canvas)
     const QPointF centre(w / 2 + (random.generateDouble() - 0.5) * (w - labelWidth) * 0.4,
                          h / 2 + (random.generateDouble() - 0.5) * (h - labelHeight) * 0.6);
     const QRectF body(centre.x() - labelWidth * 0.62, -h * 0.1, labelWidth * 1.24, h * 1.2);
-    QLinearGradient glass(body.topLeft(), body.topRight());
-    const QColor bottle = random.bounded(2) ? QColor(0x1C2B1A) : QColor(0x2A1614);
-    glass.setColorAt(0, bottle.darker(160));
-    glass.setColorAt(0.3, bottle.lighter(150));
-    glass.setColorAt(0.36, bottle.lighter(220));
-    glass.setColorAt(0.45, bottle);
-    glass.setColorAt(1, bottle.darker(200));
-    painter.setBrush(glass);
+    painter.setBrush(BottleGlass(body.topLeft(), body.topRight(), random));
     painter.drawRoundedRect(body, labelWidth * 0.2, labelWidth * 0.2);
 
     // The label, turned with the bottle.
@@ -983,14 +989,7 @@ QImage DrawPhonePhoto(const PhoneLabel& shot)
     view.rotate((random.generateDouble() * 2 - 1) * 10, Qt::XAxis);
     view.scale(toPlane, toPlane);
     painter.setTransform(view);
-    QLinearGradient glass(-radius, 0, radius, 0);
-    const QColor bottle = random.bounded(2) ? QColor(0x1C2B1A) : QColor(0x2A1614);
-    glass.setColorAt(0, bottle.darker(160));
-    glass.setColorAt(0.3, bottle.lighter(150));
-    glass.setColorAt(0.36, bottle.lighter(220));
-    glass.setColorAt(0.45, bottle);
-    glass.setColorAt(1, bottle.darker(200));
-    painter.setBrush(glass);
+    painter.setBrush(BottleGlass(QPointF(-radius, 0), QPointF(radius, 0), random));
     painter.drawRoundedRect(QRectF(-radius, -h * 1.5, 2 * radius, h * 3), radius * 0.3, radius * 0.3);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QPointF(-wrapped.width() / 2.0, -wrapped.height() / 2.0), wrapped);
