@@ -5,6 +5,7 @@
 #include "base/Job.h"
 #include "storage/AppendJournal.h"
 #include "storage/CatalogueStore.h"
+#include "storage/CsvHeaders.h"
 #include "storage/Cp1252.h"
 #include "storage/CsvImport.h"
 
@@ -619,7 +620,7 @@ void TestImport::headerNames()
 {
     QFETCH(QString, header);
     QFETCH(int, field);
-    const std::optional<Field> found = CsvImport::FieldForHeader(header);
+    const std::optional<Field> found = CsvFieldForHeader(header);
     QCOMPARE(found ? int(*found) : -1, field);
 }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <optional>
 #include <utility>
 
 // Cards from a CSV file, as spreadsheet programs save one: UTF-8 (with or without a byte
@@ -109,12 +108,6 @@ public:
     static Result<int> Import(const QString& csvPath, const QString& cataloguePath, bool* catalogueUntouched = nullptr);
     static Result<int> Import(const QString& csvPath, const QString& cataloguePath, const CsvPlan& plan,
                               JobControl* control, bool* catalogueUntouched = nullptr);
-
-    // A header as the columns are matched: letters and digits only, no accents, case folded.
-    static QString ColumnKey(QStringView header);
-    // The field a header names, in Italian, English, French, German or Spanish, or as the
-    // usual cellar programs and spreadsheets write it; nothing when it names none.
-    static std::optional<Field> FieldForHeader(QStringView header);
 
     // The failure of a preview or an import stopped on purpose.
     static const QString CancelledMessage;

@@ -64,6 +64,87 @@ constexpr bool textFieldsAreHeaded()
 }
 static_assert(textFieldsAreHeaded(), "every text field, and no attached file, has a heading");
 
+// The one rule for storing a text in a field of width N, whatever the text's encoding: at
+// most 255 UTF-16 units of the trimmed text, one byte for each character (a "?" for one
+// outside the code page; a surrogate pair is one character, and so is half of one cut off
+// by the 255 units), then at most N bytes. `next(c, units)` gives the characters in turn
+// and false after the last.
+template <typename Next> StoredChange StoreText(char* field, int width, Next next)
+{
+    StoredChange change;
+    int length = 0; // bytes stored
+    int units = 0;
+    char32_t c = 0;
+    int need = 0;
+    while (next(c, need)) {
+        if (units >= 255 || length >= width) {
+            change.cut = true;
+            break;
+        }
+        units += need;
+        if (c < 0x80) { // most of any text, and the same byte in every encoding
+            field[1 + length++] = static_cast<char>(c);
+            continue;
+        }
+        bool outside = false;
+        field[1 + length++] = Cp1252::encode(c, outside);
+        change.replaced = change.replaced || outside;
+    }
+    field[0] = static_cast<char>(length);
+    std::memset(field + 1 + length, 0, static_cast<size_t>(width - length));
+    return change;
+}
+
+// The characters of a UTF-16 text; a surrogate without its other half is a character too.
+auto Utf16Characters(QStringView text)
+{
+    return [text, i = qsizetype(0)](char32_t& c, int& units) mutable {
+        if (i >= text.size())
+            return false;
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            units = 2;
+        } else {
+            c = u;
+            units = 1;
+        }
+        i += units;
+        return true;
+    };
+}
+
+// The characters of UTF-8 bytes. The import checks its file before reading it, so a broken
+// sequence means the file changed meanwhile: each is one U+FFFD.
+auto Utf8Characters(std::string_view bytes)
+{
+    return [p = reinterpret_cast<const unsigned char*>(bytes.data()), end = bytes.size(),
+            i = size_t(0)](char32_t& c, int& units) mutable {
+        if (i >= end)
+            return false;
+        c = p[i];
+        size_t n = 1;
+        if (c >= 0xC0) {
+            n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            if (i + n > end) {
+                n = end - i;
+                c = 0xFFFD;
+            } else if (n == 2) {
+                c = ((c & 0x1F) << 6) | (p[i + 1] & 0x3Fu);
+            } else if (n == 3) {
+                c = ((c & 0x0F) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            } else {
+                c = ((c & 0x07) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            }
+        } else if (c >= 0x80) {
+            c = 0xFFFD;
+        }
+        i += n;
+        units = c >= 0x10000 ? 2 : 1;
+        return true;
+    };
+}
+
 } // namespace
 
 const FieldInfo& fieldInfo(Field field)
@@ -86,12 +167,8 @@ QString FieldCaption(Field field)
 
 QByteArray EncodeCardText(QStringView text, int width)
 {
-    const QString trimmed = TrimBlanks(text);
-    QByteArray bytes = Cp1252::fromUnicode(QStringView(trimmed).left(255));
-    const int length = static_cast<int>(std::min<qsizetype>({ bytes.size(), 255, width }));
     QByteArray field(width + 1, '\0');
-    field[0] = static_cast<char>(length);
-    std::memcpy(field.data() + 1, bytes.constData(), static_cast<size_t>(length));
+    StoreText(field.data(), width, Utf16Characters(TrimBlanksView(text)));
     return field;
 }
 
@@ -116,11 +193,16 @@ std::string_view WineRecord::storedText(Field field) const
 void WineRecord::setText(Field field, QStringView text)
 {
     const FieldInfo& info = fieldInfo(field);
-    const QByteArray encoded = EncodeCardText(text, info.width);
-    std::memcpy(bytes_.data() + info.offset, encoded.constData(), static_cast<size_t>(encoded.size()));
+    StoreText(bytes_.data() + info.offset, info.width, Utf16Characters(TrimBlanksView(text)));
 }
 
-void WineRecord::setStoredText(Field field, std::string_view bytes)
+StoredChange WineRecord::setUtf8Text(Field field, std::string_view utf8)
+{
+    const FieldInfo& info = fieldInfo(field);
+    return StoreText(bytes_.data() + info.offset, info.width, Utf8Characters(TrimBlanks(utf8)));
+}
+
+StoredChange WineRecord::setStoredText(Field field, std::string_view bytes)
 {
     const FieldInfo& info = fieldInfo(field);
     const std::string_view text = TrimBlanks(bytes);
@@ -130,6 +212,7 @@ void WineRecord::setStoredText(Field field, std::string_view bytes)
     if (length > 0) // an empty view may have no data pointer
         std::memcpy(at + 1, text.data(), length);
     std::memset(at + 1 + length, 0, static_cast<size_t>(info.width) - length);
+    return { text.size() > length, false };
 }
 
 std::uint8_t WineRecord::storedLength(Field field) const

@@ -91,6 +91,12 @@ inline std::string_view StoredCardText(const char* field, int width)
     return TrimBlanks(std::string_view(field + 1, static_cast<size_t>(length)));
 }
 
+// What storing a text in a field changed of it.
+struct StoredChange {
+    bool cut = false; // characters past the field's width were left out
+    bool replaced = false; // a character kept is one the code page lacks, stored as "?"
+};
+
 class WineRecord
 {
 public:
@@ -102,9 +108,12 @@ public:
     // The trimmed text as stored, in the file's code page (see StoredCardText).
     std::string_view storedText(Field field) const;
     void setText(Field field, QStringView text);
+    // The same for a text in UTF-8, stored byte for byte as setText stores the decoded text,
+    // without making a QString of it.
+    StoredChange setUtf8Text(Field field, std::string_view utf8);
     // The same for a text already in the file's code page: trimmed and cut to the field's
     // width exactly as setText does, without converting it.
-    void setStoredText(Field field, std::string_view bytes);
+    StoredChange setStoredText(Field field, std::string_view bytes);
 
     // Length byte as stored, before clamping to the width.
     std::uint8_t storedLength(Field field) const;
