@@ -3,10 +3,12 @@
 // conversion, read back by the CSV import, gives back every card.
 #include "Faults.h"
 #include "Fixtures.h"
+#include "base/FileIo.h"
 #include "base/Job.h"
 #include "output/ExportWorkbook.h"
 #include "output/XlsxWorkbook.h"
-#include "output/ZipReader.h"
+#include "output/ZipWriter.h"
+#include "ZipReader.h"
 #include "storage/CatalogueStore.h"
 #include "storage/Cp1252.h"
 #include "storage/CsvImport.h"
@@ -201,12 +203,13 @@ private Q_SLOTS:
     void readOnlyFolderKeepsTheOldFile();
     void moreCardsThanASheetHolds();
     void cancelledExportKeepsTheOldFile();
+    void packagesPastTheClassicZipLimits();
 
 private:
     Calc calc_;
     // 3000 varied cards and the size of their sheet, made once for every row of the full-disk test.
     ExportTable largeTable_;
-    qint64 largeSheetBytes_ = 0;
+    qint64 largeFileBytes_ = 0;
 };
 
 void TestSpreadsheet::initTestCase()
@@ -345,20 +348,18 @@ void TestSpreadsheet::roundTripThroughCalc()
 
 void TestSpreadsheet::fullDiskKeepsTheOldFile_data()
 {
-    // Room left on the disk, in sheets: the library writes the sheet to a scratch file,
-    // copies it into a second one, closes the first and then packs the second.
-    QTest::addColumn<double>("sheets");
+    // Room left on the disk, as a share of the finished file: the disk fills before the
+    // first byte, half-way through the sheet, and in its last pieces or the index.
+    QTest::addColumn<double>("share");
     QTest::newRow("nothing free") << 0.0;
-    QTest::newRow("half a sheet free") << 0.5;
-    // The copy fills the disk and loses its middle, then the first file goes and the rest
-    // fits: the library reports a success for a sheet that misses rows.
-    QTest::newRow("a sheet and a half free") << 1.5;
+    QTest::newRow("half the file free") << 0.5;
+    QTest::newRow("all but the end free") << 0.95;
 }
 
 void TestSpreadsheet::fullDiskKeepsTheOldFile()
 {
-    QFETCH(double, sheets);
-    if (largeSheetBytes_ == 0) {
+    QFETCH(double, share);
+    if (largeFileBytes_ == 0) {
         QList<WineRecord> cards;
         for (int n = 0; n < 3000; ++n)
             cards << VariedCard(n);
@@ -366,25 +367,19 @@ void TestSpreadsheet::fullDiskKeepsTheOldFile()
         QTemporaryDir elsewhere;
         const QString measured = elsewhere.filePath(QStringLiteral("Enovarex.xlsx"));
         QVERIFY(XlsxWorkbook::Save(measured, largeTable_).ok());
-        qint64 bytes = 0;
-        QVERIFY(ZipReader::ReadMember(measured, "xl/worksheets/sheet1.xml", [&bytes](QByteArrayView chunk) {
-                    bytes += chunk.size();
-                    return Status();
-                }).ok());
-        largeSheetBytes_ = bytes;
+        largeFileBytes_ = QFileInfo(measured).size();
     }
     const ExportTable& table = largeTable_;
-    const qint64 sheetBytes = largeSheetBytes_;
 
-    SmallDisk disk(4 * sheetBytes + 4 * 1024 * 1024);
+    SmallDisk disk(4 * largeFileBytes_ + 4 * 1024 * 1024);
     REQUIRE_FAULT(disk);
     const QString path = XlsxWorkbook::Path(disk.path());
     QVERIFY(XlsxWorkbook::Save(path, TableOf({ CardOf(QStringLiteral("vecchio")) })).ok());
     const QByteArray old = ReadFileBytes(path);
-    QVERIFY2(disk.leaveFree(qint64(sheets * double(sheetBytes)) / 4096 * 4096), qPrintable(disk.why()));
+    QVERIFY2(disk.leaveFree(qint64(share * double(largeFileBytes_)) / 4096 * 4096), qPrintable(disk.why()));
     const Status saved = XlsxWorkbook::Save(path, table);
     QVERIFY(!saved.ok());
-    QVERIFY(!saved.error().isEmpty());
+    QVERIFY2(saved.error().contains(QStringLiteral("Enovarex.xlsx")), qPrintable(saved.error()));
     QCOMPARE(ReadFileBytes(path), old);
     QCOMPARE(LeftoverTemporaryFiles(disk.path()), QStringList());
 
@@ -448,6 +443,76 @@ void TestSpreadsheet::cancelledExportKeepsTheOldFile()
         QCOMPARE(counted.total(), qint64(3000));
         QVERIFY(ReadFileBytes(path) != old);
     }
+}
+
+// Past 65,535 members and past 4 GB in a member, a package needs the ZIP64 records; a second
+// reader, unzip, must accept what we write, not only our own reader.
+void TestSpreadsheet::packagesPastTheClassicZipLimits()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QFAIL("unzip is needed: tools/install-deps.sh --tests installs it");
+    const auto unzip = [](const QString& option, const QString& path) {
+        QProcess unzip;
+        unzip.setProcessChannelMode(QProcess::MergedChannels);
+        unzip.start(QStringLiteral("unzip"), { option, path });
+        unzip.waitForFinished(600'000);
+        return std::make_pair(unzip.exitCode(), QString::fromLocal8Bit(unzip.readAll().right(2000)));
+    };
+    QTemporaryDir dir;
+
+    const QString many = dir.filePath(QStringLiteral("many.zip"));
+    QVERIFY(FileIo::WriteWholeFile(many, [](QIODevice& device) -> Status {
+                ZipWriter zip(device);
+                for (int n = 0; n < 70'000; ++n) {
+                    if (Status added = zip.add("m" + QByteArray::number(n), QByteArray::number(n)); !added)
+                        return added;
+                }
+                return zip.finish();
+            }).ok());
+    const auto [manyCode, manyLog] = unzip(QStringLiteral("-tqq"), many);
+    QVERIFY2(manyCode == 0, qPrintable(manyLog));
+    QByteArray last;
+    QVERIFY(ZipReader::ReadMember(many, "m69999", [&last](QByteArrayView chunk) {
+                last.append(chunk);
+                return Status();
+            }).ok());
+    QCOMPARE(last, QByteArray("69999"));
+
+    // 4.2 GB of text that packs to a few MB, given in pieces as the sheet is; unzip checks
+    // its length and CRC.
+    const QString large = dir.filePath(QStringLiteral("large.zip"));
+    QByteArray piece;
+    for (int n = 0; piece.size() < (4 << 20); ++n)
+        piece += "<row r=\"" + QByteArray::number(n % 97) + "\"/>";
+    const qint64 pieces = (qint64(4200) << 20) / piece.size();
+    QVERIFY(pieces * piece.size() > 0xFFFFFFFFll);
+    QVERIFY(FileIo::WriteWholeFile(large, [&](QIODevice& device) -> Status {
+                ZipWriter zip(device);
+                if (Status added = zip.add("small", "before"); !added)
+                    return added;
+                if (Status begun = zip.begin("big"); !begun)
+                    return begun;
+                for (qint64 n = 0; n < pieces; ++n) {
+                    if (Status appended = zip.append(piece); !appended)
+                        return appended;
+                }
+                if (Status ended = zip.end(); !ended)
+                    return ended;
+                if (Status added = zip.add("after", "after"); !added)
+                    return added;
+                return zip.finish();
+            }).ok());
+    const auto [largeCode, largeLog] = unzip(QStringLiteral("-tqq"), large);
+    QVERIFY2(largeCode == 0, qPrintable(largeLog));
+    const auto [listCode, list] = unzip(QStringLiteral("-l"), large);
+    QCOMPARE(listCode, 0);
+    QVERIFY2(list.contains(QString::number(pieces * piece.size()) + QStringLiteral("  ")), qPrintable(list));
+    QByteArray after;
+    QVERIFY(ZipReader::ReadMember(large, "after", [&after](QByteArrayView chunk) {
+                after.append(chunk);
+                return Status();
+            }).ok());
+    QCOMPARE(after, QByteArray("after"));
 }
 
 QTEST_GUILESS_MAIN(TestSpreadsheet)

@@ -16,8 +16,8 @@ packages=(
 windows_and_labels=(xvfb xauth fonts-urw-base35 fonts-crosextra-caladea fonts-crosextra-carlito tesseract-ocr)
 if [ "${1:-}" = "--tests" ]; then
     packages+=("${windows_and_labels[@]}" poppler-utils openbox x11-utils x11-xkb-utils xdotool wmctrl)
-    # The spreadsheet program the tests read the .xlsx export with.
-    packages+=(libreoffice-calc-nogui)
+    # The spreadsheet program the tests read the .xlsx export with, and a second reader of zip files.
+    packages+=(libreoffice-calc-nogui unzip)
     # The Windows cross compiler that checks the sources type-check against the Windows API.
     packages+=(g++-mingw-w64-x86-64)
 fi

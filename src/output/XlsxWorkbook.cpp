@@ -3,66 +3,15 @@
 #include "base/FileIo.h"
 #include "base/Job.h"
 #include "output/ExportWorkbook.h"
-#include "output/ZipReader.h"
+#include "output/ZipWriter.h"
 #include "storage/Cp1252.h"
 #include "storage/WineRecord.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
+#include <QDateTime>
+#include <charconv>
 #include <cstring>
+#include <cmath>
 #include <string>
-#include <xlsxwriter.h>
-#include <xlsxwriter/third_party/zip.h>
-
-namespace
-{
-
-// The export being written on this thread, so that packing it can stop when it is cancelled.
-thread_local const JobControl* packingFor = nullptr;
-
-} // namespace
-
-// Taking these calls over needs the ELF dynamic linker (RTLD_NEXT); elsewhere the library
-// packs at its own level.
-#ifdef Q_OS_LINUX
-#include <dlfcn.h>
-
-// The library packs the workbook through these two calls of the system's zip library. Packing
-// at zlib's default level took a third of an export's time; the sheet is repetitive text,
-// where the fastest level costs about a quarter more bytes. A cancelled export stops packing
-// at its next piece instead of deflating the whole sheet first.
-extern "C" int zipOpenNewFileInZip4_64(zipFile file, const char* filename, const zip_fileinfo* zipfi,
-                                       const void* extrafield_local, uInt size_extrafield_local,
-                                       const void* extrafield_global, uInt size_extrafield_global,
-                                       const char* comment, int method, int level, int raw, int windowBits,
-                                       int memLevel, int strategy, const char* password, uLong crcForCrypting,
-                                       uLong versionMadeBy, uLong flagBase, int zip64)
-{
-    using Open = int (*)(zipFile, const char*, const zip_fileinfo*, const void*, uInt, const void*, uInt,
-                         const char*, int, int, int, int, int, int, const char*, uLong, uLong, uLong, int);
-    static const auto next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "zipOpenNewFileInZip4_64"));
-    if (!next)
-        return ZIP_INTERNALERROR;
-    if (method == Z_DEFLATED && level == Z_DEFAULT_COMPRESSION)
-        level = Z_BEST_SPEED;
-    return next(file, filename, zipfi, extrafield_local, size_extrafield_local, extrafield_global,
-                size_extrafield_global, comment, method, level, raw, windowBits, memLevel, strategy, password,
-                crcForCrypting, versionMadeBy, flagBase, zip64);
-}
-
-extern "C" int zipWriteInFileInZip(zipFile file, const void* buf, unsigned len)
-{
-    using Write = int (*)(zipFile, const void*, unsigned);
-    static const auto next = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "zipWriteInFileInZip"));
-    if (!next)
-        return ZIP_INTERNALERROR;
-    if (packingFor && packingFor->cancelled())
-        return ZIP_PARAMERROR;
-    return next(file, buf, len);
-}
-#endif
 
 namespace
 {
@@ -106,214 +55,372 @@ bool isHex(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// A stored text as the sheet's cell text: UTF-8, with the escapes spreadsheets decode.
-// Spreadsheets read "_xHHHH_" as the character HHHH, so a text holding that pattern gets
-// its underscore written as "_x005F_"; control characters XML cannot carry are written as
-// "_xHHHH_" too. The library escapes &, < and > itself.
-void CellText(QByteArrayView stored, std::string& out)
-{
-    static const auto& high = HighBytes();
-    out.clear();
-    const qsizetype n = stored.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(stored[i]);
-        if (b < 0x20 && b != '\t' && b != '\n') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "_x%04X_", b);
-            out.append(escape);
-        } else if (b == '_' && i + 6 < n && stored[i + 1] == 'x' && isHex(stored[i + 2]) && isHex(stored[i + 3])
-                   && isHex(stored[i + 4]) && isHex(stored[i + 5]) && stored[i + 6] == '_') {
-            out.append("_x005F_");
-        } else if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-        } else {
-            out.append(high[b - 0x80]);
-        }
-    }
-}
-
-QString LibraryFailure(const QString& path, lxw_error error)
-{
-    // The library's words for a failing file are generic; the system's say why.
-    const int system = errno;
-    QString description = path + QStringLiteral(": ") + QString::fromUtf8(lxw_strerror(error));
-    if ((error == LXW_ERROR_ZIP_FILE_OPERATION || error == LXW_ERROR_CREATING_XLSX_FILE
-         || error == LXW_ERROR_CREATING_TMPFILE || error == LXW_ERROR_ZIP_CLOSE)
-        && system != 0)
-        description += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(system)) + QLatin1Char(')');
-    return description;
-}
-
-// What the sheet holds at (row, field), row 0 being the headers.
-void ExpectedText(const ExportTable& table, int row, int field, std::string& out, QByteArray& scratch)
-{
-    if (row == 0) {
-        out = XlsxWorkbook::Headers()[static_cast<size_t>(field)].toStdString();
-        return;
-    }
-    CellText(StoredCell(table, row - 1, field, scratch), out);
-}
-
-// Reads the written sheet back and holds it against the table, cell by cell. The library
-// does not look at its writes to its scratch files: on a disk that fills up it was seen
-// leaving out rows and reporting success.
-class SheetCheck
+// The sheet's text as it is made, handed to the packer in pieces. A cell is many short
+// appends, so they go through a plain cursor into room made once per row: QByteArray's own
+// appends, with their checks on every call, took more time than the packing.
+class SheetText
 {
 public:
-    explicit SheetCheck(const ExportTable& table)
-        : table_(table)
+    explicit SheetText(qsizetype capacity)
+        : capacity_(capacity)
     {
+        reset();
     }
 
-    Status feed(QByteArrayView chunk)
+    qsizetype size() const { return at_ - buffer_.data(); }
+    void truncate(qsizetype size) { at_ = buffer_.data() + size; }
+
+    // Room for `bytes` more, as a row about to be written can take at most.
+    void makeRoom(qsizetype bytes)
     {
-        if (done_) {
-            tail_.append(chunk);
-            if (tail_.size() > 1 << 20)
-                return failure();
-            return {};
+        const qsizetype used = size();
+        if (buffer_.size() - used < bytes) {
+            buffer_.resize(used + bytes);
+            at_ = buffer_.data() + used;
         }
-        pending_.append(chunk);
-        for (;;) {
-            const QByteArrayView rest = QByteArrayView(pending_).sliced(used_);
-            if (!started_) {
-                const qsizetype at = rest.indexOf("<sheetData>");
-                if (at < 0)
-                    break;
-                started_ = true;
-                used_ += at + 11;
-                continue;
-            }
-            if (rest.startsWith("</sheetData>")) {
-                done_ = true;
-                tail_ = rest.sliced(12).toByteArray();
-                pending_.clear();
-                used_ = 0;
-                return {};
-            }
-            const qsizetype end = rest.indexOf("</row>");
-            if (end < 0)
-                break;
-            if (Status row = checkRow(rest.first(end)); !row)
-                return row;
-            used_ += end + 6;
-        }
-        if (used_ > (1 << 20)) {
-            pending_.remove(0, used_);
-            used_ = 0;
-        }
-        if (pending_.size() - used_ > (16 << 20)) // no row is that long
-            return failure();
-        return {};
     }
 
-    Status finish()
+    void put(const char* bytes, qsizetype n)
     {
-        while (row_ <= table_.rowCount() && rowIsEmpty(row_))
-            ++row_;
-        if (!done_ || row_ != table_.rowCount() + 1 || !QByteArrayView(tail_).trimmed().endsWith("</worksheet>"))
-            return failure();
-        return {};
+        std::memcpy(at_, bytes, static_cast<size_t>(n));
+        at_ += n;
+    }
+    template <size_t N> void put(const char (&literal)[N]) { put(literal, N - 1); }
+    void put(char c) { *at_++ = c; }
+    void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
+    void putNumber(long long number)
+    {
+        at_ = std::to_chars(at_, at_ + 24, number).ptr;
+    }
+
+    // The text so far; the next starts empty.
+    QByteArray take()
+    {
+        buffer_.truncate(size());
+        QByteArray piece = std::exchange(buffer_, {});
+        reset();
+        return piece;
     }
 
 private:
-    bool rowIsEmpty(int row)
+    void reset()
     {
-        for (int f = 0; f < XlsxWorkbook::ColumnCount; ++f) {
-            ExpectedText(table_, row, f, expected_, scratch_);
-            if (!expected_.empty())
-                return false;
-        }
-        return true;
+        buffer_ = QByteArray(capacity_, Qt::Uninitialized);
+        at_ = buffer_.data();
     }
 
-    Status failure() const
-    {
-        return Failure { QStringLiteral("il foglio scritto non corrisponde ai dati dalla riga %1 "
-                                        "(spazio su disco esaurito o errore di scrittura)")
-                             .arg(row_ + 1) };
-    }
-
-    // One <row ...>...</row> element, without its closing tag.
-    Status checkRow(QByteArrayView row)
-    {
-        if (!row.startsWith("<row r=\""))
-            return failure();
-        const qsizetype numberEnd = row.indexOf('"', 8);
-        bool number = false;
-        const int sheetRow = row.sliced(8, numberEnd < 0 ? 0 : numberEnd - 8).toInt(&number) - 1;
-        // Rows without text are not written at all.
-        while (number && row_ < sheetRow && row_ <= table_.rowCount() && rowIsEmpty(row_))
-            ++row_;
-        if (!number || sheetRow != row_ || row_ > table_.rowCount())
-            return failure();
-        qsizetype at = row.indexOf('>', numberEnd);
-        if (at < 0)
-            return failure();
-        ++at;
-        // <c r="A12", the column letter at index 6.
-        char reference[24];
-        const int referenceLength = std::snprintf(reference, sizeof reference, "<c r=\"A%d\"", row_ + 1);
-        for (int f = 0; f < XlsxWorkbook::ColumnCount; ++f) {
-            ExpectedText(table_, row_, f, expected_, scratch_);
-            if (expected_.empty())
-                continue;
-            reference[6] = static_cast<char>('A' + f);
-            if (!row.sliced(at).startsWith(QByteArrayView(reference, referenceLength)))
-                return failure();
-            const qsizetype textStart = row.indexOf("<is><t", at);
-            const qsizetype open = textStart < 0 ? -1 : row.indexOf('>', textStart + 6);
-            const qsizetype close = open < 0 ? -1 : row.indexOf("</t></is></c>", open);
-            if (close < 0 || !sameText(row.sliced(open + 1, close - open - 1)))
-                return failure();
-            at = close + 13;
-        }
-        if (at != row.size())
-            return failure();
-        ++row_;
-        return {};
-    }
-
-    // The cell's XML text against the expected text.
-    bool sameText(QByteArrayView xml) const
-    {
-        static const std::pair<QByteArrayView, char> entities[]
-            = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
-        size_t e = 0;
-        for (qsizetype i = 0; i < xml.size(); ++e) {
-            if (e == expected_.size())
-                return false;
-            char c = xml[i];
-            qsizetype length = 1;
-            if (c == '&') {
-                length = 0;
-                for (const auto& [entity, character] : entities) {
-                    if (xml.sliced(i).startsWith(entity)) {
-                        c = character;
-                        length = entity.size();
-                        break;
-                    }
-                }
-                if (length == 0)
-                    return false;
-            }
-            if (c != expected_[e])
-                return false;
-            i += length;
-        }
-        return e == expected_.size();
-    }
-
-    const ExportTable& table_;
-    QByteArray pending_;
-    qsizetype used_ = 0;
-    QByteArray tail_;
-    bool started_ = false;
-    bool done_ = false;
-    int row_ = 0; // the sheet row expected next; 0 is the header row
-    std::string expected_;
-    QByteArray scratch_;
+    qsizetype capacity_;
+    QByteArray buffer_;
+    char* at_ = nullptr;
 };
+
+// The most one stored byte becomes in the sheet: a control character's "_x001F_".
+constexpr qsizetype kMostPerByte = 7;
+// The most a cell adds around its text.
+constexpr qsizetype kMostCellMarkup = 96;
+
+// A stored text as the sheet's cell text: UTF-8, with the escapes spreadsheets decode, and
+// XML's. Spreadsheets read "_xHHHH_" as the character HHHH, so a text holding that pattern
+// gets its underscore written as "_x005F_"; control characters XML cannot carry are written
+// as "_xHHHH_" too.
+void PutCellText(QByteArrayView stored, SheetText& out)
+{
+    static const auto& high = HighBytes();
+    const qsizetype n = stored.size();
+    qsizetype plain = 0; // start of the run of bytes taken as they are
+    const auto flush = [&](qsizetype i) {
+        if (i > plain)
+            out.put(stored.data() + plain, i - plain);
+        plain = i + 1;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(stored[i]);
+        if (b >= 0x20 && b < 0x80 && b != '&' && b != '<' && b != '>' && b != '_')
+            continue;
+        if (b == '_') {
+            if (i + 6 < n && stored[i + 1] == 'x' && isHex(stored[i + 2]) && isHex(stored[i + 3])
+                && isHex(stored[i + 4]) && isHex(stored[i + 5]) && stored[i + 6] == '_') {
+                flush(i);
+                out.put("_x005F_");
+            }
+            continue;
+        }
+        flush(i);
+        if (b == '&') {
+            out.put("&amp;");
+        } else if (b == '<') {
+            out.put("&lt;");
+        } else if (b == '>') {
+            out.put("&gt;");
+        } else if (b == '\t' || b == '\n') {
+            out.put(static_cast<char>(b));
+        } else if (b < 0x20) {
+            static const char digits[] = "0123456789ABCDEF";
+            const char escape[] = { '_', 'x', '0', '0', digits[b >> 4], digits[b & 15], '_' };
+            out.put(escape, sizeof escape);
+        } else {
+            const std::string& utf8 = high[b - 0x80];
+            out.put(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        }
+    }
+    flush(n);
+}
+
+// A cell of the sheet; `style` 1 is the bold header, 2 the text of a card. A cell that
+// follows the one before it in its row needs no reference, which spares a tenth of the
+// sheet's text to pack. The caller has made room for it.
+void PutCell(SheetText& out, int field, int previousField, int sheetRow, char style, QByteArrayView text)
+{
+    if (field == previousField + 1) {
+        out.put("<c s=\"");
+    } else {
+        out.put("<c r=\"");
+        out.put(static_cast<char>('A' + field));
+        out.putNumber(sheetRow);
+        out.put("\" s=\"");
+    }
+    out.put(style);
+    out.put("\" t=\"inlineStr\"><is><t");
+    // Spreadsheets drop white space at the ends of a text unless told to keep it.
+    const auto edge = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    if (edge(text.front()) || edge(text.back()))
+        out.put(" xml:space=\"preserve\"");
+    out.put('>');
+    PutCellText(text, out);
+    out.put("</t></is></c>");
+}
+
+// Excel's column width for a width in pixels, in its units of 1/256 of a character.
+QByteArray ColumnWidth(int pixels)
+{
+    const double characters = pixels <= 12 ? pixels / 12.0 : (pixels - 5) / 7.0;
+    return QByteArray::number(std::floor(characters * 256) / 256, 'g', 16);
+}
+
+QByteArray LastCell(int rows)
+{
+    return QByteArray(1, static_cast<char>('A' + XlsxWorkbook::ColumnCount - 1)) + QByteArray::number(rows);
+}
+
+const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+QByteArray ContentTypes()
+{
+    return QByteArray(kXmlDeclaration)
+        + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+          "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+          "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+          "<Override PartName=\"/docProps/app.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
+          "<Override PartName=\"/docProps/core.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+          "<Override PartName=\"/xl/styles.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+          "<Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+          "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+          "</Types>";
+}
+
+QByteArray PackageRelationships()
+{
+    return QByteArray(kXmlDeclaration)
+        + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+          "Target=\"xl/workbook.xml\"/>"
+          "<Relationship Id=\"rId2\" "
+          "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+          "Target=\"docProps/core.xml\"/>"
+          "<Relationship Id=\"rId3\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
+          "Target=\"docProps/app.xml\"/>"
+          "</Relationships>";
+}
+
+QByteArray AppProperties()
+{
+    return QByteArray(kXmlDeclaration)
+        + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+          "<Application>Enovarex</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>"
+          "<HeadingPairs><vt:vector size=\"2\" baseType=\"variant\"><vt:variant><vt:lpstr>Worksheets</vt:lpstr>"
+          "</vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector></HeadingPairs>"
+          "<TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>Vini</vt:lpstr></vt:vector>"
+          "</TitlesOfParts><LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
+          "<HyperlinksChanged>false</HyperlinksChanged></Properties>";
+}
+
+QByteArray CoreProperties()
+{
+    const QByteArray now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
+    return QByteArray(kXmlDeclaration)
+        + "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+          "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+          "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+          "<dc:creator></dc:creator><cp:lastModifiedBy></cp:lastModifiedBy>"
+          "<dcterms:created xsi:type=\"dcterms:W3CDTF\">"
+        + now + "</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + now
+        + "</dcterms:modified></cp:coreProperties>";
+}
+
+QByteArray Workbook(int rows)
+{
+    return QByteArray(kXmlDeclaration)
+        + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+          "<bookViews><workbookView xWindow=\"240\" yWindow=\"15\" windowWidth=\"16095\" windowHeight=\"9660\"/>"
+          "</bookViews><sheets><sheet name=\"Vini\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+          // The filter's range, as spreadsheets expect it beside the sheet's autoFilter.
+          "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">Vini!$A$1:$"
+        + QByteArray(1, static_cast<char>('A' + XlsxWorkbook::ColumnCount - 1)) + "$" + QByteArray::number(rows)
+        + "</definedName></definedNames><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
+}
+
+QByteArray WorkbookRelationships()
+{
+    return QByteArray(kXmlDeclaration)
+        + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+          "<Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+          "Target=\"worksheets/sheet1.xml\"/>"
+          "<Relationship Id=\"rId2\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+          "Target=\"styles.xml\"/>"
+          "</Relationships>";
+}
+
+// Three cell formats: the default, the bold header and the card's text; both of ours keep
+// the text format "@", so a value typed over later stays text as well.
+QByteArray Styles()
+{
+    return QByteArray(kXmlDeclaration)
+        + "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+          "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"@\"/></numFmts>"
+          "<fonts count=\"2\"><font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/>"
+          "<family val=\"2\"/></font><font><b/><sz val=\"11\"/><color rgb=\"FF000000\"/>"
+          "<name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+          "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+          "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+          "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+          "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+          "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+          "<xf numFmtId=\"164\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\" "
+          "applyFont=\"1\"/>"
+          "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+          "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+          "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+          "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
+}
+
+// The sheet up to its first row: size, the header row frozen, the column widths.
+QByteArray SheetHead(int rows)
+{
+    QByteArray head = QByteArray(kXmlDeclaration)
+        + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+          "<dimension ref=\"A1:"
+        + LastCell(rows)
+        + "\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\">"
+          "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+          "<selection pane=\"bottomLeft\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><cols>";
+    const auto& grid = ExportTable::Columns();
+    for (int f = 0; f < XlsxWorkbook::ColumnCount; ++f) {
+        const int g = GridColumns()[static_cast<size_t>(f)];
+        const int pixels = g == 0 ? 280 : grid[static_cast<size_t>(g)].fileWidth;
+        head += "<col min=\"" + QByteArray::number(f + 1) + "\" max=\"" + QByteArray::number(f + 1) + "\" width=\""
+            + ColumnWidth(pixels) + "\" customWidth=\"1\"/>";
+    }
+    head += "</cols><sheetData>";
+    return head;
+}
+
+QByteArray SheetTail(int rows)
+{
+    return "</sheetData><autoFilter ref=\"A1:" + LastCell(rows)
+        + "\"/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+          "footer=\"0.3\"/></worksheet>";
+}
+
+// The sheet is handed to the packer in pieces of about this size, each deflated on a
+// thread of its own while the next is made.
+constexpr qsizetype kPiece = 4 << 20;
+
+Status WritePackage(QIODevice& device, const ExportTable& table, JobControl* control)
+{
+    constexpr int ColumnCount = XlsxWorkbook::ColumnCount;
+    const int sheetRows = table.rowCount() + 1;
+    ZipWriter zip(device);
+    const std::pair<const char*, QByteArray> parts[] = {
+        { "[Content_Types].xml", ContentTypes() },   { "_rels/.rels", PackageRelationships() },
+        { "docProps/app.xml", AppProperties() },     { "docProps/core.xml", CoreProperties() },
+        { "xl/workbook.xml", Workbook(sheetRows) }, { "xl/_rels/workbook.xml.rels", WorkbookRelationships() },
+        { "xl/styles.xml", Styles() },
+    };
+    for (const auto& [name, bytes] : parts) {
+        if (Status added = zip.add(name, bytes); !added)
+            return added;
+    }
+
+    if (Status begun = zip.begin("xl/worksheets/sheet1.xml"); !begun)
+        return begun;
+    SheetText sheet(kPiece + (256 << 10));
+    const QByteArray head = SheetHead(sheetRows);
+    sheet.makeRoom(head.size() + ColumnCount * kMostCellMarkup * 2 + 64);
+    sheet.put(head);
+    sheet.put("<row r=\"1\">");
+    for (int f = 0; f < ColumnCount; ++f)
+        PutCell(sheet, f, f - 1, 1, '1', Cp1252::fromUnicode(XlsxWorkbook::Headers()[static_cast<size_t>(f)]));
+    sheet.put("</row>");
+
+    QByteArray scratch[ColumnCount];
+    QByteArrayView cells[ColumnCount];
+    if (control)
+        control->setTotal(table.rowCount());
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (row % 1024 == 0 && control) {
+            if (control->cancelled())
+                return Failure { ExportWorkbook::CancelledText() };
+            control->setDone(row);
+        }
+        qsizetype most = 64;
+        bool any = false;
+        for (int f = 0; f < ColumnCount; ++f) {
+            cells[f] = StoredCell(table, row, f, scratch[f]);
+            most += cells[f].size() * kMostPerByte + kMostCellMarkup;
+            any = any || !cells[f].isEmpty();
+        }
+        // Rows without text are left out, as spreadsheets write them.
+        if (!any)
+            continue;
+        sheet.makeRoom(most);
+        sheet.put("<row r=\"");
+        sheet.putNumber(row + 2);
+        sheet.put("\">");
+        for (int f = 0, previous = -1; f < ColumnCount; ++f) {
+            if (cells[f].isEmpty())
+                continue;
+            PutCell(sheet, f, previous, row + 2, '2', cells[f]);
+            previous = f;
+        }
+        sheet.put("</row>");
+        if (sheet.size() >= kPiece) {
+            if (Status appended = zip.append(sheet.take()); !appended)
+                return appended;
+        }
+    }
+    const QByteArray tail = SheetTail(sheetRows);
+    sheet.makeRoom(tail.size());
+    sheet.put(tail);
+    if (Status appended = zip.append(sheet.take()); !appended)
+        return appended;
+    if (Status ended = zip.end(); !ended)
+        return ended;
+    if (control && control->cancelled())
+        return Failure { ExportWorkbook::CancelledText() };
+    return zip.finish();
+}
 
 } // namespace
 
@@ -330,93 +437,11 @@ const std::array<QString, XlsxWorkbook::ColumnCount>& XlsxWorkbook::Headers()
 
 Status XlsxWorkbook::Save(const QString& path, const ExportTable& table, JobControl* control)
 {
-    const auto cancelled = [control] { return control && control->cancelled(); };
     if (table.rowCount() > MostCards)
         return Failure { QStringLiteral("un foglio .xlsx contiene al massimo %1 schede, l'archivio ne ha %2")
                              .arg(MostCards)
                              .arg(table.rowCount()) };
-    FileReplacement file(path);
-    if (Status opened = file.open(); !opened)
-        return opened;
-
-    // The library's scratch files go beside the export: that disk must hold the file
-    // anyway, and a temporary folder kept in memory would make a large export cost memory.
-    QByteArray scratchFolder = QFile::encodeName(QFileInfo(file.temporaryPath()).absolutePath());
-    const QByteArray target = QFile::encodeName(file.temporaryPath());
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = scratchFolder.data();
-    // Past 4 GB of sheet text the package needs ZIP64; a row holds at most about 12 KB.
-    options.use_zip64 = table.rowCount() > 300'000 ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* workbook = workbook_new_opt(target.constData(), &options);
-    if (!workbook)
-        return Failure { path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) };
-
-    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "Vini");
-    lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    format_set_num_format(bold, "@");
-    // Cells keep the text format, so a value typed over later stays text as well.
-    lxw_format* text = workbook_add_format(workbook);
-    format_set_num_format(text, "@");
-
-    lxw_error error = LXW_NO_ERROR;
-    const auto note = [&error](lxw_error result) {
-        if (error == LXW_NO_ERROR)
-            error = result;
-    };
-    const auto& grid = ExportTable::Columns();
-    for (int f = 0; f < ColumnCount; ++f) {
-        const int g = GridColumns()[static_cast<size_t>(f)];
-        const int width = g == 0 ? 280 : grid[static_cast<size_t>(g)].fileWidth;
-        note(worksheet_set_column_pixels(sheet, static_cast<lxw_col_t>(f), static_cast<lxw_col_t>(f),
-                                         static_cast<uint32_t>(width), nullptr));
-    }
-    worksheet_freeze_panes(sheet, 1, 0);
-    note(worksheet_autofilter(sheet, 0, 0, static_cast<lxw_row_t>(table.rowCount()), ColumnCount - 1));
-
-    for (int f = 0; f < ColumnCount; ++f)
-        note(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(f),
-                                    Headers()[static_cast<size_t>(f)].toUtf8().constData(), bold));
-
-    std::string cell;
-    QByteArray scratch;
-    if (control)
-        control->setTotal(table.rowCount());
-    for (int row = 0; row < table.rowCount() && error == LXW_NO_ERROR; ++row) {
-        if (row % 1024 == 0 && control) {
-            if (control->cancelled())
-                break;
-            control->setDone(row);
-        }
-        for (int f = 0; f < ColumnCount; ++f) {
-            const QByteArrayView stored = StoredCell(table, row, f, scratch);
-            if (stored.isEmpty())
-                continue;
-            CellText(stored, cell);
-            note(worksheet_write_string(sheet, static_cast<lxw_row_t>(row + 1), static_cast<lxw_col_t>(f), cell.c_str(),
-                                        text));
-        }
-    }
-    packingFor = control;
-    const lxw_error closed = workbook_close(workbook);
-    packingFor = nullptr;
-    if (cancelled())
-        return Failure { ExportWorkbook::CancelledText() };
-    if (error != LXW_NO_ERROR)
-        return Failure { LibraryFailure(path, error) };
-    if (closed != LXW_NO_ERROR)
-        return Failure { LibraryFailure(path, closed) };
-
-    SheetCheck check(table);
-    const Status read = ZipReader::ReadMember(file.temporaryPath(), "xl/worksheets/sheet1.xml",
-                                              [&check, &cancelled](QByteArrayView chunk) {
-                                                  return cancelled() ? Status(Failure { ExportWorkbook::CancelledText() })
-                                                                     : check.feed(chunk);
-                                              });
-    if (!read)
-        return read;
-    if (Status whole = check.finish(); !whole)
-        return Failure { path + QStringLiteral(": ") + whole.error() };
-    return file.commit();
+    return FileIo::WriteWholeFile(path, [&table, control](QIODevice& device) {
+        return WritePackage(device, table, control);
+    });
 }

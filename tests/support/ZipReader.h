@@ -7,7 +7,7 @@
 #include <functional>
 
 // Reads one member of a zip file (stored or deflated, ZIP64 included), in chunks, and
-// checks its length and CRC. The .xlsx export reads its own sheet back with it.
+// checks its length and CRC: the tests read the packages the program writes with it.
 namespace ZipReader
 {
 

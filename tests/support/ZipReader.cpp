@@ -1,4 +1,4 @@
-#include "output/ZipReader.h"
+#include "ZipReader.h"
 
 #include <QByteArray>
 #include <QFile>
