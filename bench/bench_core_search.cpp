@@ -4,7 +4,9 @@
 
 #include "BenchSupport.h"
 #include "CatalogueGenerator.h"
+#include "search/CardFilter.h"
 #include "search/HitLine.h"
+#include "search/HitLines.h"
 #include "storage/CatalogueStore.h"
 
 #include <QCoreApplication>

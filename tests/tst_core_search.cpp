@@ -1,5 +1,8 @@
 #include "Fixtures.h"
+#include "search/CardFilter.h"
 #include "search/HitLine.h"
+#include "search/HitLines.h"
+#include "search/HitOrder.h"
 #include "search/SummaryPage.h"
 #include "storage/CatalogueStore.h"
 

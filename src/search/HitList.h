@@ -4,7 +4,7 @@
 // when the view asks for it, so a list of any length costs no widget item and no string per
 // line, and a view that reports every double-click.
 
-#include "search/HitLine.h"
+#include "search/HitLines.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -2,7 +2,9 @@
 
 #include "base/Job.h"
 #include "editor/CardSheet.h"
+#include "search/CardFilter.h"
 #include "search/HitLine.h"
+#include "search/HitLines.h"
 #include "search/HitList.h"
 #include "search/SummaryPrinter.h"
 #include "storage/CatalogueStore.h"
