@@ -66,7 +66,7 @@ int main(int argc, char** argv)
 
     YesContext context(folder);
     TfrmVini vini(context);
-    vini.lblFile->setText(catalogue);
+    vini.openCatalogue(catalogue, QFileInfo(catalogue).completeBaseName());
 
     std::unique_ptr<TfrmExpVini> window;
     {

@@ -110,8 +110,7 @@ int main(int argc, char* argv[])
         if (!CatalogueStore::SavePhoto(picture, folder, QStringLiteral("Foto"), position))
             std::fprintf(stderr, "photo %d not written\n", position);
     const QString photoFile = CatalogueStore::PhotoPath(folder, QStringLiteral("Foto"), 1);
-    vini.lblFile->setText(CatalogueStore::CatalogueFile(folder, QStringLiteral("Foto")));
-    vini.lblNome->setText(QStringLiteral("Foto"));
+    vini.openCatalogue(CatalogueStore::CatalogueFile(folder, QStringLiteral("Foto")), QStringLiteral("Foto"));
     vini.cmdAvanti->click();
     app.processEvents();
 
@@ -155,8 +154,7 @@ int main(int argc, char* argv[])
 
     // (b) Next through many cards without photos.
     GenerateCatalogue(folder + QStringLiteral("Grande.vin"), cards, 5);
-    vini.lblFile->setText(CatalogueStore::CatalogueFile(folder, QStringLiteral("Grande")));
-    vini.lblNome->setText(QStringLiteral("Grande"));
+    vini.openCatalogue(CatalogueStore::CatalogueFile(folder, QStringLiteral("Grande")), QStringLiteral("Grande"));
     vini.ClearCard();
     std::vector<double> perCard;
     perCard.reserve(static_cast<size_t>(cards));
@@ -167,7 +165,7 @@ int main(int argc, char* argv[])
         app.processEvents();
         perCard.push_back(timer.nsecsElapsed() / 1e6);
     }
-    const bool reachedEnd = vini.lblPosizione->text() == QString::number(cards);
+    const bool reachedEnd = vini.position() == cards;
     std::printf("(b) Next through %d cards: median %.3f ms per card (goal <= 5 ms)%s\n", cards, median(perCard),
                 reachedEnd ? "" : "  [did NOT reach the last card]");
     return painted && reachedEnd && context.messages == 0 ? 0 : 1;

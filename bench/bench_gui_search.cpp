@@ -126,8 +126,7 @@ int main(int argc, char** argv)
 
     QuietAppContext context(folder + QLatin1Char('/'));
     TfrmVini vini(context);
-    vini.lblFile->setText(catalogue);
-    vini.lblNome->setText(QStringLiteral("bench"));
+    vini.openCatalogue(catalogue, QStringLiteral("bench"));
     if (once) {
         auto window = OpenSearch(context, vini, QString(), QString());
         const int hits = ClickCerca(*window);

@@ -131,8 +131,7 @@ int main(int argc, char** argv)
     LoopContext context(folder);
     context.answer = MsgAnswer::Yes; // as the user exporting
     TfrmVini vini(context);
-    vini.lblFile->setText(catalogue);
-    vini.lblNome->setText(QFileInfo(catalogue).completeBaseName());
+    vini.openCatalogue(catalogue, QFileInfo(catalogue).completeBaseName());
     std::vector<Row> rows;
     bool ok = true;
 
@@ -283,8 +282,7 @@ int main(int argc, char** argv)
         const QString small = folder + QStringLiteral("blocco.vin");
         GenerateCatalogue(small, 10, 3);
         TfrmVini card(context);
-        card.lblFile->setText(small);
-        card.lblNome->setText(QStringLiteral("blocco"));
+        card.openCatalogue(small, QStringLiteral("blocco"));
         card.show();
         card.cmdPrimoClick();
         {

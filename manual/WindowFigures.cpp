@@ -201,14 +201,13 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
 {
     TfrmVini vini(context);
     WireCardCommands(vini, context);
-    vini.lblFile->setText(sample.cataloguePath());
-    vini.lblNome->setText(SampleFolder::CatalogueName());
+    vini.openCatalogue(sample.cataloguePath(), SampleFolder::CatalogueName());
     ShowMaximised(vini);
 
     // The second card, reached as the user does: first, then next.
     Press(vini.cmdPrimo);
     Press(vini.cmdAvanti);
-    Expect(book, vini.lblPosizione->text() == QLatin1String("2"), QStringLiteral("la seconda scheda sullo schermo"));
+    Expect(book, vini.position() == 2, QStringLiteral("la seconda scheda sullo schermo"));
     Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("la scheda ha la sua foto"));
     book.grab(QStringLiteral("finestra-scheda.png"), &vini,
               { { 1, QStringLiteral("cmdNuovo"), Place::Top },

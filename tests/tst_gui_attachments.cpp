@@ -57,18 +57,21 @@ struct Fixture {
 
     void setSlots(const QStringList& files, const QStringList& descs)
     {
-        QLabel* f[3] = { vini.lblFile01, vini.lblFile02, vini.lblFile03 };
-        QLabel* d[3] = { vini.lblDesc01, vini.lblDesc02, vini.lblDesc03 };
+        const Field f[3] = { Field::File01, Field::File02, Field::File03 };
+        const Field d[3] = { Field::Desc01, Field::Desc02, Field::Desc03 };
         for (int i = 0; i < 3; ++i) {
-            f[i]->setText(files.value(i));
-            d[i]->setText(descs.value(i));
+            vini.setControlText(f[i], files.value(i));
+            vini.setControlText(d[i], descs.value(i));
         }
     }
 
-    QStringList labels() const
+    // The card window's six attachment fields, File01 .. Desc03.
+    QStringList attachmentTexts() const
     {
-        return { vini.lblFile01->text(), vini.lblFile02->text(), vini.lblFile03->text(),
-                 vini.lblDesc01->text(), vini.lblDesc02->text(), vini.lblDesc03->text() };
+        QStringList texts;
+        for (Field field : { Field::File01, Field::File02, Field::File03, Field::Desc01, Field::Desc02, Field::Desc03 })
+            texts << vini.controlText(field);
+        return texts;
     }
 };
 
@@ -179,10 +182,10 @@ void TestAttachments::browseCopiesIntoTheFolder()
     QVERIFY(f.context.messages.isEmpty());
 
     // The card window's labels change only with Apply.
-    QCOMPARE(f.vini.lblFile03->text(), QString());
+    QCOMPARE(f.vini.controlText(Field::File03), QString());
     dialog.txtDesc[2]->setText(QStringLiteral("  Listino 2024  "));
     dialog.btnApplica->click();
-    QCOMPARE(f.labels(),
+    QCOMPARE(f.attachmentTexts(),
              (QStringList { QString(), QString(), QStringLiteral("listino prezzi.pdf"), QString(), QString(),
                             QStringLiteral("Listino 2024") }));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -307,7 +310,7 @@ void TestAttachments::copyThatTheDiskRefuses()
     REQUIRE_FAULT(disk);
     TestContext context(disk.path());
     TfrmVini vini(context);
-    vini.lblFile01->setText(QStringLiteral("vecchio.pdf"));
+    vini.setControlText(Field::File01, QStringLiteral("vecchio.pdf"));
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath(QStringLiteral("listino.pdf"));
     {
@@ -373,8 +376,8 @@ void TestAttachments::copyOntoAFullDiskAttachesNothing()
     REQUIRE_FAULT(disk);
     TestContext context(disk.path());
     TfrmVini vini(context);
-    vini.lblFile02->setText(QStringLiteral("vecchio.pdf"));
-    vini.lblDesc02->setText(QStringLiteral("Listino"));
+    vini.setControlText(Field::File02, QStringLiteral("vecchio.pdf"));
+    vini.setControlText(Field::Desc02, QStringLiteral("Listino"));
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath(QStringLiteral("listino 2025.pdf"));
     QVERIFY(WriteFileBytes(source, QByteArray(20 * 1024, 'n')));
@@ -396,7 +399,7 @@ void TestAttachments::copyOntoAFullDiskAttachesNothing()
     QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     // Applied, the card still names the file it had.
     dialog.btnApplica->click();
-    QCOMPARE(vini.lblFile02->text(), QStringLiteral("vecchio.pdf"));
+    QCOMPARE(vini.controlText(Field::File02), QStringLiteral("vecchio.pdf"));
     QVERIFY(context.failures.isEmpty());
 }
 
@@ -418,9 +421,9 @@ void TestAttachments::deleteApplySaveKeepsTheDescription()
     QCOMPARE(dialog.txtFile[0]->text(), QString());
     QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("Scheda A"));
     QVERIFY(!dialog.btnApri[0]->isEnabled());
-    QCOMPARE(f.vini.lblFile01->text(), QStringLiteral("a.pdf")); // not before Apply
+    QCOMPARE(f.vini.controlText(Field::File01), QStringLiteral("a.pdf")); // not before Apply
     dialog.btnApplica->click();
-    QCOMPARE(f.labels(),
+    QCOMPARE(f.attachmentTexts(),
              (QStringList { QString(), QStringLiteral("b.pdf"), QString(), QStringLiteral("Scheda A"),
                             QStringLiteral("B"), QString() }));
     QVERIFY(QFileInfo::exists(f.attachments() + QStringLiteral("a.pdf"))); // no file is deleted
@@ -441,7 +444,7 @@ void TestAttachments::annullaChangesNothing()
     const QStringList files = { QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf") };
     const QStringList descs = { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") };
     f.setSlots(files, descs);
-    const QStringList before = f.labels();
+    const QStringList before = f.attachmentTexts();
 
     // Also when opened the card window's way; a file copied by Browse stays in the folder.
     TfrmAllegaCartella dialog(f.context, f.vini);
@@ -455,14 +458,14 @@ void TestAttachments::annullaChangesNothing()
         dialog.btnAnnulla->click();
     });
     QCOMPARE(f.context.execDialog(dialog), int(QDialog::Rejected));
-    QCOMPARE(f.labels(), before);
+    QCOMPARE(f.attachmentTexts(), before);
     QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("nuovo.txt")), QByteArray("nuovo"));
 
     // Apply without the card window's mark delivers nothing either.
     TfrmAllegaCartella unmarked(f.context, f.vini);
     unmarked.imgCancella[2]->click();
     unmarked.btnApplica->click();
-    QCOMPARE(f.labels(), before);
+    QCOMPARE(f.attachmentTexts(), before);
     QVERIFY(f.context.failures.isEmpty());
 }
 
@@ -531,7 +534,7 @@ void TestAttachments::enterInAFieldPressesNoButton()
     QVERIFY(f.context.opened.isEmpty());
     QVERIFY(f.context.failures.isEmpty());
     QVERIFY(dialog.isVisible());
-    QCOMPARE(f.labels(),
+    QCOMPARE(f.attachmentTexts(),
              (QStringList { QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf"), QString(),
                             QString(), QString() }));
 }

@@ -96,7 +96,6 @@ void TestCatalogues::createShowsEmptyFocusedField()
     QCOMPARE(w.txtFile->font().family(), QStringLiteral("Verdana"));
     QVERIFY(w.txtFile->font().bold());
     QVERIFY(w.txtFile->styleSheet().contains(QStringLiteral("#F0F8FF")));
-    QVERIFY(w.lblFile->isHidden());
     // Enter does not create anything.
     TypeText(w.txtFile, QStringLiteral("Rossi"));
     QTest::keyClick(w.txtFile, Qt::Key_Return);
@@ -142,7 +141,6 @@ void TestCatalogues::createAndDuplicate()
     QCOMPARE(context_->messages.last().kind, MsgKind::Information);
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(QFileInfo(path).size(), 0);
-    QCOMPARE(w.lblFile->text(), path);
     QCOMPARE(left.count(), 1);
     QVERIFY(!w.isVisible());
 
@@ -318,7 +316,6 @@ void TestCatalogues::listOrderAndCount()
     QCOMPARE(w.lstFiles->count(), 0);
     QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
-    QCOMPARE(w.lblFile->text(), program_);
     w.hide();
 
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("rossi.vin"), {}));
@@ -423,7 +420,6 @@ void TestCatalogues::deleteNoAndYes()
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     QCOMPARE(w.lstFiles->count(), 3);
     QCOMPARE(w.lstFiles->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
-    QCOMPARE(w.lblFile->text(), program_);
 
     context_->confirmations.enqueue(MsgAnswer::Yes);
     QTest::mouseClick(w.btnElimina, Qt::LeftButton);
@@ -435,7 +431,6 @@ void TestCatalogues::deleteNoAndYes()
     QVERIFY(w.lstFiles->selectedItems().isEmpty());
     QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
-    QCOMPARE(w.lblFile->text(), QString());
 
     QVERIFY(w.close());
     QCOMPARE(left.count(), 1);

@@ -60,8 +60,7 @@ struct Fixture {
                                     { Field::Regione, QStringLiteral("Veneto") },
                                     { Field::Prezzo, QStringLiteral("80,00") } }) });
         WireCardCommands(vini, context);
-        vini.lblFile->setText(catalogue);
-        vini.lblNome->setText(QStringLiteral("Enoteca"));
+        vini.openCatalogue(catalogue, QStringLiteral("Enoteca"));
     }
 
     void show(int position) { vini.ShowCard(ReadCatalogue(catalogue).at(position - 1), position); }
@@ -306,7 +305,7 @@ void TestCellarWindows::doubleClickOpensTheCard()
     });
     f.vini.btnRiepilogoCantina->click();
     QCOMPARE(f.context.dialogsShown, QStringList({ QStringLiteral("frmRiepilogoCantina") }));
-    QCOMPARE(f.vini.position(), QStringLiteral("3"));
+    QCOMPARE(f.vini.position(), 3);
     QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Amarone"));
     QCOMPARE(f.vini.lblBottiglie->text(), QStringLiteral("3 bottiglie in cantina"));
 }

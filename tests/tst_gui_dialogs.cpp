@@ -47,7 +47,7 @@ private Q_SLOTS:
         TestFolder folder;
         TestContext context(folder.path());
         TfrmVini vini(context);
-        vini.lblFile->setText(folder.file(QStringLiteral("Rossi.vin")));
+        vini.openCatalogue(folder.file(QStringLiteral("Rossi.vin")), QStringLiteral("Rossi"));
         std::unique_ptr<QDialog> dialog = makeDialog(context, vini);
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));

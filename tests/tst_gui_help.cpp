@@ -128,7 +128,7 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     }
 
     // The export dialog over the card window, and help over the export dialog.
-    vini.lblFile->setText(folder.file(QStringLiteral("Prova.vin")));
+    vini.openCatalogue(folder.file(QStringLiteral("Prova.vin")), QStringLiteral("Prova"));
     TfrmExpVini exportDialog(context, vini);
     ShownTopic exportTopic;
     bool backToExport = false;

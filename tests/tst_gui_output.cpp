@@ -102,11 +102,7 @@ struct CardFixture {
     TestContext context { folder.path() };
     TfrmVini vini { context };
 
-    CardFixture()
-    {
-        vini.lblNome->setText(QStringLiteral("Rossi"));
-        vini.lblFile->setText(folder.file(QStringLiteral("Rossi.vin")));
-    }
+    CardFixture() { vini.openCatalogue(folder.file(QStringLiteral("Rossi.vin")), QStringLiteral("Rossi")); }
     void set(QLineEdit* field, const QString& text) { field->setText(text); }
 };
 

@@ -78,8 +78,7 @@ struct ExportFixture {
     explicit ExportFixture(const QList<WineRecord>& cards = {})
     {
         WriteCatalogue(catalogue, cards);
-        vini.lblNome->setText(QStringLiteral("Rossi"));
-        vini.lblFile->setText(QStringLiteral(" ") + catalogue + QStringLiteral(" "));
+        vini.openCatalogue(QStringLiteral(" ") + catalogue + QStringLiteral(" "), QStringLiteral("Rossi"));
     }
 };
 
@@ -380,7 +379,7 @@ private Q_SLOTS:
         TfrmVini vini(context);
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
         WriteCatalogue(catalogue, ThreeCards());
-        vini.lblFile->setText(catalogue);
+        vini.openCatalogue(catalogue, QStringLiteral("Rossi"));
         const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
         WriteFileBytes(exportFile, "previous export");
         std::unique_ptr<ImmutableFile> locked;
@@ -413,7 +412,7 @@ private Q_SLOTS:
         // A program folder that is a regular file: the export file cannot be created.
         TestContext context(f.folder.file(QStringLiteral("blocker")) + QLatin1Char('/'));
         TfrmVini vini(context);
-        vini.lblFile->setText(f.catalogue);
+        vini.openCatalogue(f.catalogue, QStringLiteral("Rossi"));
         TfrmExpVini window(context, vini);
         window.show();
         Settle(window);
@@ -440,7 +439,7 @@ private Q_SLOTS:
         for (int k = 1; k <= 1000; ++k)
             cards << FullCard(k);
         WriteCatalogue(catalogue, cards);
-        vini.lblFile->setText(catalogue);
+        vini.openCatalogue(catalogue, QStringLiteral("Rossi"));
         TfrmExpVini window(context, vini);
         window.show();
         Settle(window);
@@ -587,7 +586,7 @@ private Q_SLOTS:
         TfrmVini vini(context);
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
         WriteCatalogue(catalogue, ThreeCards());
-        vini.lblFile->setText(catalogue);
+        vini.openCatalogue(catalogue, QStringLiteral("Rossi"));
         const QString xlsxFile = disk.path() + QStringLiteral("Enovarex.xlsx");
         QVERIFY(WriteFileBytes(xlsxFile, "previous export"));
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(vini.txtGrado->text(), label.expected.value(Field::Grado));
         QCOMPARE(vini.txtDesignazione->text(), label.expected.value(Field::Designazione));
         QCOMPARE(vini.txtNome->text(), QStringLiteral("Già scritto"));
-        QVERIFY(vini.lblPosizione->text().isEmpty()); // nothing saved
+        QCOMPARE(vini.position(), 0); // nothing saved
         QVERIFY(vini.cursor().shape() != Qt::WaitCursor); // the wait cursor is gone
     }
 

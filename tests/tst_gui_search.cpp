@@ -60,11 +60,7 @@ struct Fixture {
     TfrmVini vini { context };
     QString catalogue = folder.file(QStringLiteral("Rossi.vin"));
 
-    Fixture()
-    {
-        vini.lblFile->setText(QStringLiteral("  ") + catalogue + QStringLiteral(" "));
-        vini.lblNome->setText(QStringLiteral("Rossi "));
-    }
+    Fixture() { vini.openCatalogue(QStringLiteral("  ") + catalogue + QStringLiteral(" "), QStringLiteral("Rossi ")); }
 
     void add(const QList<WineRecord>& cards)
     {
@@ -266,7 +262,7 @@ void TestGuiSearch::focusAndEnter()
     QVERIFY(!dialog->highlights[9]->isVisible());
     QVERIFY(dialog->panAvvio->isVisible());
     QVERIFY(!dialog->lblAttendere->isVisible());
-    QVERIFY(dialog->lblConta->text().isEmpty());
+    QCOMPARE(dialog->requiredFilters(), 0);
 
     // Tab goes on from the last filter to the two buttons.
     dialog->txtNote->setFocus();
@@ -294,12 +290,11 @@ void TestGuiSearch::searchListsHits_data()
 {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("produttore");
-    QTest::addColumn<QString>("conta");
+    QTest::addColumn<int>("required"); // filters a card must match
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("no filter lists all, sorted") << ""
-                                                 << ""
-                                                 << "0"
+                                                 << "" << 0
                                                  << QStringList { QStringLiteral("amarone/Rossi"),
                                                                   QStringLiteral("barolo/ROSSI & Figli"),
                                                                   QStringLiteral("Barolo Riserva/Bianchi"),
@@ -308,18 +303,15 @@ void TestGuiSearch::searchListsHits_data()
                                                                   QStringLiteral("Rosso di Montalcino/Rossi"),
                                                                   QStringLiteral("Zibibbo/Neri") };
     QTest::newRow("name and producer") << "BAROLO"
-                                       << "rossi"
-                                       << "2"
+                                       << "rossi" << 2
                                        << QStringList { QStringLiteral("barolo/ROSSI & Figli"),
                                                         QStringLiteral("Barolo Riserva/Cantina Rossi") };
     QTest::newRow("part of a word") << "rosso"
-                                    << ""
-                                    << "1"
+                                    << "" << 1
                                     << QStringList { QStringLiteral("Grosso Rosso/Verdi"),
                                                      QStringLiteral("Rosso di Montalcino/Rossi") };
     QTest::newRow("trailing blank") << "Barolo "
-                                    << "  "
-                                    << "1"
+                                    << "  " << 1
                                     << QStringList { QStringLiteral("Barolo Riserva/Bianchi"),
                                                      QStringLiteral("Barolo Riserva/Cantina Rossi") };
 }
@@ -328,7 +320,7 @@ void TestGuiSearch::searchListsHits()
 {
     QFETCH(QString, nome);
     QFETCH(QString, produttore);
-    QFETCH(QString, conta);
+    QFETCH(int, required);
     QFETCH(QStringList, expected);
 
     Fixture f;
@@ -347,7 +339,7 @@ void TestGuiSearch::searchListsHits()
     QCOMPARE(names(dialog->hitLines()), expected);
     QCOMPARE(dialog->lstRecords->model()->rowCount(), expected.size());
     QCOMPARE(dialog->lstRecords->model()->index(0, 0).data().toString(), dialog->hitLines().first());
-    QCOMPARE(dialog->lblConta->text(), conta);
+    QCOMPARE(dialog->requiredFilters(), required);
     QCOMPARE(dialog->lblTrovate->text(),
              QStringLiteral("Il presente riepilogo contiene %1 schede.").arg(expected.size()));
     QVERIFY(dialog->panContainer->isVisible());
@@ -367,7 +359,8 @@ void TestGuiSearch::annullaStopsASearchAndChangesNothing()
     // Cerca disabled and Chiudi turned into Annulla. Stopped, it leaves the window as it was.
     // A frozen copy's lock would keep the search waiting; Annulla does not wait for it.
     Fixture f;
-    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")), card(QStringLiteral("Soave"), QStringLiteral("Verdi")) });
+    f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")),
+            card(QStringLiteral("Soave"), QStringLiteral("Verdi")) });
     const QByteArray before = ReadFileBytes(f.catalogue);
     auto dialog = f.open();
     dialog->txtNome->setText(QStringLiteral("Barolo"));
@@ -459,7 +452,7 @@ void TestGuiSearch::failingSearch()
         REQUIRE_FAULT(*protectedFile);
     } else {
         QVERIFY(QDir().mkdir(f.folder.file(QStringLiteral("Cartella.vin"))));
-        f.vini.lblFile->setText(f.folder.file(QStringLiteral("Cartella.vin")));
+        f.vini.openCatalogue(f.folder.file(QStringLiteral("Cartella.vin")), QStringLiteral("Cartella"));
     }
     auto dialog = f.open();
     dialog->txtNome->setText(QStringLiteral("barolo"));
@@ -480,7 +473,7 @@ void TestGuiSearch::failingSearch()
 
     // Once the catalogue can be read, the same window searches again.
     protectedFile.reset();
-    f.vini.lblFile->setText(f.catalogue);
+    f.vini.openCatalogue(f.catalogue, QStringLiteral("Rossi"));
     search(*dialog);
     QVERIFY(dialog->panContainer->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
@@ -551,7 +544,7 @@ void TestGuiSearch::openingHitTakesHighestPosition()
     const QColor second(200, 30, 30), fourth(30, 30, 200);
     QVERIFY(CatalogueStore::SavePhoto(Solid(QSize(40, 30), second), f.folder.path(), QStringLiteral("Rossi"), 2));
     QVERIFY(CatalogueStore::SavePhoto(Solid(QSize(40, 30), fourth), f.folder.path(), QStringLiteral("Rossi"), 4));
-    f.vini.lblPosizione->setText(QStringLiteral("1"));
+    f.vini.setPosition(1);
 
     auto dialog = f.open();
     search(*dialog);
@@ -569,7 +562,7 @@ void TestGuiSearch::openingHitTakesHighestPosition()
     QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
     QCOMPARE(f.vini.txtNote->text(), QStringLiteral("quarto"));
     QCOMPARE(f.vini.txtPrezzo->text(), QStringLiteral("12,50"));
-    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("4"));
+    QCOMPARE(f.vini.position(), 4);
     QVERIFY(closeTo(f.vini.photo(), fourth));
     QVERIFY(dialog->hitLines().isEmpty()); // emptied on closing
     QVERIFY(f.context.messages.isEmpty());
@@ -596,7 +589,7 @@ void TestGuiSearch::openingHitAfterAnotherCopyWrote()
     QVERIFY(!dialog->isVisible());
     QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
     QCOMPARE(f.vini.txtNote->text(), QStringLiteral("spostata"));
-    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("3"));
+    QCOMPARE(f.vini.position(), 3);
 }
 
 void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()
@@ -610,7 +603,7 @@ void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()
     search(*dialog);
     doubleClickRow(*dialog, 0);
     QCOMPARE(f.vini.txtNote->text(), QStringLiteral("senza foto"));
-    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("1"));
+    QCOMPARE(f.vini.position(), 1);
     QVERIFY(!closeTo(f.vini.photo(), old));
     QCOMPARE(f.vini.photo(), f.vini.placeholder());
     QVERIFY(QDir(CatalogueStore::PhotoFolder(f.folder.path())).exists());
@@ -621,7 +614,7 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("nota")) });
     f.vini.txtNome->setText(QStringLiteral("sullo schermo"));
-    f.vini.lblPosizione->setText(QStringLiteral("7"));
+    f.vini.setPosition(7);
 
     // The catalogue became unreadable between the search and the double-click.
     {
@@ -650,7 +643,7 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
         QVERIFY(!dialog->isVisible());
     }
     QCOMPARE(f.vini.txtNome->text(), QStringLiteral("sullo schermo"));
-    QCOMPARE(f.vini.lblPosizione->text(), QStringLiteral("7"));
+    QCOMPARE(f.vini.position(), 7);
     QVERIFY(f.context.messages.isEmpty());
 }
 

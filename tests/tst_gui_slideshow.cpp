@@ -9,7 +9,6 @@
 #include "ui/Widgets.h"
 
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
@@ -45,8 +44,7 @@ struct Fixture {
             if (!CatalogueStore::SavePhoto(photo, folder.path(), name, int(i) + 1))
                 qFatal("cannot save fixture photo");
         }
-        vini.lblNome->setText(QStringLiteral(" ") + name + QStringLiteral(" "));
-        vini.lblFile->setText(file + QStringLiteral("  "));
+        vini.openCatalogue(file + QStringLiteral("  "), QStringLiteral(" ") + name + QStringLiteral(" "));
     }
 };
 
@@ -92,9 +90,9 @@ void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
     Fixture f({ Qt::red });
     TfrmSlideshow_Vini show(f.context, f.vini);
     QCOMPARE(show.windowTitle(), QStringLiteral(" Slide Show Enovarex"));
-    QCOMPARE(show.lblNome->text(), QStringLiteral("Rossi"));
-    QCOMPARE(show.lblFile->text(), CatalogueStore::CatalogueFile(f.folder.path(), QStringLiteral("Rossi")));
-    QCOMPARE(show.lblPosizione->text(), QString());
+    QCOMPARE(show.catalogueName(), QStringLiteral("Rossi"));
+    QCOMPARE(show.cataloguePath(), CatalogueStore::CatalogueFile(f.folder.path(), QStringLiteral("Rossi")));
+    QCOMPARE(show.position(), 0);
     QCOMPARE(show.imgBianco->image().size(), QSize(765, 525));
     QVERIFY(!show.Timer->isActive());
 
@@ -108,42 +106,39 @@ void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
     QCOMPARE(show.imgFoto->size(), screen - QSize(60, 90));
     ProcessEvents();
     QCOMPARE(show.panFoto->geometry().center(), show.rect().center());
-    for (QLabel* hidden : { show.lblNome, show.lblFile, show.lblPosizione })
-        QVERIFY(!hidden->isVisibleTo(&show));
 }
 
 void TestSlideshow::stepsThroughTheCatalogue_data()
 {
     QTest::addColumn<QList<QColor>>("photos");
-    QTest::addColumn<QStringList>("positions"); // after each step
+    QTest::addColumn<QList<int>>("positions"); // after each step
     QTest::addColumn<QStringList>("pictures"); // after each step
 
-    QTest::newRow("one card") << QList<QColor> { Qt::red } << QStringList { u"1"_s, u"0"_s, u"1"_s, u"0"_s, u"1"_s }
+    QTest::newRow("one card") << QList<QColor> { Qt::red } << QList<int> { 1, 0, 1, 0, 1 }
                               << QStringList { u"red"_s, u"red"_s, u"red"_s, u"red"_s, u"red"_s };
     // The last card stays through the wrap step.
-    QTest::newRow("three cards")
-        << QList<QColor> { Qt::red, Qt::green, Qt::blue }
-        << QStringList { u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s }
-        << QStringList { u"red"_s,   u"green"_s, u"blue"_s, u"blue"_s, u"red"_s,
-                         u"green"_s, u"blue"_s,  u"blue"_s, u"red"_s };
+    QTest::newRow("three cards") << QList<QColor> { Qt::red, Qt::green, Qt::blue }
+                                 << QList<int> { 1, 2, 3, 0, 1, 2, 3, 0, 1 }
+                                 << QStringList { u"red"_s,   u"green"_s, u"blue"_s, u"blue"_s, u"red"_s,
+                                                  u"green"_s, u"blue"_s,  u"blue"_s, u"red"_s };
     QTest::newRow("a card without photo shows the start picture")
-        << QList<QColor> { Qt::red, QColor(), Qt::blue }
-        << QStringList { u"1"_s, u"2"_s, u"3"_s, u"0"_s, u"1"_s, u"2"_s }
+        << QList<QColor> { Qt::red, QColor(), Qt::blue } << QList<int> { 1, 2, 3, 0, 1, 2 }
         << QStringList { u"red"_s, u"start"_s, u"blue"_s, u"blue"_s, u"red"_s, u"start"_s };
 }
 
 void TestSlideshow::stepsThroughTheCatalogue()
 {
     QFETCH(QList<QColor>, photos);
-    QFETCH(QStringList, positions);
+    QFETCH(QList<int>, positions);
     QFETCH(QStringList, pictures);
     Fixture f(photos);
     TfrmSlideshow_Vini show(f.context, f.vini);
     show.show();
-    QStringList seenPositions, seenPictures;
+    QList<int> seenPositions;
+    QStringList seenPictures;
     for (qsizetype i = 0; i < positions.size(); ++i) {
         show.cmdAvantiClick();
-        seenPositions << show.lblPosizione->text();
+        seenPositions << show.position();
         seenPictures << Showing(show);
     }
     QCOMPARE(seenPositions, positions);
@@ -154,7 +149,7 @@ void TestSlideshow::stepsThroughTheCatalogue()
     QVERIFY(f.context.failures.isEmpty());
     // The catalogue is not held open between steps: a writer gets in at once.
     CatalogueStore writer;
-    writer.OpenCatalogue(show.lblFile->text(), CatalogueStore::Access::Write);
+    writer.OpenCatalogue(show.cataloguePath(), CatalogueStore::Access::Write);
     QCOMPARE(writer.CardCount(), photos.size());
 }
 
@@ -164,7 +159,7 @@ void TestSlideshow::emptyCatalogueShowsTheMessageAndCloses()
     for (bool vanished : { false, true }) {
         Fixture f;
         if (vanished)
-            QVERIFY(QFile::remove(f.vini.lblFile->text().trimmed()));
+            QVERIFY(QFile::remove(f.vini.cataloguePath()));
         TfrmSlideshow_Vini show(f.context, f.vini);
         show.show();
         show.cmdAvantiClick();
@@ -173,8 +168,8 @@ void TestSlideshow::emptyCatalogueShowsTheMessageAndCloses()
         QCOMPARE(f.context.messages[0].kind, MsgKind::Information);
         QVERIFY(!show.Timer->isActive());
         QVERIFY(!show.isVisible());
-        QCOMPARE(show.lblPosizione->text(), QString());
-        QCOMPARE(QFileInfo(show.lblFile->text()).size(), 0);
+        QCOMPARE(show.position(), 0);
+        QCOMPARE(QFileInfo(show.cataloguePath()).size(), 0);
     }
 }
 
@@ -187,7 +182,7 @@ void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
     QCOMPARE(Showing(show), QStringLiteral("red"));
 
     {
-        ImmutableFile protectedFile(show.lblFile->text());
+        ImmutableFile protectedFile(show.cataloguePath());
         REQUIRE_FAULT(protectedFile);
         show.cmdAvantiClick();
     }
@@ -198,11 +193,11 @@ void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
     QVERIFY(!show.Timer->isActive());
     QVERIFY(show.isVisible());
     QCOMPARE(Showing(show), QStringLiteral("red"));
-    QCOMPARE(show.lblPosizione->text(), QStringLiteral("1"));
+    QCOMPARE(show.position(), 1);
 
     // A catalogue path that cannot be a file at all (its parent is a regular file).
     Fixture g({ Qt::red });
-    g.vini.lblFile->setText(g.folder.file(QStringLiteral("Rossi.vin/sotto.vin")));
+    g.vini.openCatalogue(g.folder.file(QStringLiteral("Rossi.vin/sotto.vin")), QStringLiteral("Rossi"));
     TfrmSlideshow_Vini other(g.context, g.vini);
     other.show();
     other.cmdAvantiClick();
@@ -225,7 +220,7 @@ void TestSlideshow::clickClosesAtOnce()
         });
         QCOMPARE(f.context.execDialog(show), int(QDialog::Rejected));
         QVERIFY(!show.isVisible());
-        QCOMPARE(show.lblPosizione->text(), QString()); // during the start picture
+        QCOMPARE(show.position(), 0); // during the start picture
     }
     QVERIFY(f.context.failures.isEmpty());
 }
@@ -236,13 +231,12 @@ void TestSlideshow::timerTicksRunTheStep()
     TfrmSlideshow_Vini show(f.context, f.vini);
     show.show();
     // Each tick's step, as the timer runs it; the interval is cut only to run them quickly.
-    QStringList positions;
-    connect(show.Timer, &QTimer::timeout, &show, [&] { positions << show.lblPosizione->text(); });
+    QList<int> positions;
+    connect(show.Timer, &QTimer::timeout, &show, [&] { positions << show.position(); });
     show.Timer->setInterval(1);
     QTRY_VERIFY(positions.size() >= 4);
     show.close();
-    QCOMPARE(positions.mid(0, 4),
-             (QStringList { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1") }));
+    QCOMPARE(positions.mid(0, 4), (QList<int> { 1, 2, 0, 1 }));
 }
 
 // A photo a phone stored on its side, with the tag saying how to turn it, is shown upright.

@@ -565,7 +565,8 @@ void TestStartup::handOvers()
             apri->lstFiles->item(0)->setSelected(true);
             QTest::mouseClick(apri->btnApri, Qt::LeftButton);
             expectMove(QStringLiteral("frmVini"));
-            QCOMPARE(flow_->cardWindow()->lblFile->text(), folder_->file(QStringLiteral("Rossi.vin")));
+            QCOMPARE(flow_->cardWindow()->cataloguePath(), folder_->file(QStringLiteral("Rossi.vin")));
+            QCOMPARE(flow_->cardWindow()->catalogueName(), QStringLiteral("Rossi"));
             QCOMPARE(flow_->cardWindow()->lblNome->text(), QStringLiteral("Rossi"));
         } else if (step == QLatin1String("leave")) {
             Q_EMIT flow_->cardWindow()->leaveToStart();

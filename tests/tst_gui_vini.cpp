@@ -117,12 +117,21 @@ private:
         QTest::mouseMove(vini->windowHandle(), widget->mapTo(vini.get(), at + QPoint(1, 1)));
         ProcessEvents();
     }
+    // The card on screen is the stored one at `position`, or a new one for 0.
+    void putOnScreen(int position)
+    {
+        if (position == 0)
+            vini->clearPosition();
+        else
+            vini->setPosition(position);
+    }
     bool showsPlaceholder() const { return vini->imgFoto->image() == vini->placeholder(); }
     void expectCard(int k)
     {
         const WineRecord card = MakeCard(k);
         for (int i = 0; i < FieldCount; ++i)
             QCOMPARE(vini->controlText(fieldAt(i)), card.text(fieldAt(i)));
+        QCOMPARE(vini->position(), k);
         QCOMPARE(vini->lblPosizione->text(), QString::number(k));
     }
 
@@ -134,8 +143,7 @@ private Q_SLOTS:
         cataloguePath = folder->file(QStringLiteral("Rossi.vin"));
         vini = std::make_unique<TfrmVini>(*context);
         WireCardCommands(*vini, *context);
-        vini->lblFile->setText(cataloguePath);
-        vini->lblNome->setText(QStringLiteral("Rossi"));
+        vini->openCatalogue(cataloguePath, QStringLiteral("Rossi"));
         vini->show();
         vini->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(vini.get()));
@@ -164,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(vini->panInfo->font().pointSize(), 12);
         QCOMPARE(vini->lblNome->font().pointSize(), 14);
         QCOMPARE(vini->lblNome->alignment(), Qt::AlignCenter);
-        QVERIFY(!vini->lblFile->isVisible());
+        QCOMPARE(vini->lblNome->text(), QStringLiteral("Rossi"));
         QVERIFY(!vini->imgBianco->isVisible());
         QVERIFY(!vini->btnFocus->isVisibleTo(vini.get()) || vini->btnFocus->size().isEmpty());
 
@@ -303,55 +311,39 @@ private Q_SLOTS:
     void navigationMoves_data()
     {
         QTest::addColumn<int>("cards");
-        QTest::addColumn<QString>("onScreen"); // position label before the command
+        QTest::addColumn<int>("onScreen"); // position before the command, 0 for a new card
         QTest::addColumn<QString>("command");
         QTest::addColumn<int>("shown"); // card shown after, 0 when the screen stays as it was
 
-        QTest::newRow("new, first") << 3 << ""
-                                    << "cmdPrimo" << 1;
-        QTest::newRow("new, previous") << 3 << ""
-                                       << "cmdIndietro" << 1;
-        QTest::newRow("new, next") << 3 << ""
-                                   << "cmdAvanti" << 1;
-        QTest::newRow("new, last") << 3 << ""
-                                   << "cmdUltimo" << 3;
-        QTest::newRow("first card, first re-reads") << 3 << "1"
-                                                    << "cmdPrimo" << 1;
-        QTest::newRow("first card, previous") << 3 << "1"
-                                              << "cmdIndietro" << 0;
-        QTest::newRow("first card, next") << 3 << "1"
-                                          << "cmdAvanti" << 2;
-        QTest::newRow("only card, next") << 1 << "1"
-                                         << "cmdAvanti" << 0;
-        QTest::newRow("first card, last") << 3 << "1"
-                                          << "cmdUltimo" << 3;
-        QTest::newRow("middle, first") << 3 << "2"
-                                       << "cmdPrimo" << 1;
-        QTest::newRow("middle, previous") << 3 << "2"
-                                          << "cmdIndietro" << 1;
-        QTest::newRow("middle, next") << 3 << "2"
-                                      << "cmdAvanti" << 3;
-        QTest::newRow("middle, last") << 3 << "2"
-                                      << "cmdUltimo" << 3;
-        QTest::newRow("last card, previous") << 3 << "3"
-                                             << "cmdIndietro" << 2;
-        QTest::newRow("last card, next") << 3 << "3"
-                                         << "cmdAvanti" << 0;
-        QTest::newRow("last card, last re-reads") << 3 << "3"
-                                                  << "cmdUltimo" << 3;
+        QTest::newRow("new, first") << 3 << 0 << "cmdPrimo" << 1;
+        QTest::newRow("new, previous") << 3 << 0 << "cmdIndietro" << 1;
+        QTest::newRow("new, next") << 3 << 0 << "cmdAvanti" << 1;
+        QTest::newRow("new, last") << 3 << 0 << "cmdUltimo" << 3;
+        QTest::newRow("first card, first re-reads") << 3 << 1 << "cmdPrimo" << 1;
+        QTest::newRow("first card, previous") << 3 << 1 << "cmdIndietro" << 0;
+        QTest::newRow("first card, next") << 3 << 1 << "cmdAvanti" << 2;
+        QTest::newRow("only card, next") << 1 << 1 << "cmdAvanti" << 0;
+        QTest::newRow("first card, last") << 3 << 1 << "cmdUltimo" << 3;
+        QTest::newRow("middle, first") << 3 << 2 << "cmdPrimo" << 1;
+        QTest::newRow("middle, previous") << 3 << 2 << "cmdIndietro" << 1;
+        QTest::newRow("middle, next") << 3 << 2 << "cmdAvanti" << 3;
+        QTest::newRow("middle, last") << 3 << 2 << "cmdUltimo" << 3;
+        QTest::newRow("last card, previous") << 3 << 3 << "cmdIndietro" << 2;
+        QTest::newRow("last card, next") << 3 << 3 << "cmdAvanti" << 0;
+        QTest::newRow("last card, last re-reads") << 3 << 3 << "cmdUltimo" << 3;
     }
 
     void navigationMoves()
     {
         QFETCH(int, cards);
-        QFETCH(QString, onScreen);
+        QFETCH(int, onScreen);
         QFETCH(QString, command);
         QFETCH(int, shown);
         writeCatalogue(cards);
         // Card 2's photo file exists, the others have none.
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 60, 40 }, Qt::green), folder->path(), QStringLiteral("Rossi"), 2));
         // Unsaved typing on screen, and a loaded photo, that a move must drop.
-        vini->lblPosizione->setText(onScreen);
+        putOnScreen(onScreen);
         vini->txtNome->setText(QStringLiteral("modificato"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
         vini->txtGusto->setFocus();
@@ -361,7 +353,7 @@ private Q_SLOTS:
         QVERIFY(context->messages.isEmpty());
         QCOMPARE(QApplication::focusWidget(), vini->txtGusto); // navigation never moves the focus
         if (shown == 0) {
-            QCOMPARE(vini->lblPosizione->text(), onScreen);
+            QCOMPARE(vini->position(), onScreen);
             QCOMPARE(vini->txtNome->text(), QStringLiteral("modificato"));
             QCOMPARE(vini->photo().size(), QSize(10, 10));
             return;
@@ -376,35 +368,28 @@ private Q_SLOTS:
     void emptyCatalogue_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("onScreen");
-        QTest::addColumn<QString>("labelAfter");
-        QTest::newRow("first") << "cmdPrimo"
-                               << ""
-                               << "";
-        QTest::newRow("previous") << "cmdIndietro"
-                                  << ""
-                                  << "";
-        QTest::newRow("last") << "cmdUltimo"
-                              << "4"
-                              << "4";
-        QTest::newRow("next empties the label") << "cmdAvanti"
-                                                << "4"
-                                                << "";
+        QTest::addColumn<int>("onScreen");
+        QTest::addColumn<int>("after");
+        QTest::newRow("first") << "cmdPrimo" << 0 << 0;
+        QTest::newRow("previous") << "cmdIndietro" << 0 << 0;
+        QTest::newRow("last") << "cmdUltimo" << 4 << 4;
+        QTest::newRow("next makes the card a new one") << "cmdAvanti" << 4 << 0;
     }
 
     void emptyCatalogue()
     {
         QFETCH(QString, command);
-        QFETCH(QString, onScreen);
-        QFETCH(QString, labelAfter);
+        QFETCH(int, onScreen);
+        QFETCH(int, after);
         // No file at all: the command creates it empty.
-        vini->lblPosizione->setText(onScreen);
+        putOnScreen(onScreen);
         vini->txtNome->setText(QStringLiteral("scritto"));
         click(command.toLatin1().constData());
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, EmptyCatalogueMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
-        QCOMPARE(vini->lblPosizione->text(), labelAfter);
+        QCOMPARE(vini->position(), after);
+        QCOMPARE(vini->lblPosizione->text(), after == 0 ? QString() : QString::number(after));
         QCOMPARE(vini->txtNome->text(), QStringLiteral("scritto"));
         QVERIFY(QFileInfo(cataloguePath).isFile());
         QCOMPARE(QFileInfo(cataloguePath).size(), 0);
@@ -417,7 +402,7 @@ private Q_SLOTS:
         click("cmdAvanti");
         expectCard(2);
         vini->txtNome->setText(QStringLiteral("non salvato"));
-        vini->lblDesc01->setText(QStringLiteral("allegato non salvato"));
+        vini->setControlText(Field::Desc01, QStringLiteral("allegato non salvato"));
         click("cmdAvanti");
         expectCard(3);
         click("cmdPrimo");
@@ -447,30 +432,24 @@ private Q_SLOTS:
     void failingAccessLeavesScreen_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("save") << "cmdSalva"
-                              << "2";
-        QTest::newRow("save, new card") << "cmdSalva"
-                                        << "";
-        QTest::newRow("first") << "cmdPrimo"
-                               << "2";
-        QTest::newRow("previous") << "cmdIndietro"
-                                  << "2";
-        QTest::newRow("next") << "cmdAvanti"
-                              << "2";
-        QTest::newRow("last") << "cmdUltimo"
-                              << "2";
+        QTest::addColumn<int>("onScreen");
+        QTest::newRow("save") << "cmdSalva" << 2;
+        QTest::newRow("save, new card") << "cmdSalva" << 0;
+        QTest::newRow("first") << "cmdPrimo" << 2;
+        QTest::newRow("previous") << "cmdIndietro" << 2;
+        QTest::newRow("next") << "cmdAvanti" << 2;
+        QTest::newRow("last") << "cmdUltimo" << 2;
     }
 
     void failingAccessLeavesScreen()
     {
         QFETCH(QString, command);
-        QFETCH(QString, label);
+        QFETCH(int, onScreen);
         writeCatalogue(3);
         const QByteArray before = ReadFileBytes(cataloguePath);
         ImmutableFile protectedFile(cataloguePath);
         REQUIRE_FAULT(protectedFile);
-        vini->lblPosizione->setText(label);
+        putOnScreen(onScreen);
         vini->txtNome->setText(QStringLiteral("  Nuovo nome"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
@@ -478,29 +457,29 @@ private Q_SLOTS:
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, AccessErrorMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Error);
-        QCOMPARE(vini->lblPosizione->text(), label);
+        QCOMPARE(vini->position(), onScreen);
         QCOMPARE(vini->txtNome->text(), QStringLiteral("  Nuovo nome"));
         QCOMPARE(vini->photo().size(), QSize(10, 10));
         QCOMPARE(ReadFileBytes(cataloguePath), before);
         QVERIFY(!QFile::exists(photoPath(2)));
     }
 
-    void notANumberOrNoFileIsAnAccessError()
+    void noFileIsAnAccessError()
     {
         writeCatalogue(3);
-        vini->lblPosizione->setText(QStringLiteral("x2"));
+        // A folder where the catalogue file should be.
+        QVERIFY(QDir().mkpath(folder->file(QStringLiteral("Cartella.vin"))));
+        vini->openCatalogue(folder->file(QStringLiteral("Cartella.vin")), QStringLiteral("Cartella"));
+        vini->setPosition(2);
         click("cmdAvanti");
         vini->txtNome->setText(QStringLiteral("Nome"));
         vini->txtProduttore->setText(QStringLiteral("Produttore"));
         click("cmdSalva");
-        // A folder where the catalogue file should be.
-        QVERIFY(QDir().mkpath(folder->file(QStringLiteral("Cartella.vin"))));
-        vini->lblFile->setText(folder->file(QStringLiteral("Cartella.vin")));
         click("cmdPrimo");
         QCOMPARE(context->messages.size(), 3);
         for (const auto& message : context->messages)
             QCOMPARE(message.text, AccessErrorMessage);
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("x2"));
+        QCOMPARE(vini->position(), 2);
         QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
     }
 
@@ -533,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(context->messages[0].kind, MsgKind::Warning);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QVERIFY(!QFile::exists(cataloguePath)); // not even opened
-        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QCOMPARE(vini->position(), 0);
     }
 
     void saveNewCardInEmptyCatalogue()
@@ -542,10 +521,11 @@ private Q_SLOTS:
         vini->txtNome->setText(QStringLiteral("  Barolo  "));
         vini->txtProduttore->setText(QStringLiteral("Cantina Rossi"));
         vini->txtPrezzo->setText(QStringLiteral("12,50"));
-        vini->lblFile01->setText(QStringLiteral("scheda.pdf"));
+        vini->setControlText(Field::File01, QStringLiteral("scheda.pdf"));
         click("cmdSalva");
         QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("1"));
+        QCOMPARE(vini->position(), 1);
+        QCOMPARE(vini->position(), 1);
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
@@ -573,7 +553,7 @@ private Q_SLOTS:
         expectCard(4);
         vini->txtNote->setText(QStringLiteral("Ottimo con il brasato"));
         click("cmdSalva");
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("4"));
+        QCOMPARE(vini->position(), 4);
         QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
         const QByteArray after = ReadFileBytes(cataloguePath);
         QCOMPARE(after.size(), before.size());
@@ -603,7 +583,7 @@ private Q_SLOTS:
             QCOMPARE(context->lastMessage(), AccessErrorMessage);
             QCOMPARE(ReadFileBytes(cataloguePath), before);
             QCOMPARE(vini->txtNote->text(), QStringLiteral("Da riprovare"));
-            QCOMPARE(vini->lblPosizione->text(), QStringLiteral("1"));
+            QCOMPARE(vini->position(), 1);
         }
         click("cmdSalva");
         QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
@@ -641,7 +621,7 @@ private Q_SLOTS:
         click("cmdSalva");
         vini->txtAnnata->setText(QStringLiteral("2019"));
         click("cmdSalva");
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("3"));
+        QCOMPARE(vini->position(), 3);
         QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
         QCOMPARE(context->messages.size(), 2);
         QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
@@ -666,16 +646,17 @@ private Q_SLOTS:
                  QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
                                 "Al termine premere Salva per inserire la scheda in archivio."));
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
+        QCOMPARE(vini->position(), 0);
         QVERIFY(vini->lblPosizione->text().isEmpty());
-        QVERIFY(vini->lblFile01->text().isEmpty());
-        QVERIFY(vini->lblDesc01->text().isEmpty());
+        QVERIFY(vini->controlText(Field::File01).isEmpty());
+        QVERIFY(vini->controlText(Field::Desc01).isEmpty());
         QVERIFY(showsPlaceholder());
         QCOMPARE(QApplication::focusWidget(), vini->txtNome);
         QCOMPARE(vini->txtGusto->text(), QStringLiteral("  Gusto cambiato"));
         QCOMPARE(ReadFileBytes(cataloguePath), before);
 
         click("cmdSalva");
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("10"));
+        QCOMPARE(vini->position(), 10);
         const QByteArray after = ReadFileBytes(cataloguePath);
         QCOMPARE(after.size(), 10 * RecordSize);
         QCOMPARE(after.left(9 * RecordSize), before);
@@ -692,13 +673,13 @@ private Q_SLOTS:
     void duplicateNewCardRefused()
     {
         vini->txtNome->setText(QStringLiteral("Barolo"));
-        vini->lblFile02->setText(QStringLiteral("a.pdf"));
+        vini->setControlText(Field::File02, QStringLiteral("a.pdf"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
         click("cmdDuplica");
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, TfrmVini::DuplicateNewCardMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Warning);
-        QCOMPARE(vini->lblFile02->text(), QStringLiteral("a.pdf"));
+        QCOMPARE(vini->controlText(Field::File02), QStringLiteral("a.pdf"));
         QCOMPARE(vini->photo().size(), QSize(10, 10));
         QVERIFY(!QFile::exists(cataloguePath));
     }
@@ -713,8 +694,8 @@ private Q_SLOTS:
         click("cmdNuovo");
         for (QLineEdit* field : vini->fields)
             QVERIFY(field->text().isEmpty());
-        QVERIFY(vini->lblPosizione->text().isEmpty());
-        QVERIFY(vini->lblDesc01->text().isEmpty());
+        QCOMPARE(vini->position(), 0);
+        QVERIFY(vini->controlText(Field::Desc01).isEmpty());
         QVERIFY(showsPlaceholder());
         QCOMPARE(QApplication::focusWidget(), vini->txtNome);
         QCOMPARE(ReadFileBytes(cataloguePath), before);
@@ -849,10 +830,10 @@ private Q_SLOTS:
                 lockedAtMessage << message.text;
         };
         // Card 4 on screen, but the catalogue was made anew, shorter, by another copy.
-        vini->lblPosizione->setText(QStringLiteral("4"));
+        vini->setPosition(4);
         click("cmdIndietro");
         QCOMPARE(context->lastMessage(), AccessErrorMessage);
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("4"));
+        QCOMPARE(vini->position(), 4);
 
         // Save of a new card on a disk that is full.
         SmallDisk disk(256 * 1024);
@@ -860,8 +841,7 @@ private Q_SLOTS:
         const QString full = disk.path() + QStringLiteral("Rossi.vin");
         QVERIFY(QFile::copy(cataloguePath, full));
         cataloguePath = full;
-        vini->lblFile->setText(full);
-        vini->lblPosizione->clear();
+        vini->openCatalogue(full, QStringLiteral("Rossi"));
         vini->txtNome->setText(QStringLiteral("Barolo"));
         vini->txtProduttore->setText(QStringLiteral("Cantina"));
         const QByteArray before = ReadFileBytes(full);
@@ -872,7 +852,7 @@ private Q_SLOTS:
         QCOMPARE(context->messages.last().kind, MsgKind::Error);
         QCOMPARE(lockedAtMessage, QStringList());
         QCOMPARE(ReadFileBytes(full), before);
-        QCOMPARE(vini->lblPosizione->text(), QString());
+        QCOMPARE(vini->position(), 0);
         QVERIFY(!QFile::exists(CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 3)));
         context->onMessage = nullptr;
     }
@@ -909,7 +889,7 @@ private Q_SLOTS:
         QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
-        QCOMPARE(vini->lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(vini->position(), 2);
     }
 
     void photoOfASavedCardOnAFullDisk_data()
@@ -934,8 +914,7 @@ private Q_SLOTS:
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
         const QString photo = CatalogueStore::PhotoPath(disk.path(), QStringLiteral("Rossi"), 1);
         const QByteArray oldPhoto = ReadFileBytes(photo);
-        window.lblFile->setText(catalogue);
-        window.lblNome->setText(QStringLiteral("Rossi"));
+        window.openCatalogue(catalogue, QStringLiteral("Rossi"));
         window.show();
         window.cmdPrimoClick();
         window.setPhoto(Gradient({ 640, 480 }));
@@ -975,8 +954,7 @@ private Q_SLOTS:
         const QString catalogue = disk.path() + QStringLiteral("Rossi.vin");
         WriteCatalogue(catalogue, { MakeCard(1) });
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 30, 20 }, Qt::red), disk.path(), QStringLiteral("Rossi"), 1));
-        window.lblFile->setText(catalogue);
-        window.lblNome->setText(QStringLiteral("Rossi"));
+        window.openCatalogue(catalogue, QStringLiteral("Rossi"));
         window.show();
         // A camera-sized picture with grain: its JPEG is megabytes long, written as it is encoded.
         QImage camera = Gradient({ 3000, 2000 });
@@ -1000,7 +978,7 @@ private Q_SLOTS:
         const QList<WineRecord> cards = ReadCatalogue(catalogue);
         QCOMPARE(cards.size(), 2);
         QCOMPARE(cards[1].text(Field::Nome), QStringLiteral("Barolo"));
-        QCOMPARE(window.lblPosizione->text(), QStringLiteral("2"));
+        QCOMPARE(window.position(), 2);
         QCOMPARE(local.messages.size(), 1);
         QCOMPARE(local.messages[0].text, PhotoNotStored(true, photo, ENOSPC));
         QCOMPARE(local.messages[0].kind, MsgKind::Warning);
@@ -1214,7 +1192,7 @@ private Q_SLOTS:
         // The close box leaves the same way.
         vini->show();
         QVERIFY(QTest::qWaitForWindowActive(vini.get()));
-        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QCOMPARE(vini->position(), 0);
         QVERIFY(vini->txtNome->text().isEmpty());
         QCOMPARE(QApplication::focusWidget(), vini->txtNome);
         vini->close();

@@ -151,7 +151,7 @@ private Q_SLOTS:
         TestFolder folder;
         TestContext context(folder.path());
         TfrmVini vini(context);
-        vini.lblFile->setText(folder.file(QStringLiteral("Rossi.vin")));
+        vini.openCatalogue(folder.file(QStringLiteral("Rossi.vin")), QStringLiteral("Rossi"));
         vini.showNormal();
         vini.setGeometry(120, 100, 1100, 760);
         QVERIFY(QTest::qWaitForWindowExposed(&vini));

@@ -10,7 +10,6 @@
 #include "storage/CreaVini.h"
 #include "ui/Widgets.h"
 
-#include <QLabel>
 #include <QLineEdit>
 
 WindowFlow::WindowFlow(AppContext& context, QObject* parent)
@@ -125,8 +124,7 @@ TfrmApriVini* WindowFlow::listWindow()
         connect(w, &TfrmApriVini::leaveToStart, this, [this, w] { handOver(w, startWindow()); });
         connect(w, &TfrmApriVini::handOver, this, [this, w](const QString& path, const QString& name) {
             TfrmVini* card = cardWindow();
-            card->lblFile->setText(path);
-            card->lblNome->setText(name);
+            card->openCatalogue(path, name);
             handOver(w, card);
         });
         // A wine double clicked in the cellar overview opens its catalogue at its card.
@@ -135,8 +133,7 @@ TfrmApriVini* WindowFlow::listWindow()
             if (position <= 0)
                 return;
             TfrmVini* card = cardWindow();
-            card->lblFile->setText(path);
-            card->lblNome->setText(name);
+            card->openCatalogue(path, name);
             handOver(w, card);
             ShowStoredCard(context_, *card, position);
         };

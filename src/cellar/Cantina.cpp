@@ -78,7 +78,7 @@ TfrmCantina::TfrmCantina(AppContext& context, CardSheet& sheet)
     : FixedDialog(sheet.dialogOwner())
     , context_(context)
     , cataloguePath_(sheet.cataloguePath())
-    , position_(sheet.position().toInt())
+    , position_(sheet.position())
 {
     setObjectName(QStringLiteral("frmCantina"));
     setWindowTitle(QStringLiteral(" Cantina"));

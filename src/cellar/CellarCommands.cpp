@@ -8,9 +8,7 @@
 
 void OpenCardCellar(AppContext& context, CardSheet& sheet)
 {
-    bool stored = false;
-    const int position = sheet.position().toInt(&stored);
-    if (!stored || position < 1) {
+    if (sheet.position() < 1) {
         context.message(sheet.dialogOwner(), TfrmCantina::StoredCardOnlyMessage, MsgKind::Warning);
         return;
     }

@@ -21,8 +21,8 @@ public:
     // The open catalogue: its file's full path and its name, trimmed.
     virtual QString cataloguePath() const = 0;
     virtual QString catalogueName() const = 0;
-    // The position of the card on screen, trimmed; empty for a new card.
-    virtual QString position() const = 0;
+    // The position of the card on screen, from 1; 0 for a new card.
+    virtual int position() const = 0;
 
     // The text of the control that mirrors a stored field: one of the 26 fields, or one of
     // the six attachment labels.

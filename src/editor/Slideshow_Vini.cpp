@@ -8,7 +8,6 @@
 #include "ui/Widgets.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
 #include <QTimer>
 
@@ -22,6 +21,8 @@ const QSize kStartPictureSize(765, 525);
 TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet)
     : QDialog(sheet.dialogOwner())
     , context_(context)
+    , cataloguePath_(sheet.cataloguePath())
+    , catalogueName_(sheet.catalogueName())
 {
     setObjectName(QStringLiteral("frmSlideshow_Vini"));
     setWindowTitle(QStringLiteral(" Slide Show Enovarex"));
@@ -36,12 +37,6 @@ TfrmSlideshow_Vini::TfrmSlideshow_Vini(AppContext& context, CardSheet& sheet)
     imgBianco->hide();
     connect(imgFoto, &PictureBox::clicked, this, &QDialog::close);
     connect(panFoto, &GradientWidget::clicked, this, &QDialog::close);
-
-    lblNome = HiddenLabel(this, QStringLiteral("lblNome"));
-    lblFile = HiddenLabel(this, QStringLiteral("lblFile"));
-    lblPosizione = HiddenLabel(this, QStringLiteral("lblPosizione"));
-    lblNome->setText(sheet.catalogueName());
-    lblFile->setText(sheet.cataloguePath());
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -79,27 +74,24 @@ void TfrmSlideshow_Vini::cmdAvantiClick()
 {
     try {
         CatalogueStore store;
-        store.OpenCatalogue(TrimBlanks(lblFile->text()), CatalogueStore::Access::Read);
-        if (TrimBlanks(lblPosizione->text()).isEmpty())
-            lblPosizione->setText(QStringLiteral("0"));
-        const int position = TrimBlanks(lblPosizione->text()).toInt();
+        store.OpenCatalogue(cataloguePath_, CatalogueStore::Access::Read);
         const int count = store.CardCount();
         if (count == 0) {
-            lblPosizione->clear();
+            position_ = 0;
             store.CloseCatalogue();
             Timer->stop();
             context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
             close();
             return;
         }
-        if (position < count) {
-            store.ReadCard(position + 1);
-            lblPosizione->setText(QString::number(position + 1));
+        if (position_ < count) {
+            store.ReadCard(position_ + 1);
+            position_ += 1;
             store.CloseCatalogue();
             subApriFoto();
         } else {
             // The last card stays one more interval; the next step starts from the first.
-            lblPosizione->setText(QStringLiteral("0"));
+            position_ = 0;
             store.CloseCatalogue();
         }
     } catch (const StoreError&) {
@@ -110,8 +102,8 @@ void TfrmSlideshow_Vini::cmdAvantiClick()
 
 void TfrmSlideshow_Vini::subApriFoto()
 {
-    const Result<QByteArray> bytes = CatalogueStore::LoadPhotoBytes(
-        context_.programFolder(), TrimBlanks(lblNome->text()), TrimBlanks(lblPosizione->text()).toInt());
+    const Result<QByteArray> bytes
+        = CatalogueStore::LoadPhotoBytes(context_.programFolder(), catalogueName_, position_);
     const Result<QImage> photo = bytes ? ReadUprightPicture(bytes.value()) : Result<QImage>(Failure { bytes.error() });
     imgFoto->setImage(photo ? photo.value() : imgBianco->image());
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class AppContext;
 class GradientWidget;
 class PictureBox;
-class QLabel;
 class QTimer;
 class CardSheet;
 
@@ -19,9 +19,12 @@ public:
 
     static constexpr int kIntervalMs = 6000;
 
-    QLabel* lblNome = nullptr;
-    QLabel* lblFile = nullptr;
-    QLabel* lblPosizione = nullptr;
+    // The catalogue shown, as the card window had it open.
+    const QString& cataloguePath() const { return cataloguePath_; }
+    const QString& catalogueName() const { return catalogueName_; }
+    // The position of the card last shown; 0 before the first and once past the last.
+    int position() const { return position_; }
+
     QTimer* Timer = nullptr;
     GradientWidget* panFoto = nullptr;
     PictureBox* imgFoto = nullptr;
@@ -39,5 +42,8 @@ private:
     void placePanel();
 
     AppContext& context_;
+    const QString cataloguePath_;
+    const QString catalogueName_;
+    int position_ = 0;
     GradientWidget* background_ = nullptr;
 };

@@ -142,16 +142,6 @@ private:
     QWidget* next_;
 };
 
-// The position label's number; a label that is no number fails like the catalogue would.
-Result<int> parsePosition(const QString& label)
-{
-    bool ok = false;
-    const int position = label.toInt(&ok);
-    if (!ok)
-        return Failure { QStringLiteral("posizione non valida: ") + label };
-    return position;
-}
-
 } // namespace
 
 TfrmVini::TfrmVini(AppContext& context, QWidget* parent)
@@ -235,14 +225,6 @@ void TfrmVini::buildBackgrounds()
     for (QWidget* bar :
          { static_cast<QWidget*>(titleBar), static_cast<QWidget*>(separator), static_cast<QWidget*>(statusBar) })
         bar->setAttribute(Qt::WA_NoMousePropagation);
-
-    lblFile = addLabel("lblFile", false);
-    lblFile01 = addLabel("lblFile01", false);
-    lblFile02 = addLabel("lblFile02", false);
-    lblFile03 = addLabel("lblFile03", false);
-    lblDesc01 = addLabel("lblDesc01", false);
-    lblDesc02 = addLabel("lblDesc02", false);
-    lblDesc03 = addLabel("lblDesc03", false);
 
     lblNome = addLabel("lblNome", true);
     lblNome->setGeometry(368, 94, 592, 32);
@@ -413,8 +395,7 @@ void TfrmVini::connectCommands()
     connect(btnCaricaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnCaricaFotoClick);
     connect(btnSalvaFoto, &QAbstractButton::clicked, this, &TfrmVini::btnSalvaFotoClick);
     connect(btnZoomFoto, &QAbstractButton::clicked, this, &TfrmVini::btnZoomFotoClick);
-    connect(cmdFile, &QAbstractButton::clicked, this,
-            [this] { OpenCardDialog<TfrmAllegaCartella>(context_, *this); });
+    connect(cmdFile, &QAbstractButton::clicked, this, [this] { OpenCardDialog<TfrmAllegaCartella>(context_, *this); });
     connect(btnWebcam, &QAbstractButton::clicked, this, [this] { OpenCardDialog<TfrmWebCam>(context_, *this); });
     connect(cmdSlideshow, &QAbstractButton::clicked, this,
             [this] { OpenCardDialog<TfrmSlideshow_Vini>(context_, *this); });
@@ -447,32 +428,12 @@ bool TfrmVini::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-QLabel* TfrmVini::attachmentLabel(Field field) const
-{
-    switch (field) {
-    case Field::File01:
-        return lblFile01;
-    case Field::File02:
-        return lblFile02;
-    case Field::File03:
-        return lblFile03;
-    case Field::Desc01:
-        return lblDesc01;
-    case Field::Desc02:
-        return lblDesc02;
-    case Field::Desc03:
-        return lblDesc03;
-    default:
-        return nullptr;
-    }
-}
-
 QString TfrmVini::controlText(Field field) const
 {
     const int index = static_cast<int>(field);
     if (index < TextFieldCount)
         return fields[static_cast<size_t>(index)]->text();
-    return attachmentLabel(field)->text();
+    return state_.attachment(field);
 }
 
 void TfrmVini::setControlText(Field field, const QString& text)
@@ -484,7 +445,7 @@ void TfrmVini::setControlText(Field field, const QString& text)
         // A text longer than its box shows its beginning, which is what a reader of the card needs.
         edit->setCursorPosition(0);
     } else {
-        attachmentLabel(field)->setText(text);
+        state_.setAttachment(field, text);
     }
 }
 
@@ -497,15 +458,14 @@ void TfrmVini::ShowCard(const WineRecord& record)
 void TfrmVini::ShowCard(const WineRecord& record, int position)
 {
     ShowCard(record);
-    lblPosizione->setText(QString::number(position));
+    setPosition(position);
     RefreshCellarCount();
 }
 
 void TfrmVini::RefreshCellarCount()
 {
-    bool stored = false;
-    const int position = this->position().toInt(&stored);
-    const QString count = stored && commands.cellarCount ? commands.cellarCount(position) : QString();
+    const QString count
+        = state_.isStored() && commands.cellarCount ? commands.cellarCount(state_.position()) : QString();
     lblBottiglie->setText(count);
     lblBottiglie->setVisible(!count.isEmpty());
 }
@@ -514,7 +474,7 @@ void TfrmVini::ClearCard()
 {
     for (int i = 0; i < FieldCount; ++i)
         setControlText(fieldAt(i), QString());
-    lblPosizione->clear();
+    clearPosition();
     RefreshCellarCount();
     setPhoto(placeholder());
     txtNome->setFocus();
@@ -530,10 +490,9 @@ WineRecord TfrmVini::CollectCard() const
 
 void TfrmVini::LoadCardPhoto()
 {
-    const Result<int> stored = parsePosition(position());
-    if (stored) {
+    if (state_.isStored()) {
         const Result<QByteArray> bytes
-            = CatalogueStore::LoadPhotoBytes(context_.programFolder(), catalogueName(), stored.value());
+            = CatalogueStore::LoadPhotoBytes(context_.programFolder(), catalogueName(), state_.position());
         if (bytes && imgFoto->setEncoded(bytes.value())) {
             updatePhotoCommands(true);
             return;
@@ -568,17 +527,36 @@ void TfrmVini::updatePhotoCommands(bool ownPhoto)
 
 QString TfrmVini::cataloguePath() const
 {
-    return TrimBlanks(lblFile->text());
+    return state_.cataloguePath();
 }
 
 QString TfrmVini::catalogueName() const
 {
-    return TrimBlanks(lblNome->text());
+    return state_.catalogueName();
 }
 
-QString TfrmVini::position() const
+int TfrmVini::position() const
 {
-    return TrimBlanks(lblPosizione->text());
+    return state_.position();
+}
+
+void TfrmVini::openCatalogue(const QString& path, const QString& name)
+{
+    state_.openCatalogue(path, name);
+    lblNome->setText(state_.catalogueName());
+    lblPosizione->clear();
+}
+
+void TfrmVini::setPosition(int position)
+{
+    state_.setPosition(position);
+    lblPosizione->setText(QString::number(position));
+}
+
+void TfrmVini::clearPosition()
+{
+    state_.clearPosition();
+    lblPosizione->clear();
 }
 
 void TfrmVini::accessFailed()
@@ -589,7 +567,7 @@ void TfrmVini::accessFailed()
 // Navigation: every read happens, and the file is closed, before any control changes,
 // so a failing command leaves the card on screen as it was.
 
-TfrmVini::Move TfrmVini::moveTo(const std::function<Result<Target>(int count)>& choose)
+TfrmVini::Move TfrmVini::moveTo(const std::function<Target(int count)>& choose)
 {
     WineRecord record;
     Target target { Target::StayHere };
@@ -599,12 +577,9 @@ TfrmVini::Move TfrmVini::moveTo(const std::function<Result<Target>(int count)>& 
         try {
             CatalogueStore store;
             store.OpenCatalogue(path, CatalogueStore::Access::Read);
-            const Result<Target> chosen = choose(store.CardCount());
-            failed = !chosen;
-            if (chosen)
-                target = chosen.value();
+            target = choose(store.CardCount());
             // Any position, even one outside the catalogue, is read: the store refuses it.
-            if (!failed && target.kind == Target::Card)
+            if (target.kind == Target::Card)
                 record = store.ReadCard(target.position);
             store.CloseCatalogue();
         } catch (const StoreError&) {
@@ -631,7 +606,7 @@ TfrmVini::Move TfrmVini::moveTo(const std::function<Result<Target>(int count)>& 
 
 void TfrmVini::cmdPrimoClick()
 {
-    const auto first = [](int count) -> Result<Target> {
+    const auto first = [](int count) -> Target {
         return count == 0 ? Target { Target::NoCards } : Target { Target::Card, 1 };
     };
     if (moveTo(first) == Move::NoCards)
@@ -640,7 +615,7 @@ void TfrmVini::cmdPrimoClick()
 
 void TfrmVini::cmdUltimoClick()
 {
-    const auto last = [](int count) -> Result<Target> {
+    const auto last = [](int count) -> Target {
         return count == 0 ? Target { Target::NoCards } : Target { Target::Card, count };
     };
     if (moveTo(last) == Move::NoCards)
@@ -649,36 +624,30 @@ void TfrmVini::cmdUltimoClick()
 
 void TfrmVini::cmdAvantiClick()
 {
-    const auto next = [at = position()](int count) -> Result<Target> {
-        // A new card stands before card 1.
-        const Result<int> current = at.isEmpty() ? Result<int>(0) : parsePosition(at);
-        if (!current)
-            return Failure { current.error() };
+    // A new card stands before card 1.
+    const auto next = [at = position()](int count) -> Target {
         if (count == 0)
             return Target { Target::NoCards };
-        if (current.value() >= count)
+        if (at >= count)
             return Target { Target::StayHere };
-        return Target { Target::Card, current.value() + 1 };
+        return Target { Target::Card, at + 1 };
     };
     if (moveTo(next) == Move::NoCards) {
-        lblPosizione->clear();
+        clearPosition();
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
     }
 }
 
 void TfrmVini::cmdIndietroClick()
 {
-    const auto previous = [at = position()](int count) -> Result<Target> {
-        if (at == QLatin1String("1"))
+    const auto previous = [at = position()](int count) -> Target {
+        if (at == 1)
             return Target { Target::StayHere };
         if (count == 0)
             return Target { Target::NoCards };
-        if (at.isEmpty())
+        if (at == 0)
             return Target { Target::Card, 1 };
-        const Result<int> current = parsePosition(at);
-        if (!current)
-            return Failure { current.error() };
-        return Target { Target::Card, current.value() - 1 };
+        return Target { Target::Card, at - 1 };
     };
     if (moveTo(previous) == Move::NoCards)
         context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
@@ -702,19 +671,18 @@ void TfrmVini::cmdSalvaClick()
         txtProduttore->setFocus();
         return;
     }
-    const bool stored = !position().isEmpty();
-    const Result<int> shown = stored ? parsePosition(position()) : Result<int>(0);
+    const bool stored = state_.isStored();
     int saved = 0;
-    bool failed = !shown;
+    bool failed = false;
     // Off the interface thread: a wait for another copy's lock does not freeze the window.
-    RunWithoutFreezing([&, path = cataloguePath(), card = CollectCard()] {
+    RunWithoutFreezing([&, path = cataloguePath(), shown = position(), card = CollectCard()] {
         try {
             CatalogueStore store;
             store.OpenCatalogue(path, CatalogueStore::Access::Write);
-            if (!failed && stored) {
-                store.WriteCard(shown.value(), card);
-                saved = shown.value();
-            } else if (!failed) {
+            if (stored) {
+                store.WriteCard(shown, card);
+                saved = shown;
+            } else {
                 saved = store.AppendCard(card);
             }
             store.CloseCatalogue();
@@ -727,7 +695,7 @@ void TfrmVini::cmdSalvaClick()
         accessFailed();
         return;
     }
-    lblPosizione->setText(QString::number(saved));
+    setPosition(saved);
     // The record is written. A photo that cannot be stored stays on screen, so that Save
     // can store it once the cause is gone; the card is never said saved without it.
     // Encoded and synced off the interface thread too: a large photo takes a while.
@@ -749,13 +717,12 @@ void TfrmVini::cmdSalvaClick()
 
 void TfrmVini::cmdDuplicaClick()
 {
-    if (position().isEmpty()) {
+    if (!state_.isStored()) {
         context_.message(this, DuplicateNewCardMessage, MsgKind::Warning);
         return;
     }
-    for (QLabel* label : { lblFile01, lblFile02, lblFile03, lblDesc01, lblDesc02, lblDesc03 })
-        label->clear();
-    lblPosizione->clear();
+    state_.clearAttachments();
+    clearPosition();
     RefreshCellarCount();
     setPhoto(placeholder());
     txtNome->setFocus();

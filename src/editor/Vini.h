@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Result.h"
 #include "editor/CardSheet.h"
+#include "editor/CardState.h"
 #include "storage/WineRecord.h"
 
 #include <QMainWindow>
@@ -46,7 +46,7 @@ public:
     QWidget* dialogOwner() override { return this; }
     QString cataloguePath() const override;
     QString catalogueName() const override;
-    QString position() const override;
+    int position() const override;
     QString controlText(Field field) const override;
     void setControlText(Field field, const QString& text) override;
     void ShowCard(const WineRecord& record, int position) override;
@@ -64,6 +64,16 @@ public:
 
     AppContext& context() const { return context_; }
 
+    // What the window keeps of the catalogue and the card; changed only through the
+    // functions below, which keep the title and the position box showing it.
+    const CardState& state() const { return state_; }
+    // Another catalogue: its file's full path and its name; the card on screen becomes a new one.
+    void openCatalogue(const QString& path, const QString& name);
+    // The card on screen is the stored card at `position` (from 1).
+    void setPosition(int position);
+    // The card on screen is a new one.
+    void clearPosition();
+
     // The 26 fields, in stored order (txtNome .. txtNote).
     std::array<QLineEdit*, TextFieldCount> fields {};
     QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtNazione {}, *txtRegione {}, *txtZona {},
@@ -72,10 +82,9 @@ public:
         *txtAstringenza {}, *txtTemperatura {}, *txtFornitore {}, *txtTel {}, *txtPrezzo {}, *txtConservazione {},
         *txtConsumo {}, *txtNote {};
 
-    // State labels: lblFile (hidden), lblNome (title bar), lblPosizione (navigation box),
-    // the six hidden attachment labels.
-    QLabel *lblFile {}, *lblNome {}, *lblPosizione {};
-    QLabel *lblFile01 {}, *lblFile02 {}, *lblFile03 {}, *lblDesc01 {}, *lblDesc02 {}, *lblDesc03 {};
+    // They show the state: the catalogue's name in the title bar, the position in the
+    // navigation box.
+    QLabel *lblNome {}, *lblPosizione {};
     QLabel* panInfo {};
 
     CardPhoto* imgFoto {};
@@ -142,7 +151,6 @@ private:
                              const QString& hint, const QRect& geometry);
     GradientWidget* addBackground(const char* name, const QColor& top, const QColor& bottom, const QRect& geometry);
 
-    QLabel* attachmentLabel(Field field) const;
     // Reading a photo needs one to read: the command waits for a photo of the card's own.
     void updatePhotoCommands(bool ownPhoto);
 
@@ -155,10 +163,11 @@ private:
     enum class Move { Shown, StayedHere, NoCards, Failed };
     // Opens the catalogue, lets `choose` pick the target from the card count, reads that
     // card and closes the file, then shows the card; a failure is reported here.
-    Move moveTo(const std::function<Result<Target>(int count)>& choose);
+    Move moveTo(const std::function<Target(int count)>& choose);
     void accessFailed();
     void clearHint();
 
     AppContext& context_;
+    CardState state_;
     QWidget* panel_ {};
 };

@@ -193,7 +193,6 @@ void TfrmTrovaVini::buildFilterPanel()
     lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"),
                              kWaitText, 177, 494, kDarkCyan);
     lblAttendere->hide();
-    lblConta = HiddenLabel(panel, QStringLiteral("lblConta"));
 
     // While a search runs, the button stops it and the window stays as it was.
     connect(btnAnnulla, &QPushButton::clicked, this, [this] {
@@ -353,7 +352,7 @@ void TfrmTrovaVini::btnCercaClick()
     for (int i = 0; i < SearchFilterCount; ++i)
         texts[static_cast<size_t>(i)] = filters[static_cast<size_t>(i)]->text();
     const CardFilter filter(texts);
-    lblConta->setText(QString::number(filter.required()));
+    requiredFilters_ = filter.required();
 
     // The catalogue is read and the hits sorted off the interface thread: the window paints
     // meanwhile, and a wait for another copy's lock does not freeze it.

@@ -36,7 +36,7 @@ public:
     std::array<QLineEdit*, 10> filters {};
     std::array<QWidget*, 10> highlights {};
     QPushButton *btnAnnulla {}, *btnCerca {};
-    QLabel *lblAttendere {}, *lblConta {};
+    QLabel* lblAttendere {};
 
     // Result panel.
     QWidget* panContainer = nullptr;
@@ -51,6 +51,8 @@ public:
     // True while a search reads the catalogue, off the interface thread.
     bool busy() const;
     QString lastFindText() const { return lastFindText_; }
+    // How many filters the last search required to match; 0 before the first.
+    int requiredFilters() const { return requiredFilters_; }
     // Row of the selected hit, or -1.
     int selectedRow() const;
 
@@ -77,4 +79,5 @@ private:
     HitListModel* hits_ = nullptr;
     std::unique_ptr<Job> job_;
     QString lastFindText_;
+    int requiredFilters_ = 0;
 };

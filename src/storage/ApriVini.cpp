@@ -80,8 +80,6 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
                                  QStringLiteral("Guida"), QStringLiteral("Guida all'utilizzo del software"), panel);
     imgGuida->setGeometry(935, 12, 48, 48);
 
-    lblFile = HiddenLabel(panel, QStringLiteral("lblFile"));
-
     connect(btnApri, &QAbstractButton::clicked, this, &TfrmApriVini::btnApriClick);
     connect(btnElimina, &QAbstractButton::clicked, this, &TfrmApriVini::btnEliminaClick);
     connect(btnImporta, &QAbstractButton::clicked, this, &TfrmApriVini::btnImportaClick);
@@ -126,7 +124,6 @@ void TfrmApriVini::btnApriClick()
         context_.message(this, SelectToOpenMessage, MsgKind::Warning);
         return;
     }
-    lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
     leaving_ = Leaving::ToCard;
     close();
 }
@@ -144,14 +141,12 @@ void TfrmApriVini::btnEliminaClick()
     }
     if (context_.message(this, ConfirmDeleteMessage, MsgKind::Confirmation) == MsgAnswer::No)
         return;
-    lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
-    const Status removed = CatalogueFiles::Remove(TrimBlanks(lblFile->text()));
+    const Status removed = CatalogueFiles::Remove(CatalogueFiles::PathOf(context_.programFolder(), entry));
     if (removed)
         context_.message(this, DeletedMessage, MsgKind::Information);
     else
         context_.message(this, NotDeletedMessage + removed.error(), MsgKind::Warning);
     leaving_ = Leaving::ToStart;
-    lblFile->clear();
     RebuildList();
 }
 
@@ -196,8 +191,6 @@ void TfrmApriVini::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     leaving_ = Leaving::ToStart;
-    lblFile->clear();
-    lblFile->setText(context_.programFolder());
     RebuildList();
 }
 
@@ -207,8 +200,7 @@ void TfrmApriVini::closeEvent(QCloseEvent* event)
     if (leaving_ == Leaving::ToCard) {
         const QString entry = selectedEntry();
         if (entry.size() >= 4) {
-            lblFile->setText(CatalogueFiles::PathOf(context_.programFolder(), entry));
-            Q_EMIT handOver(TrimBlanks(lblFile->text()), entry.left(entry.size() - 4));
+            Q_EMIT handOver(CatalogueFiles::PathOf(context_.programFolder(), entry), entry.left(entry.size() - 4));
             return;
         }
         Q_EMIT leaveToStart();

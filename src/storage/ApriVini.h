@@ -30,7 +30,6 @@ public:
     QLabel* lblCreati {};
     PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnCantina {}, *btnAnnulla {}, *imgGuida {};
     SvgPicture* icoIstruzioni {};
-    QLabel* lblFile {};
 
     // Where closing the window leads: nowhere before it is first shown.
     enum class Leaving {

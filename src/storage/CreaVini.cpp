@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 
 const QString TfrmCreaVini::EmptyNameMessage
@@ -60,8 +59,6 @@ TfrmCreaVini::TfrmCreaVini(AppContext& context, QWidget* parent)
     imgGuida = new PictureButton(QStringLiteral("imgGuida"), QStringLiteral(":/startup/guida.svg"),
                                  QStringLiteral("Guida"), QStringLiteral("Guida all'utilizzo del software"), panel);
     imgGuida->setGeometry(935, 12, 48, 48);
-
-    lblFile = HiddenLabel(panel, QStringLiteral("lblFile"));
 
     connect(btnApplica, &QAbstractButton::clicked, this, &TfrmCreaVini::btnApplicaClick);
     connect(btnAnnulla, &QAbstractButton::clicked, this, &QWidget::close);
@@ -110,7 +107,6 @@ bool TfrmCreaVini::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmCreaVini::btnApplicaClick()
 {
-    lblFile->clear();
     const QString name = TrimBlanks(txtFile->text());
     if (name.isEmpty()) {
         context_.message(this, EmptyNameMessage, MsgKind::Warning);
@@ -124,7 +120,6 @@ void TfrmCreaVini::btnApplicaClick()
         return;
     }
     const QString path = CatalogueStore::CatalogueFile(context_.programFolder(), name);
-    lblFile->setText(path);
     if (QFileInfo::exists(path)) {
         context_.message(this, NameInUseMessage, MsgKind::Warning);
         return;

@@ -4,7 +4,6 @@
 
 class AppContext;
 class PictureButton;
-class QLabel;
 class QLineEdit;
 class SvgPicture;
 
@@ -26,7 +25,6 @@ public:
     QLineEdit* txtFile {};
     PictureButton *btnApplica {}, *btnAnnulla {}, *imgGuida {};
     SvgPicture* icoIstruzioni {};
-    QLabel* lblFile {};
 
     void btnApplicaClick();
 

@@ -306,14 +306,6 @@ void FocusRectangle::paintEvent(QPaintEvent*)
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-QLabel* HiddenLabel(QWidget* parent, const QString& name)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->hide();
-    return label;
-}
-
 void LabelField(QLabel* label, QLineEdit* field)
 {
     label->setBuddy(field);

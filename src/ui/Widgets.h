@@ -125,9 +125,6 @@ void MakeMaximised(QWidget* window);
 // available area when `over` is null.
 void CentreWindow(QWidget& window, const QWidget* over);
 
-// A hidden label named `name`: a window's hand-over state, holding a value as text.
-QLabel* HiddenLabel(QWidget* parent, const QString& name);
-
 // Ties a field to the label beside it: the label is its buddy, and the field's accessible
 // name is the label's text, as a screen reader should announce it.
 void LabelField(QLabel* label, QLineEdit* field);
