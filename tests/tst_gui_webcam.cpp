@@ -1,10 +1,10 @@
-#include "support/GuiTest.h"
 #include "FakeCamera.h"
 #include "Faults.h"
 #include "app/SystemCamera.h"
 #include "app/camera/CameraModule.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
+#include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 #include "ui/FileChoices.h"
@@ -136,10 +136,14 @@ void TestWebCam::systemSourceIsNullWithoutACamera()
     // The camera module of this build loads as a Qt plugin with the camera interface...
     QPluginLoader loader(QDir(QStringLiteral(ENOVAREX_MODULE_DIR)).filePath(QStringLiteral("enovarex_camera")));
     QVERIFY2(qobject_cast<CameraModule*>(loader.instance()), qPrintable(loader.errorString()));
-    // ...and finds no camera here; a folder without the module gives none either.
-    QVERIFY(OpenSystemCamera(QStringLiteral(ENOVAREX_MODULE_DIR)) == nullptr);
+    // ...and finds no camera here, which is told apart from a folder without the module.
+    const Result<std::unique_ptr<CameraSource>> none = OpenSystemCamera(QStringLiteral(ENOVAREX_MODULE_DIR));
+    QVERIFY2(none.ok(), qPrintable(none.error()));
+    QVERIFY(none.value() == nullptr);
     QTemporaryDir empty;
-    QVERIFY(OpenSystemCamera(empty.path()) == nullptr);
+    const Result<std::unique_ptr<CameraSource>> missing = OpenSystemCamera(empty.path());
+    QVERIFY(!missing.ok());
+    QVERIFY2(missing.error().startsWith(QStringLiteral("File non trovato: ")), qPrintable(missing.error()));
 }
 
 void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()

@@ -52,7 +52,13 @@ void RealAppContext::shellOpen(const QString& target)
 
 std::unique_ptr<CameraSource> RealAppContext::createCamera()
 {
-    return OpenSystemCamera();
+    Result<std::unique_ptr<CameraSource>> camera = OpenSystemCamera();
+    if (!camera) {
+        // The webcam window offers no camera either way; the log tells a missing module apart.
+        qWarning("%s", qPrintable(camera.error()));
+        return nullptr;
+    }
+    return std::move(camera).value();
 }
 
 QDate RealAppContext::today() const

@@ -1,26 +1,12 @@
 #include "app/SystemCamera.h"
 
 #include "app/camera/CameraModule.h"
+#include "base/ModuleLoader.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QPluginLoader>
 
 namespace
 {
-
-// Loaded on first use, then kept for the rest of the run.
-CameraModule* cameraModule(const QString& folder)
-{
-    static QHash<QString, CameraModule*> loaded;
-    const auto known = loaded.constFind(folder);
-    if (known != loaded.constEnd())
-        return *known;
-    QPluginLoader loader(QDir(folder).filePath(QStringLiteral("enovarex_camera")));
-    auto* module = qobject_cast<CameraModule*>(loader.instance());
-    loaded.insert(folder, module);
-    return module;
-}
 
 // The camera as the webcam window uses it: the module's device, its frames announced
 // as frameReady().
@@ -41,16 +27,21 @@ private:
 
 } // namespace
 
-std::unique_ptr<CameraSource> OpenSystemCamera(const QString& moduleFolder)
+Result<std::unique_ptr<CameraSource>> OpenSystemCamera(const QString& moduleFolder)
 {
-    CameraModule* module = cameraModule(moduleFolder.isEmpty() ? QCoreApplication::applicationDirPath() : moduleFolder);
+    const QString name = QStringLiteral("enovarex_camera");
+    const Result<QObject*> loaded = LoadModule(name, moduleFolder);
+    if (!loaded)
+        return Failure { loaded.error() };
+    auto* module = qobject_cast<CameraModule*>(loaded.value());
     if (!module)
-        return nullptr;
+        return Failure { QStringLiteral("Il file non offre la webcam: ")
+                         + QDir::toNativeSeparators(ModulePath(name, moduleFolder)) };
     auto source = std::make_unique<SystemCameraSource>();
     CameraSource* announce = source.get();
     std::unique_ptr<CameraDevice> device = module->openDefaultCamera([announce] { Q_EMIT announce->frameReady(); });
     if (!device)
-        return nullptr;
+        return std::unique_ptr<CameraSource>(); // no camera on this system
     source->take(std::move(device));
-    return source;
+    return std::unique_ptr<CameraSource>(std::move(source));
 }

@@ -1,19 +1,14 @@
 #include "label/LabelReader.h"
 
 #include "base/Job.h"
+#include "base/ModuleLoader.h"
 #include "label/LabelImage.h"
 #include "label/LabelRecogniser.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
-#include <QHash>
 #include <QImageReader>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QPluginLoader>
-#include <QThread>
 #include <algorithm>
 #include <optional>
 
@@ -65,15 +60,6 @@ const QString kLanguages = QStringLiteral("ita+eng");
 // label's name, designation and a few words of small print.
 constexpr double kEnoughText = 60;
 
-QString ModuleFileName()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("enovarex_ocr.dll");
-#else
-    return QStringLiteral("enovarex_ocr.so");
-#endif
-}
-
 bool HoldsLanguageData(const QString& folder)
 {
     const QDir dir(folder);
@@ -111,47 +97,19 @@ double TextScore(const RecognisedText& text)
     return score;
 }
 
-QMutex loadMutex;
-QHash<QString, QPluginLoader*> loadedModules;
-
-// Modules are unloaded with the application, before the libraries' own clean-up, so an
-// engine never outlives the language data it holds.
-void UnloadModules()
-{
-    QMutexLocker lock(&loadMutex);
-    for (QPluginLoader* loader : std::as_const(loadedModules)) {
-        loader->unload();
-        delete loader;
-    }
-    loadedModules.clear();
-}
-
 } // namespace
 
 Result<LabelRecogniser*> LoadLabelRecogniser(const QString& folder)
 {
-    const QString dir = folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
-    const QString path = QDir(dir).absoluteFilePath(ModuleFileName());
-    QMutexLocker lock(&loadMutex);
-    if (loadedModules.isEmpty())
-        qAddPostRoutine(UnloadModules);
-    QPluginLoader*& loader = loadedModules[path];
-    if (!loader)
-        loader = new QPluginLoader(path); // kept: the module stays loaded for the rest of the run
-    if (!QFileInfo::exists(path))
-        return Failure { LabelReadMessages::ModuleMissing(QStringLiteral("File non trovato: ")
-                                                          + QDir::toNativeSeparators(path)) };
-    QObject* instance = loader->instance();
-    if (!instance)
-        return Failure { LabelReadMessages::ModuleMissing(loader->errorString()) };
-    auto* recogniser = qobject_cast<LabelRecogniser*>(instance);
+    const QString name = QStringLiteral("enovarex_ocr");
+    const Result<QObject*> module = LoadModule(name, folder);
+    if (!module)
+        return Failure { LabelReadMessages::ModuleMissing(module.error()) };
+    auto* recogniser = qobject_cast<LabelRecogniser*>(module.value());
     if (!recogniser)
         return Failure { LabelReadMessages::ModuleMissing(
-            QStringLiteral("Il file non offre il riconoscimento del testo: ") + QDir::toNativeSeparators(path)) };
-    // The module's object may be made on a reading thread; it belongs with the application.
-    if (QCoreApplication::instance() && instance->thread() != QCoreApplication::instance()->thread()
-        && instance->thread() == QThread::currentThread())
-        instance->moveToThread(QCoreApplication::instance()->thread());
+            QStringLiteral("Il file non offre il riconoscimento del testo: ")
+            + QDir::toNativeSeparators(ModulePath(name, folder))) };
     return recogniser;
 }
 
