@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
 
 namespace
 {
@@ -216,26 +217,53 @@ private Q_SLOTS:
 
     void manyFullRowsKeepTheirTexts()
     {
-        // Full-width texts on every field, enough rows to fill several storage blocks.
-        ExportTable table;
+        // Full-width texts on every field, enough rows to fill several packed blocks; filled
+        // in one go, and in two parts joined as threads fill them.
         const int rows = 3000;
-        table.setRowCount(rows);
-        for (int row = 0; row < rows; ++row) {
+        const auto card = [](int row) {
             WineRecord r;
             for (int f = 0; f < 26; ++f) {
                 const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
                 r.setText(fieldAt(f), mark.leftJustified(fieldWidth(fieldAt(f)), QLatin1Char('x')));
             }
-            table.appendCard(r);
-        }
-        for (int row : { 0, 700, 701, 1499, 2999 }) {
-            for (int c : { 1, 18, 19, 25 }) {
-                const int f = ExportTable::Columns()[size_t(c)].field;
-                const QByteArray cell = table.cellBytes(row, c);
-                QCOMPARE(cell.size(), fieldWidth(fieldAt(f)));
-                QVERIFY(cell.startsWith(QStringLiteral("%1/%2:").arg(row).arg(f).toLatin1()));
+            return r;
+        };
+        ExportTable whole;
+        whole.setRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            whole.appendCard(card(row));
+        ExportTable joined;
+        joined.setRowCount(rows);
+        ExportTable part;
+        for (int row = 0; row < rows; ++row)
+            (row < 1700 ? joined : part).appendCard(card(row));
+        joined.appendRows(std::move(part));
+        QCOMPARE(joined.filledRows(), rows);
+
+        // Rows far apart in turn, so that each read unpacks another block than the last two.
+        const auto check = [&](const ExportTable& table) {
+            for (int row : { 0, 2999, 700, 1699, 1700, 701, 1499, 0, 2200 }) {
+                for (int c : { 1, 18, 19, 25 }) {
+                    const int f = ExportTable::Columns()[size_t(c)].field;
+                    const QByteArray cell = table.cellBytes(row, c);
+                    if (cell.size() != fieldWidth(fieldAt(f))
+                        || !cell.startsWith(QStringLiteral("%1/%2:").arg(row).arg(f).toLatin1()))
+                        return QStringLiteral("row %1 column %2: %3").arg(row).arg(c).arg(QString::fromLatin1(cell.left(20)));
+                }
+                if (!table.astringenza(row).startsWith(QStringLiteral("%1/18:").arg(row).toLatin1()))
+                    return QStringLiteral("row %1: Astringenza").arg(row);
             }
+            return QString();
+        };
+        for (const ExportTable* table : { &whole, &joined }) {
+            QCOMPARE(check(*table), QString());
+            // Another thread reads the same blocks through its own unpacked copies.
+            auto other = std::async(std::launch::async, [&] { return check(*table); });
+            QCOMPARE(check(*table), QString());
+            QCOMPARE(other.get(), QString());
         }
+        whole.finishFilling();
+        QCOMPARE(check(whole), QString());
     }
 
     void editsChangeOnlyTheirCell()

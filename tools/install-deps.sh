@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools
     libqt6svg6 libqt6multimedia6 qt6-qpa-plugins
-    libsodium-dev libxlsxwriter-dev zlib1g-dev
+    libsodium-dev libxlsxwriter-dev zlib1g-dev liblz4-dev
     fonts-liberation2 fonts-dejavu fontconfig
     libtesseract-dev tesseract-ocr-ita tesseract-ocr-eng
     tesseract-ocr-fra tesseract-ocr-spa tesseract-ocr-deu tesseract-ocr-por

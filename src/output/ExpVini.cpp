@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <atomic>
+#include <future>
 
 namespace
 {
@@ -204,13 +206,33 @@ void TfrmExpVini::FillGrid()
             const int count = store.CardCount();
             control.setTotal(count);
             reading->table.setRowCount(count);
-            int done = 0;
-            store.ScanCards(ExportTable::Fields(), [&](int, const WineRecord& record) {
-                reading->table.appendCard(record);
-                if (++done % 4096 == 0)
-                    control.setDone(done);
-                return !control.cancelled();
+            // A large catalogue is read in two halves side by side: reading and packing
+            // the rows keep a core busy each.
+            const int half = count >= 20'000 ? count / 2 : count;
+            std::atomic<int> done { 0 };
+            std::atomic<bool> failed { false }; // the other half stops at once
+            const auto fill = [&](ExportTable& table, int first, int last) {
+                store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
+                    table.appendCard(record);
+                    if (done.fetch_add(1, std::memory_order_relaxed) % 4096 == 0)
+                        control.setDone(done.load(std::memory_order_relaxed));
+                    return !control.cancelled() && !failed.load(std::memory_order_relaxed);
+                });
+            };
+            ExportTable second;
+            auto secondHalf = std::async(std::launch::async, [&] {
+                if (half < count)
+                    fill(second, half + 1, count);
             });
+            try {
+                fill(reading->table, 1, half);
+            } catch (...) {
+                failed = true;
+                secondHalf.wait();
+                throw;
+            }
+            secondHalf.get();
+            reading->table.appendRows(std::move(second));
             store.CloseCatalogue();
             reading->read = !control.cancelled();
         } catch (const StoreError&) {

@@ -5,7 +5,10 @@
 #include "storage/Cp1252.h"
 
 #include <QIODevice>
+#include <atomic>
 #include <cstring>
+#include <iterator>
+#include <lz4.h>
 #include <memory>
 
 namespace
@@ -124,11 +127,11 @@ void ExportTable::appendCard(const WineRecord& record)
             sum += f.width;
         return sum;
     }();
-    if (blocks_.empty() || blockUsed_ + widest > BlockSize) {
-        blocks_.emplace_back(new char[BlockSize]);
-        blockUsed_ = 0;
-    }
-    char* block = blocks_.back().get();
+    if (!filling_)
+        filling_.reset(new char[BlockSize]);
+    else if (blockUsed_ + widest > BlockSize)
+        packFilling();
+    char* block = filling_.get();
     const qint64 start = blockUsed_;
     std::array<quint16, Exported + 1> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
@@ -138,10 +141,80 @@ void ExportTable::appendCard(const WineRecord& record)
         blockUsed_ += static_cast<qint64>(text.size());
         ends[c] = static_cast<quint16>(blockUsed_ - start);
     }
-    rowStart_.push_back(qint64(blocks_.size() - 1) * BlockSize + start);
+    rowStart_.push_back(qint64(blocks_.size()) * BlockSize + start);
     cellEnd_.push_back(ends);
     if (filledRows() > rowCount_)
         rowCount_ = filledRows();
+}
+
+void ExportTable::packFilling()
+{
+    static std::atomic<quint64> serials { 0 };
+    Block block;
+    block.size = blockUsed_;
+    block.serial = ++serials;
+    block.packed.resize(LZ4_compressBound(static_cast<int>(blockUsed_)));
+    const int packed
+        = LZ4_compress_default(filling_.get(), block.packed.data(), static_cast<int>(blockUsed_), block.packed.size());
+    // LZ4 cannot fail with room for its bound; a block it refused would be lost rows.
+    Q_ASSERT(packed > 0);
+    block.packed.truncate(packed);
+    block.packed.squeeze();
+    blocks_.push_back(std::move(block));
+    blockUsed_ = 0;
+}
+
+void ExportTable::finishFilling()
+{
+    if (filling_ && blockUsed_ > 0)
+        packFilling();
+    filling_.reset();
+}
+
+void ExportTable::appendRows(ExportTable&& part)
+{
+    finishFilling();
+    part.finishFilling();
+    const qint64 shift = qint64(blocks_.size()) * BlockSize;
+    for (const qint64 start : part.rowStart_)
+        rowStart_.push_back(start + shift);
+    cellEnd_.insert(cellEnd_.end(), part.cellEnd_.begin(), part.cellEnd_.end());
+    std::move(part.blocks_.begin(), part.blocks_.end(), std::back_inserter(blocks_));
+    part = ExportTable();
+    if (filledRows() > rowCount_)
+        rowCount_ = filledRows();
+}
+
+const char* ExportTable::blockBytes(qint64 index) const
+{
+    if (index == qint64(blocks_.size()))
+        return filling_.get();
+    // Two blocks per thread: a row never spans blocks, and a view of the grid rarely more
+    // than two. The views handed out stay good until the thread unpacks a third block.
+    struct Unpacked {
+        quint64 serial = 0;
+        std::unique_ptr<char[]> bytes;
+    };
+    thread_local std::array<Unpacked, 2> cache;
+    thread_local size_t newest = 0;
+    const Block& block = blocks_[static_cast<size_t>(index)];
+    for (size_t i = 0; i < cache.size(); ++i) {
+        if (cache[i].serial == block.serial) {
+            newest = i;
+            return cache[i].bytes.get();
+        }
+    }
+    Unpacked& slot = cache[newest ^ 1];
+    newest ^= 1;
+    if (!slot.bytes)
+        slot.bytes.reset(new char[BlockSize]);
+    const int size = LZ4_decompress_safe(block.packed.constData(), slot.bytes.get(), static_cast<int>(block.packed.size()),
+                                         static_cast<int>(BlockSize));
+    // Packed in this process a moment ago: anything else is memory gone bad.
+    if (size != block.size)
+        qFatal("export table: a packed block does not unpack");
+    slot.serial = block.serial;
+    return slot.bytes.get();
 }
 
 QByteArrayView ExportTable::cell(int row, int index) const
@@ -150,7 +223,7 @@ QByteArrayView ExportTable::cell(int row, int index) const
     const qint64 from = index == 0 ? 0 : ends[static_cast<size_t>(index - 1)];
     const qint64 to = ends[static_cast<size_t>(index)];
     const qint64 start = rowStart_[static_cast<size_t>(row)];
-    const char* block = blocks_[static_cast<size_t>(start / BlockSize)].get();
+    const char* block = blockBytes(start / BlockSize);
     return QByteArrayView(block + start % BlockSize + from, to - from);
 }
 

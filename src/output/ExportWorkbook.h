@@ -23,8 +23,10 @@ struct ExportColumn {
 };
 
 // The rows of the export grid. Stored texts are kept as their trimmed Windows-1252 bytes
-// and decoded only when a cell is shown, so a large catalogue costs little memory and
-// reaches the file byte for byte; cells edited in the grid are kept beside them.
+// and decoded only when a cell is shown, so they reach the file byte for byte; cells edited
+// in the grid are kept beside them. The rows are packed in blocks of about a megabyte, each
+// compressed (LZ4) once full: a large catalogue's texts take a third of their size, and a
+// block is unpacked again in well under a millisecond, into a cache of each thread's own.
 class ExportTable
 {
 public:
@@ -37,6 +39,11 @@ public:
     void setRowCount(int rows);
     // Fills the next row from a stored card (a row is added when all are filled).
     void appendCard(const WineRecord& record);
+    // Packs the last block: the table holds only compressed rows from here on.
+    void finishFilling();
+    // Takes over the rows of `part`, filled after this table's own: threads fill parts of a
+    // table side by side.
+    void appendRows(ExportTable&& part);
 
     int rowCount() const { return rowCount_; }
     int filledRows() const { return static_cast<int>(rowStart_.size()); }
@@ -55,13 +62,21 @@ public:
 private:
     static constexpr int Exported = ColumnCount - 1;
     static constexpr qint64 BlockSize = 1 << 20;
+    struct Block {
+        QByteArray packed;
+        qint64 size = 0;
+        quint64 serial = 0; // names the block in the threads' caches of unpacked blocks
+    };
     // Cell `index` of a row's stored cells, in the order of Fields().
     QByteArrayView cell(int row, int index) const;
     QByteArrayView storedBytes(int row, int column) const;
+    const char* blockBytes(qint64 block) const;
+    void packFilling();
 
     int rowCount_ = 0;
-    // Rows are packed into blocks that are never reallocated, so filling costs no copies.
-    std::vector<std::shared_ptr<char[]>> blocks_;
+    std::vector<Block> blocks_;
+    // The block being filled, after the packed ones; its buffer is reused for the next.
+    std::unique_ptr<char[]> filling_;
     qint64 blockUsed_ = 0;
     std::vector<qint64> rowStart_; // block index * BlockSize + offset in the block
     // Ends of the exported cells, then of Astringenza; relative to the row's start.

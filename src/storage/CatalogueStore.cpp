@@ -185,11 +185,10 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
 
 void CatalogueStore::ScanCards(const std::function<bool(int, const WineRecord&)>& visit) const
 {
-    scan(nullptr, visit);
+    scan(nullptr, 1, CardCount(), visit);
 }
 
-void CatalogueStore::ScanCards(const std::vector<Field>& fields,
-                               const std::function<bool(int, const WineRecord&)>& visit) const
+std::vector<NativeFile::Part> CatalogueStore::PartsOf(const std::vector<Field>& fields)
 {
     // Each field is its length byte and its text; neighbouring fields make one part.
     std::vector<NativeFile::Part> parts;
@@ -202,18 +201,33 @@ void CatalogueStore::ScanCards(const std::vector<Field>& fields,
         else
             parts.push_back({ info.offset, 1 + info.width });
     }
-    scan(&parts, visit);
+    return parts;
 }
 
-void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts,
+void CatalogueStore::ScanCards(const std::vector<Field>& fields,
+                               const std::function<bool(int, const WineRecord&)>& visit) const
+{
+    const std::vector<NativeFile::Part> parts = PartsOf(fields);
+    scan(&parts, 1, CardCount(), visit);
+}
+
+void CatalogueStore::ScanCards(const std::vector<Field>& fields, int first, int last,
+                               const std::function<bool(int, const WineRecord&)>& visit) const
+{
+    const std::vector<NativeFile::Part> parts = PartsOf(fields);
+    scan(&parts, std::max(first, 1), std::min(last, CardCount()), visit);
+}
+
+void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts, int from, int last,
                           const std::function<bool(int, const WineRecord&)>& visit) const
 {
     static_assert(sizeof(WineRecord) == RecordSize, "records are read straight into WineRecord values");
-    const int count = CardCount();
+    if (last < from)
+        return;
     // Blocks are read straight into the records the visitor sees: no copy per card.
-    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kBlockCards, count)));
-    for (int first = 1; first <= count; first += kBlockCards) {
-        const int inBlock = static_cast<int>(std::min<qint64>(kBlockCards, count - first + 1));
+    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kBlockCards, last - from + 1)));
+    for (int first = from; first <= last; first += kBlockCards) {
+        const int inBlock = static_cast<int>(std::min<qint64>(kBlockCards, last - first + 1));
         const qint64 offset = qint64(RecordSize) * (first - 1);
         const Status read = parts ? file_.readPartsAt(offset, RecordSize, inBlock, *parts, block.front().data())
                                   : file_.readAt(offset, block.front().data(), qint64(inBlock) * RecordSize);

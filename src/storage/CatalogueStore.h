@@ -81,6 +81,10 @@ public:
     // sees hold nothing meaningful. Much cheaper on a large catalogue.
     void ScanCards(const std::vector<Field>& fields,
                    const std::function<bool(int position, const WineRecord& record)>& visit) const;
+    // The same over positions `first` to `last` (inclusive) only, so that threads can share
+    // a large catalogue's reading; the calls may run at the same time on one open store.
+    void ScanCards(const std::vector<Field>& fields, int first, int last,
+                   const std::function<bool(int position, const WineRecord& record)>& visit) const;
     void CloseCatalogue();
     bool isOpen() const { return file_.isOpen(); }
 
@@ -101,8 +105,9 @@ public:
 private:
     qint64 fileSize() const;
     // Every card, whole when `parts` is null.
-    void scan(const std::vector<NativeFile::Part>* parts,
+    void scan(const std::vector<NativeFile::Part>* parts, int first, int last,
               const std::function<bool(int position, const WineRecord& record)>& visit) const;
+    static std::vector<NativeFile::Part> PartsOf(const std::vector<Field>& fields);
     void check(const Status& status) const;
 
     NativeFile file_;
