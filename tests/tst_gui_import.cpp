@@ -15,7 +15,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTableWidget>
+#include <QProcess>
+#include <QScopeGuard>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -68,6 +74,7 @@ private Q_SLOTS:
     void importaAppendsTheCards();
     void choiceOfAColumnChangesThePreviewAndTheCards();
     void annullaChangesNothing();
+    void annullaDuringAPreviewWaitingForALockClosesAtOnce();
     void filesAsPeopleHaveThem_data();
     void filesAsPeopleHaveThem();
     void sameFileTwice();
@@ -190,6 +197,49 @@ void TestGuiImport::annullaChangesNothing()
     QVERIFY(f.context.messages.isEmpty());
     QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
     QCOMPARE(f.context.failures, QStringList());
+}
+
+void TestGuiImport::annullaDuringAPreviewWaitingForALockClosesAtOnce()
+{
+    // Another copy holds the catalogue: the preview waits for it, and Annulla must not.
+    Fixture f;
+    QProcess holder;
+    holder.start(QCoreApplication::applicationDirPath() + QStringLiteral("/helper_hold"),
+                 { f.catalogue, QStringLiteral("write") });
+    QVERIFY(holder.waitForReadyRead(10'000));
+    // Should the window wait for the preview after all, the other copy lets go after a
+    // while, which the test then sees.
+    std::atomic<bool> letGo { false };
+    const pid_t holderId = pid_t(holder.processId());
+    std::thread watchdog([&letGo, holderId] {
+        for (int i = 0; i < 100 && !letGo; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!letGo.exchange(true))
+            ::kill(holderId, SIGKILL);
+    });
+    const auto stop = qScopeGuard([&] {
+        letGo = true;
+        watchdog.join();
+        holder.kill();
+        holder.waitForFinished();
+    });
+
+    TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
+    bool waited = false;
+    bool closedWhileHeld = false;
+    f.context.dialogHandlers.enqueue([&](QDialog&) {
+        QTest::qWait(300);
+        waited = window.busy();
+        window.btnAnnulla->click();
+        closedWhileHeld = !letGo.exchange(true);
+    });
+    QCOMPARE(window.run(), 0);
+    QVERIFY(waited);
+    QVERIFY(closedWhileHeld);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.result(), int(QDialog::Rejected));
+    QVERIFY(f.context.messages.isEmpty());
+    QCOMPARE(ReadFileBytes(f.catalogue), OldCards(2));
 }
 
 void TestGuiImport::filesAsPeopleHaveThem_data()

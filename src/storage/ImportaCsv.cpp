@@ -256,9 +256,10 @@ void TfrmImportaCsv::startPreview()
 {
     if (importing_ || layout_.headers.isEmpty())
         return;
-    // A preview of the old choices is no longer wanted.
+    // A preview of the old choices is no longer wanted. It shares only its result, so the
+    // window goes on at once instead of waiting for it to notice (a lock wait can be long).
     if (job_) {
-        job_->cancel();
+        job_->abandon();
         job_.reset();
     }
     auto result = std::make_shared<Result<CsvPreview>>(Failure { QString() });
@@ -398,14 +399,16 @@ void TfrmImportaCsv::importDone()
 void TfrmImportaCsv::btnAnnullaClick()
 {
     if (busy()) {
+        if (!importing_) {
+            job_->abandon();
+            job_.reset();
+            reject();
+            return;
+        }
         // The import takes its cards off again before it ends; the window closes then.
         job_->cancel();
         lblStato->setText(QStringLiteral("Annullamento in corso..."));
         btnAnnulla->setEnabled(false);
-        if (!importing_) {
-            job_.reset();
-            reject();
-        }
         return;
     }
     reject();
