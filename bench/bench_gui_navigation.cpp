@@ -100,8 +100,16 @@ int main(int argc, char* argv[])
     QuietContext context(folder);
     TfrmVini vini(context);
     vini.show();
+    // The window's widgets are its own: found by name.
+    auto* const photo = vini.findChild<CardPhoto*>(QStringLiteral("imgFoto"));
+    auto* const next = vini.findChild<QAbstractButton*>(QStringLiteral("cmdAvanti"));
+    auto* const previous = vini.findChild<QAbstractButton*>(QStringLiteral("cmdIndietro"));
+    if (!photo || !next || !previous) {
+        std::fprintf(stderr, "the card window has no imgFoto, cmdAvanti or cmdIndietro\n");
+        return 1;
+    }
     PaintCounter counter;
-    vini.imgFoto->installEventFilter(&counter);
+    photo->installEventFilter(&counter);
 
     // (a) Two cards, each with a 4000 x 3000 photo.
     GenerateCatalogue(folder + QStringLiteral("Foto.vin"), 2, 3);
@@ -111,10 +119,10 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "photo %d not written\n", position);
     const QString photoFile = CatalogueStore::PhotoPath(folder, QStringLiteral("Foto"), 1);
     vini.openCatalogue(CatalogueStore::CatalogueFile(folder, QStringLiteral("Foto")), QStringLiteral("Foto"));
-    vini.cmdAvanti->click();
+    next->click();
     app.processEvents();
 
-    const QSize area = vini.imgFoto->size();
+    const QSize area = photo->size();
     std::vector<double> navigation, decode;
     bool painted = true;
     for (int i = 0; i < runs; ++i) {
@@ -129,10 +137,10 @@ int main(int argc, char* argv[])
 
         const int before = counter.paints;
         timer.restart();
-        (i % 2 == 0 ? vini.cmdAvanti : vini.cmdIndietro)->click();
+        (i % 2 == 0 ? next : previous)->click();
         app.processEvents();
         navigation.push_back(timer.nsecsElapsed() / 1e6);
-        if (counter.paints == before || vini.imgFoto->imageSize() != QSize(4000, 3000))
+        if (counter.paints == before || photo->imageSize() != QSize(4000, 3000))
             painted = false;
     }
     // For reference: what browsing would cost decoding the whole picture and scaling it down.
@@ -161,7 +169,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < cards; ++i) {
         QElapsedTimer timer;
         timer.start();
-        vini.cmdAvanti->click();
+        next->click();
         app.processEvents();
         perCard.push_back(timer.nsecsElapsed() / 1e6);
     }

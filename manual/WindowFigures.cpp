@@ -65,6 +65,16 @@ void ShowMaximised(QWidget& window)
     Settle();
 }
 
+// A button of a window whose widgets are its own, found by name; a name that matches none
+// stops the build of the manual.
+QAbstractButton* ButtonOf(const QWidget& window, const char* name)
+{
+    auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    if (!button)
+        qFatal("%s has no button named %s", qPrintable(window.objectName()), name);
+    return button;
+}
+
 // A click as the mouse gives it: a button that takes the focus on a click takes it first.
 void Press(QAbstractButton* button)
 {
@@ -205,10 +215,10 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     ShowMaximised(vini);
 
     // The second card, reached as the user does: first, then next.
-    Press(vini.cmdPrimo);
-    Press(vini.cmdAvanti);
+    Press(ButtonOf(vini, "cmdPrimo"));
+    Press(ButtonOf(vini, "cmdAvanti"));
     Expect(book, vini.position() == 2, QStringLiteral("la seconda scheda sullo schermo"));
-    Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("la scheda ha la sua foto"));
+    Expect(book, ButtonOf(vini, "btnLeggiEtichetta")->isEnabled(), QStringLiteral("la scheda ha la sua foto"));
     book.grab(QStringLiteral("finestra-scheda.png"), &vini,
               { { 1, QStringLiteral("cmdNuovo"), Place::Top },
                 { 2, QStringLiteral("cmdDuplica"), Place::Top },
@@ -239,7 +249,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 5, QStringLiteral("btnApplica") },
                     { 6, QStringLiteral("btnAnnulla") } });
     });
-    Press(vini.cmdFile);
+    Press(ButtonOf(vini, "cmdFile"));
 
     OnDialog<TfrmTrovaVini>(context, book, QStringLiteral("ricerca"), [&book](TfrmTrovaVini& window) {
         window.txtRegione->setFocus();
@@ -262,7 +272,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 6, QStringLiteral("btnStampa") },
                     { 7, QStringLiteral("btnChiudi") } });
     });
-    Press(vini.cmdTrova);
+    Press(ButtonOf(vini, "cmdTrova"));
 
     OnDialog<TfrmExpVini>(context, book, QStringLiteral("esportazione"), [&book](TfrmExpVini& window) {
         // The grid is filled off the interface thread: the figure shows it filled.
@@ -274,7 +284,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
                     { 3, QStringLiteral("cmdGuida") },
                     { 4, QStringLiteral("cmdEsci") } });
     });
-    Press(vini.cmdEsporta);
+    Press(ButtonOf(vini, "cmdEsporta"));
 
     OnDialog<CardPrintDialog>(context, book, QStringLiteral("anteprima"), [&book, &context](CardPrintDialog& window) {
         book.grab(
@@ -284,13 +294,14 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
         Press(window.btnStampa);
         context.previewStep = nullptr;
     });
-    Press(vini.cmdAnteprima);
+    Press(ButtonOf(vini, "cmdAnteprima"));
 
     // Reading a label: a new card takes the label's photo, then the reading is proposed.
-    Press(vini.cmdNuovo);
+    Press(ButtonOf(vini, "cmdNuovo"));
     context.openAnswers.enqueue(sample.labelPhotoPath(0));
-    Press(vini.btnCaricaFoto);
-    Expect(book, vini.btnLeggiEtichetta->isEnabled(), QStringLiteral("Leggi etichetta attivo con la foto caricata"));
+    Press(ButtonOf(vini, "btnCaricaFoto"));
+    Expect(book, ButtonOf(vini, "btnLeggiEtichetta")->isEnabled(),
+           QStringLiteral("Leggi etichetta attivo con la foto caricata"));
     book.grab(QStringLiteral("finestra-foto-etichetta.png"), &vini,
               { { 1, QStringLiteral("btnCaricaFoto"), Place::Left }, { 2, QStringLiteral("btnLeggiEtichetta") } },
               Panel(vini, QRect(24, 88, 338, 500)));

@@ -3,6 +3,7 @@
 #include "editor/AllegaCartella.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -145,7 +146,7 @@ void TestAttachments::textsInTwelvePointVerdanaAsInTheCardWindow()
     Fixture f;
     TfrmAllegaCartella dialog(f.context, f.vini);
     dialog.show();
-    const QFontInfo cardField(f.vini.txtNome->font());
+    const QFontInfo cardField(CardField(f.vini, Field::Nome)->font());
     for (int slot = 0; slot < 3; ++slot) {
         for (const QString& name : { QStringLiteral("lblNomeFile0%1"), QStringLiteral("lblDescFile0%1") }) {
             auto* label = dialog.findChild<QLabel*>(name.arg(slot + 1));
@@ -410,8 +411,8 @@ void TestAttachments::deleteApplySaveKeepsTheDescription()
     QFile kept(f.attachments() + QStringLiteral("a.pdf"));
     QVERIFY(kept.open(QIODevice::WriteOnly));
     kept.close();
-    f.vini.txtNome->setText(QStringLiteral("Barolo"));
-    f.vini.txtProduttore->setText(QStringLiteral("Rossi"));
+    CardField(f.vini, Field::Nome)->setText(QStringLiteral("Barolo"));
+    CardField(f.vini, Field::Produttore)->setText(QStringLiteral("Rossi"));
     f.setSlots({ QStringLiteral("a.pdf"), QStringLiteral("b.pdf") },
                { QStringLiteral("Scheda A"), QStringLiteral("B") });
 

@@ -5,6 +5,7 @@
 #include "cellar/RiepilogoCantina.h"
 #include "editor/Vini.h"
 #include "storage/ApriVini.h"
+#include "support/FindChild.h"
 #include "support/Fixtures.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
@@ -157,7 +158,7 @@ void TestCellarWindows::addTakeOutAndMove()
 {
     Fixture f;
     f.show(1);
-    QVERIFY(f.vini.lblBottiglie->isHidden());
+    QVERIFY(Child<QLabel>(f.vini, "lblBottiglie")->isHidden());
     f.context.dialogHandlers.enqueue([&](QDialog& d) {
         auto& w = static_cast<TfrmCantina&>(d);
         QCOMPARE(w.lblVino->text(), QStringLiteral("Barolo Riserva 2015 - Cantina Alta"));
@@ -215,7 +216,7 @@ void TestCellarWindows::addTakeOutAndMove()
         SaveScreen(w, QStringLiteral("cantina-scheda.png"));
         w.btnChiudi->click();
     });
-    f.vini.btnCantina->click();
+    Child<PictureButton>(f.vini, "btnCantina")->click();
     QCOMPARE(f.context.dialogsShown, QStringList({ QStringLiteral("frmCantina") }));
     QCOMPARE(f.context.messages.size(), 2);
 
@@ -226,24 +227,24 @@ void TestCellarWindows::addTakeOutAndMove()
             == CellarEntry::Purchase(1, kDay, 6, QStringLiteral("Scaffale B, fila 3"), 1850,
                                      QStringLiteral("Fiera di Alba")));
     QVERIFY(book[3] == CellarEntry::DrinkingWindow(1, kDay, 2027, 2035));
-    QVERIFY(f.vini.lblBottiglie->isVisibleTo(&f.vini));
-    QCOMPARE(f.vini.lblBottiglie->text(), QStringLiteral("4 bottiglie in cantina"));
+    QVERIFY(Child<QLabel>(f.vini, "lblBottiglie")->isVisibleTo(&f.vini));
+    QCOMPARE(Child<QLabel>(f.vini, "lblBottiglie")->text(), QStringLiteral("4 bottiglie in cantina"));
     // Another card has none; coming back shows the count again.
     f.vini.resize(1000, 700);
     SaveScreen(f.vini, QStringLiteral("cantina-vini.png"));
     f.vini.cmdAvantiClick();
-    QVERIFY(f.vini.lblBottiglie->isHidden());
+    QVERIFY(Child<QLabel>(f.vini, "lblBottiglie")->isHidden());
     f.vini.cmdIndietroClick();
-    QCOMPARE(f.vini.lblBottiglie->text(), QStringLiteral("4 bottiglie in cantina"));
+    QCOMPARE(Child<QLabel>(f.vini, "lblBottiglie")->text(), QStringLiteral("4 bottiglie in cantina"));
     f.vini.cmdNuovoClick();
-    QVERIFY(f.vini.lblBottiglie->isHidden());
+    QVERIFY(Child<QLabel>(f.vini, "lblBottiglie")->isHidden());
 }
 
 void TestCellarWindows::newCardHasNoCellarYet()
 {
     Fixture f;
     f.vini.ClearCard();
-    f.vini.btnCantina->click();
+    Child<PictureButton>(f.vini, "btnCantina")->click();
     QCOMPARE(f.context.lastMessage(), TfrmCantina::StoredCardOnlyMessage);
     QVERIFY(f.context.dialogsShown.isEmpty());
 }
@@ -303,11 +304,11 @@ void TestCellarWindows::doubleClickOpensTheCard()
         QTest::mouseDClick(w.grdCantina->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(!w.isVisible());
     });
-    f.vini.btnRiepilogoCantina->click();
+    Child<PictureButton>(f.vini, "btnRiepilogoCantina")->click();
     QCOMPARE(f.context.dialogsShown, QStringList({ QStringLiteral("frmRiepilogoCantina") }));
     QCOMPARE(f.vini.position(), 3);
-    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Amarone"));
-    QCOMPARE(f.vini.lblBottiglie->text(), QStringLiteral("3 bottiglie in cantina"));
+    QCOMPARE(CardField(f.vini, Field::Nome)->text(), QStringLiteral("Amarone"));
+    QCOMPARE(Child<QLabel>(f.vini, "lblBottiglie")->text(), QStringLiteral("3 bottiglie in cantina"));
 }
 
 void TestCellarWindows::listWindowOpensTheOverview()

@@ -7,6 +7,7 @@
 #include "startup/Avvio.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -111,7 +112,8 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     TfrmCreaVini creaVini(context);
     TfrmApriVini apriVini(context);
     TfrmVini vini(context);
-    QAbstractButton* buttons[4] = { avvio.imgGuida, creaVini.imgGuida, apriVini.imgGuida, vini.cmdGuida };
+    QAbstractButton* buttons[4]
+        = { avvio.imgGuida, creaVini.imgGuida, apriVini.imgGuida, Child<PictureButton>(vini, "cmdGuida") };
     QWidget* windows[4] = { &avvio, &creaVini, &apriVini, &vini };
     ShownTopic shown[4];
     for (int i = 0; i < 4; ++i) {

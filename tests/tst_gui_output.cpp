@@ -3,6 +3,7 @@
 #include "editor/Vini.h"
 #include "output/AnteprimaVini.h"
 #include "output/StampaVini.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -177,15 +178,15 @@ private Q_SLOTS:
     void printedPageHasTheCardWhereTheTemplatePutsIt()
     {
         CardFixture f;
-        f.set(f.vini.txtNome, QStringLiteral("Barolo Riserva"));
-        f.set(f.vini.txtProduttore, QStringLiteral("  Cantina Rossi "));
-        f.set(f.vini.txtColore, QStringLiteral("Rosso granato"));
-        f.set(f.vini.txtAnnata, QStringLiteral("[2016]"));
-        f.set(f.vini.txtNote, QStringLiteral("Servire a 18 gradi"));
-        f.set(f.vini.txtSapidita, QStringLiteral("SAPIDOXQ"));
-        f.set(f.vini.txtAccostamenti, QStringLiteral("ABBINAXQ"));
-        f.set(f.vini.txtAstringenza, QStringLiteral("ASTRINXQ"));
-        f.set(f.vini.txtConsumo, QStringLiteral("CALICEXQ"));
+        f.set(CardField(f.vini, Field::Nome), QStringLiteral("Barolo Riserva"));
+        f.set(CardField(f.vini, Field::Produttore), QStringLiteral("  Cantina Rossi "));
+        f.set(CardField(f.vini, Field::Colore), QStringLiteral("Rosso granato"));
+        f.set(CardField(f.vini, Field::Annata), QStringLiteral("[2016]"));
+        f.set(CardField(f.vini, Field::Note), QStringLiteral("Servire a 18 gradi"));
+        f.set(CardField(f.vini, Field::Sapidita), QStringLiteral("SAPIDOXQ"));
+        f.set(CardField(f.vini, Field::Accostamenti), QStringLiteral("ABBINAXQ"));
+        f.set(CardField(f.vini, Field::Astringenza), QStringLiteral("ASTRINXQ"));
+        f.set(CardField(f.vini, Field::Consumo), QStringLiteral("CALICEXQ"));
         QImage photo(400, 100, QImage::Format_RGB32);
         photo.fill(Qt::red);
         f.vini.setPhoto(photo);
@@ -269,8 +270,8 @@ private Q_SLOTS:
         for (int i = 1; note.size() < 250; ++i)
             note += QStringLiteral("nota%1 ").arg(i, 3, 10, QLatin1Char('0'));
         note = note.left(250);
-        f.set(f.vini.txtNote, note);
-        f.set(f.vini.txtNome, QString(50, QLatin1Char('M')));
+        f.set(CardField(f.vini, Field::Note), note);
+        f.set(CardField(f.vini, Field::Nome), QString(50, QLatin1Char('M')));
         f.context.printAnswers.enqueue(true);
         f.context.printPdfPath = f.folder.file(QStringLiteral("scheda.pdf"));
         TfrmStampaVini window(f.context, f.vini);
@@ -316,7 +317,7 @@ private Q_SLOTS:
             QCOMPARE(window.imgLogo->image(), f.vini.placeholder());
         }
         // With no picture to copy at all, the stock picture stands in.
-        f.vini.imgBianco->setImage(QImage());
+        Child<PictureBox>(f.vini, "imgBianco")->setImage(QImage());
         f.vini.setPhoto(QImage());
         QVERIFY(f.vini.photo().isNull());
         TfrmAnteprimaVini preview(f.context, f.vini);
@@ -396,7 +397,7 @@ private Q_SLOTS:
     void previewShowsThePage()
     {
         CardFixture f;
-        f.set(f.vini.txtNome, QStringLiteral("Soave Classico"));
+        f.set(CardField(f.vini, Field::Nome), QStringLiteral("Soave Classico"));
         f.context.previewPdfPath = f.folder.file(QStringLiteral("anteprima.pdf"));
         TfrmAnteprimaVini window(f.context, f.vini);
         PressStampa(f, window);
@@ -441,7 +442,7 @@ private Q_SLOTS:
         }
         f.context.printPdfPath = where.startsWith(QLatin1Char('/')) ? where : pdf;
         f.context.printAnswers.enqueue(true);
-        f.set(f.vini.txtNome, QStringLiteral("Barolo"));
+        f.set(CardField(f.vini, Field::Nome), QStringLiteral("Barolo"));
         TfrmStampaVini window(f.context, f.vini);
         PressStampa(f, window);
         QCOMPARE(f.context.messages.size(), 1);
@@ -459,7 +460,7 @@ private Q_SLOTS:
         // The print dialog proposes a file named after the document, and a PDF carries it
         // as its title.
         CardFixture f;
-        f.set(f.vini.txtNome, QStringLiteral("Barolo"));
+        f.set(CardField(f.vini, Field::Nome), QStringLiteral("Barolo"));
         f.context.printAnswers.enqueue(true);
         f.context.printPdfPath = f.folder.file(QStringLiteral("scheda.pdf"));
         QString docName;
@@ -493,7 +494,7 @@ private Q_SLOTS:
         blocker.close();
         // The page cannot be written: its folder is a regular file.
         const QString unwritable = blocker.fileName() + QStringLiteral("/scheda.pdf");
-        f.set(f.vini.txtNome, QStringLiteral("Barolo"));
+        f.set(CardField(f.vini, Field::Nome), QStringLiteral("Barolo"));
         std::unique_ptr<CardPrintDialog> window;
         if (preview) {
             f.context.previewPdfPath = unwritable;
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(f.context.messages[0].text, preview ? kPreviewFailed : kPrintFailed);
         QCOMPARE(f.context.messages[0].kind, MsgKind::Warning);
         QVERIFY(!window->isVisible());
-        QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
+        QCOMPARE(CardField(f.vini, Field::Nome)->text(), QStringLiteral("Barolo"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "output/ExpVini.h"
 #include "output/ExportGridModel.h"
 #include "storage/CatalogueStore.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -211,7 +212,7 @@ private Q_SLOTS:
             QVERIFY(Cell(window, 0, c) != QStringLiteral("ASTRINXQ"));
         }
         // Unsaved changes on the card window are not part of the grid.
-        f.vini.txtNome->setText(QStringLiteral("Modificato"));
+        CardField(f.vini, Field::Nome)->setText(QStringLiteral("Modificato"));
         QCOMPARE(Cell(window, 0, 1), QStringLiteral("Barolo"));
         QVERIFY(f.context.messages.isEmpty());
     }

@@ -7,6 +7,7 @@
 #include "editor/Vini.h"
 #include "label/LabelCommand.h"
 #include "label/LeggiEtichetta.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -56,32 +57,35 @@ private Q_SLOTS:
     {
         CardWindow f;
         auto& [folder, context, vini] = f;
-        QVERIFY(!vini.btnLeggiEtichetta->isEnabled()); // the placeholder
-        QCOMPARE(vini.btnLeggiEtichetta->accessibleName(), QStringLiteral("Leggi etichetta"));
-        QCOMPARE(vini.btnLeggiEtichetta->hint(),
+        QVERIFY(!Child<PictureButton>(vini, "btnLeggiEtichetta")->isEnabled()); // the placeholder
+        QCOMPARE(Child<PictureButton>(vini, "btnLeggiEtichetta")->accessibleName(), QStringLiteral("Leggi etichetta"));
+        QCOMPARE(Child<PictureButton>(vini, "btnLeggiEtichetta")->hint(),
                  QStringLiteral("Legge l'etichetta nella foto e propone i dati della scheda."));
         // Inside the photo's frame, clear of the photo commands and of every field.
-        for (QWidget* other : { static_cast<QWidget*>(vini.btnCaricaFoto), static_cast<QWidget*>(vini.btnSalvaFoto),
-                                static_cast<QWidget*>(vini.btnWebcam), static_cast<QWidget*>(vini.btnZoomFoto) })
-            QVERIFY(!vini.btnLeggiEtichetta->geometry().intersects(other->geometry()));
-        for (QLineEdit* field : vini.fields)
-            QVERIFY(!vini.btnLeggiEtichetta->geometry().intersects(field->geometry()));
-        QVERIFY(vini.imgFoto->geometry().contains(vini.btnLeggiEtichetta->geometry()));
+        for (const char* other : { "btnCaricaFoto", "btnSalvaFoto", "btnWebcam", "btnZoomFoto" })
+            QVERIFY(!Child<PictureButton>(vini, "btnLeggiEtichetta")
+                         ->geometry()
+                         .intersects(Child<PictureButton>(vini, other)->geometry()));
+        for (QLineEdit* field : CardFields(vini))
+            QVERIFY(!Child<PictureButton>(vini, "btnLeggiEtichetta")->geometry().intersects(field->geometry()));
+        QVERIFY(Child<CardPhoto>(vini, "imgFoto")
+                    ->geometry()
+                    .contains(Child<PictureButton>(vini, "btnLeggiEtichetta")->geometry()));
 
         vini.setPhoto(Solid({ 300, 400 }, Qt::darkRed));
-        QVERIFY(vini.btnLeggiEtichetta->isEnabled());
+        QVERIFY(Child<PictureButton>(vini, "btnLeggiEtichetta")->isEnabled());
         vini.cmdNuovoClick();
-        QVERIFY(!vini.btnLeggiEtichetta->isEnabled());
+        QVERIFY(!Child<PictureButton>(vini, "btnLeggiEtichetta")->isEnabled());
         // A photo loaded from a file, as its bytes.
         const QString path = folder.file(QStringLiteral("bottiglia.jpg"));
         QVERIFY(Solid({ 300, 400 }, Qt::darkGreen).save(path, "JPG"));
         context.openAnswers.enqueue(path);
         vini.btnCaricaFotoClick();
-        QVERIFY(vini.btnLeggiEtichetta->isEnabled());
+        QVERIFY(Child<PictureButton>(vini, "btnLeggiEtichetta")->isEnabled());
         // The button in the window opens the command the program wires in.
         int asked = 0;
         vini.commands.readLabel = [&asked] { ++asked; };
-        vini.btnLeggiEtichetta->click();
+        Child<PictureButton>(vini, "btnLeggiEtichetta")->click();
         QCOMPARE(asked, 1);
     }
 
@@ -91,7 +95,7 @@ private Q_SLOTS:
         auto& [folder, context, vini] = f;
         const DrawnLabel label = ClearLabel();
         vini.setPhoto(DrawLabelPhoto(label, QSize(1600, 1200)));
-        vini.txtNome->setText(QStringLiteral("Già scritto"));
+        CardField(vini, Field::Nome)->setText(QStringLiteral("Già scritto"));
         QStringList waitingShown;
         // The reading window closes by itself once the reading ends.
         context.dialogHandlers.enqueue([&](QDialog& waiting) {
@@ -110,10 +114,10 @@ private Q_SLOTS:
         QCOMPARE(proposed.value(Field::Annata), label.expected.value(Field::Annata));
         QCOMPARE(proposed.value(Field::Grado), label.expected.value(Field::Grado));
         // Applied where the card was empty; the name the user had typed stays.
-        QCOMPARE(vini.txtAnnata->text(), label.expected.value(Field::Annata));
-        QCOMPARE(vini.txtGrado->text(), label.expected.value(Field::Grado));
-        QCOMPARE(vini.txtDesignazione->text(), label.expected.value(Field::Designazione));
-        QCOMPARE(vini.txtNome->text(), QStringLiteral("Già scritto"));
+        QCOMPARE(CardField(vini, Field::Annata)->text(), label.expected.value(Field::Annata));
+        QCOMPARE(CardField(vini, Field::Grado)->text(), label.expected.value(Field::Grado));
+        QCOMPARE(CardField(vini, Field::Designazione)->text(), label.expected.value(Field::Designazione));
+        QCOMPARE(CardField(vini, Field::Nome)->text(), QStringLiteral("Già scritto"));
         QCOMPARE(vini.position(), 0); // nothing saved
         QVERIFY(vini.cursor().shape() != Qt::WaitCursor); // the wait cursor is gone
     }
@@ -141,7 +145,7 @@ private Q_SLOTS:
         file.close();
         context.openAnswers.enqueue(path);
         vini.btnCaricaFotoClick();
-        QCOMPARE(vini.imgFoto->imageSize(), upright.size());
+        QCOMPARE(Child<CardPhoto>(vini, "imgFoto")->imageSize(), upright.size());
         QCOMPARE(vini.photo().size(), upright.size());
         // Shown and full picture both match the upright photo, not a turned one.
         const auto difference = [&upright](const QImage& image) {
@@ -153,8 +157,8 @@ private Q_SLOTS:
                     sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
             return sum / 1600;
         };
-        QVERIFY2(difference(vini.imgFoto->shownImage()) < 12,
-                 qPrintable(QString::number(difference(vini.imgFoto->shownImage()))));
+        QVERIFY2(difference(Child<CardPhoto>(vini, "imgFoto")->shownImage()) < 12,
+                 qPrintable(QString::number(difference(Child<CardPhoto>(vini, "imgFoto")->shownImage()))));
         QVERIFY2(difference(vini.photo()) < 12, qPrintable(QString::number(difference(vini.photo()))));
 
         QMap<Field, QString> proposed;
@@ -183,7 +187,7 @@ private Q_SLOTS:
         // No proposal window, no message: the user asked to stop.
         QCOMPARE(context.dialogsShown, QStringList { QStringLiteral("frmLetturaEtichetta") });
         QVERIFY(context.messages.isEmpty());
-        for (QLineEdit* field : vini.fields)
+        for (QLineEdit* field : CardFields(vini))
             QVERIFY(field->text().isEmpty());
     }
 

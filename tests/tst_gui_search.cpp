@@ -5,6 +5,7 @@
 #include "search/HitList.h"
 #include "search/TrovaVini.h"
 #include "storage/CatalogueStore.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -209,20 +210,20 @@ void TestGuiSearch::filtersAreAsLargeAsTheCardWindowsFields()
     // shorter fields of this window show them whole, accents and descenders included.
     Fixture f;
     auto dialog = f.open();
-    f.vini.txtProduttore->clearFocus();
+    CardField(f.vini, Field::Produttore)->clearFocus();
     QVERIFY(!dialog->txtProduttore->hasFocus());
     auto* label = dialog->panAvvio->findChild<QLabel*>(QStringLiteral("lblProduttore"));
     QVERIFY(label);
-    const int cardPixels = QFontInfo(f.vini.txtProduttore->font()).pixelSize();
+    const int cardPixels = QFontInfo(CardField(f.vini, Field::Produttore)->font()).pixelSize();
     for (QWidget* widget : { static_cast<QWidget*>(dialog->txtProduttore), static_cast<QWidget*>(dialog->txtTrova),
                              static_cast<QWidget*>(label) })
         QCOMPARE(QFontInfo(widget->font()).pixelSize(), cardPixels);
 
     for (const QString& words : { QStringLiteral("Produttore:"), QStringLiteral("Ègjpq") }) {
-        f.vini.txtProduttore->setText(words);
+        CardField(f.vini, Field::Produttore)->setText(words);
         dialog->txtProduttore->setText(words);
         dialog->txtTrova->setText(words);
-        const int card = InkHeight(*f.vini.txtProduttore);
+        const int card = InkHeight(*CardField(f.vini, Field::Produttore));
         QVERIFY2(card >= 11, qPrintable(QString::number(card))); // 12 points are 16 pixels of type
         QList<QWidget*> shown { dialog->txtProduttore, dialog->txtTrova };
         if (label->text() == words)
@@ -559,9 +560,9 @@ void TestGuiSearch::openingHitTakesHighestPosition()
     doubleClickRow(*dialog, 1);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
-    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("quarto"));
-    QCOMPARE(f.vini.txtPrezzo->text(), QStringLiteral("12,50"));
+    QCOMPARE(CardField(f.vini, Field::Nome)->text(), QStringLiteral("Barolo"));
+    QCOMPARE(CardField(f.vini, Field::Note)->text(), QStringLiteral("quarto"));
+    QCOMPARE(CardField(f.vini, Field::Prezzo)->text(), QStringLiteral("12,50"));
     QCOMPARE(f.vini.position(), 4);
     QVERIFY(closeTo(f.vini.photo(), fourth));
     QVERIFY(dialog->hitLines().isEmpty()); // emptied on closing
@@ -587,8 +588,8 @@ void TestGuiSearch::openingHitAfterAnotherCopyWrote()
     }
     doubleClickRow(*dialog, 0);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("Barolo"));
-    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("spostata"));
+    QCOMPARE(CardField(f.vini, Field::Nome)->text(), QStringLiteral("Barolo"));
+    QCOMPARE(CardField(f.vini, Field::Note)->text(), QStringLiteral("spostata"));
     QCOMPARE(f.vini.position(), 3);
 }
 
@@ -602,7 +603,7 @@ void TestGuiSearch::openingHitWithoutPhotoShowsPlaceholder()
     auto dialog = f.open();
     search(*dialog);
     doubleClickRow(*dialog, 0);
-    QCOMPARE(f.vini.txtNote->text(), QStringLiteral("senza foto"));
+    QCOMPARE(CardField(f.vini, Field::Note)->text(), QStringLiteral("senza foto"));
     QCOMPARE(f.vini.position(), 1);
     QVERIFY(!closeTo(f.vini.photo(), old));
     QCOMPARE(f.vini.photo(), f.vini.placeholder());
@@ -613,7 +614,7 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
 {
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi"), QStringLiteral("nota")) });
-    f.vini.txtNome->setText(QStringLiteral("sullo schermo"));
+    CardField(f.vini, Field::Nome)->setText(QStringLiteral("sullo schermo"));
     f.vini.setPosition(7);
 
     // The catalogue became unreadable between the search and the double-click.
@@ -642,7 +643,7 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
         doubleClickRow(*dialog, 0);
         QVERIFY(!dialog->isVisible());
     }
-    QCOMPARE(f.vini.txtNome->text(), QStringLiteral("sullo schermo"));
+    QCOMPARE(CardField(f.vini, Field::Nome)->text(), QStringLiteral("sullo schermo"));
     QCOMPARE(f.vini.position(), 7);
     QVERIFY(f.context.messages.isEmpty());
 }

@@ -10,6 +10,7 @@
 #include "startup/PasswordFile.h"
 #include "storage/ApriVini.h"
 #include "storage/CreaVini.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -567,7 +568,7 @@ void TestStartup::handOvers()
             expectMove(QStringLiteral("frmVini"));
             QCOMPARE(flow_->cardWindow()->cataloguePath(), folder_->file(QStringLiteral("Rossi.vin")));
             QCOMPARE(flow_->cardWindow()->catalogueName(), QStringLiteral("Rossi"));
-            QCOMPARE(flow_->cardWindow()->lblNome->text(), QStringLiteral("Rossi"));
+            QCOMPARE(Child<QLabel>(*flow_->cardWindow(), "lblNome")->text(), QStringLiteral("Rossi"));
         } else if (step == QLatin1String("leave")) {
             Q_EMIT flow_->cardWindow()->leaveToStart();
             expectMove(QStringLiteral("frmAvvio"));

@@ -6,6 +6,7 @@
 #include "editor/Vini.h"
 #include "editor/Zoom.h"
 #include "storage/CatalogueStore.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -125,14 +126,16 @@ private:
         else
             vini->setPosition(position);
     }
-    bool showsPlaceholder() const { return vini->imgFoto->image() == vini->placeholder(); }
+    // The card window's text field for `field`.
+    QLineEdit* txt(Field field) const { return CardField(*vini, field); }
+    bool showsPlaceholder() const { return Child<CardPhoto>(*vini, "imgFoto")->image() == vini->placeholder(); }
     void expectCard(int k)
     {
         const WineRecord card = MakeCard(k);
         for (int i = 0; i < FieldCount; ++i)
             QCOMPARE(vini->controlText(fieldAt(i)), card.text(fieldAt(i)));
         QCOMPARE(vini->position(), k);
-        QCOMPARE(vini->lblPosizione->text(), QString::number(k));
+        QCOMPARE(Child<QLabel>(*vini, "lblPosizione")->text(), QString::number(k));
     }
 
 private Q_SLOTS:
@@ -165,21 +168,22 @@ private Q_SLOTS:
         QVERIFY(panel);
         QCOMPARE(panel->size(), QSize(996, 692));
         QCOMPARE(panel->geometry().center(), vini->centralWidget()->rect().center());
-        QCOMPARE(vini->imgFoto->geometry(), QRect(38, 103, 307, 409));
+        QCOMPARE(Child<CardPhoto>(*vini, "imgFoto")->geometry(), QRect(38, 103, 307, 409));
         QCOMPARE(vini->placeholder().size(), QSize(307, 409));
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
-        QCOMPARE(vini->panInfo->font().family(), QStringLiteral("Tahoma"));
-        QCOMPARE(vini->panInfo->font().pointSize(), 12);
-        QCOMPARE(vini->lblNome->font().pointSize(), 14);
-        QCOMPARE(vini->lblNome->alignment(), Qt::AlignCenter);
-        QCOMPARE(vini->lblNome->text(), QStringLiteral("Rossi"));
-        QVERIFY(!vini->imgBianco->isVisible());
-        QVERIFY(!vini->btnFocus->isVisibleTo(vini.get()) || vini->btnFocus->size().isEmpty());
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->font().pointSize(), 12);
+        QCOMPARE(Child<QLabel>(*vini, "lblNome")->font().pointSize(), 14);
+        QCOMPARE(Child<QLabel>(*vini, "lblNome")->alignment(), Qt::AlignCenter);
+        QCOMPARE(Child<QLabel>(*vini, "lblNome")->text(), QStringLiteral("Rossi"));
+        QVERIFY(!Child<PictureBox>(*vini, "imgBianco")->isVisible());
+        QVERIFY(!Child<QPushButton>(*vini, "btnFocus")->isVisibleTo(vini.get())
+                || Child<QPushButton>(*vini, "btnFocus")->size().isEmpty());
 
         // The words are the field table's, each field in stored order under its own name.
         const QList<QLabel*> labels = panel->findChildren<QLabel*>();
         for (int i = 0; i < 26; ++i) {
-            QLineEdit* field = vini->fields[static_cast<size_t>(i)];
+            QLineEdit* field = txt(fieldAt(i));
             const QString caption = FieldCaption(fieldAt(i));
             QVERIFY(!caption.isEmpty());
             QCOMPARE(field->objectName(), QStringLiteral("txt") + QLatin1String(fieldInfo(fieldAt(i)).name));
@@ -199,13 +203,13 @@ private Q_SLOTS:
                 QCOMPARE((*label)->x(), field->x());
             }
         }
-        QCOMPARE(vini->txtNome->geometry().topLeft(), QPoint(364, 164));
-        QCOMPARE(vini->txtProduttore->geometry().topLeft(), QPoint(668, 164));
-        QCOMPARE(vini->txtRegione->geometry().topLeft(), QPoint(768, 212));
-        QCOMPARE(vini->txtConsumo->geometry().topLeft(), QPoint(668, 548));
-        QCOMPARE(vini->txtNote->geometry().topLeft(), QPoint(86, 596));
-        QCOMPARE(vini->txtNote->width(), 878);
-        QVERIFY(vini->txtPrezzo->alignment() & Qt::AlignRight);
+        QCOMPARE(txt(Field::Nome)->geometry().topLeft(), QPoint(364, 164));
+        QCOMPARE(txt(Field::Produttore)->geometry().topLeft(), QPoint(668, 164));
+        QCOMPARE(txt(Field::Regione)->geometry().topLeft(), QPoint(768, 212));
+        QCOMPARE(txt(Field::Consumo)->geometry().topLeft(), QPoint(668, 548));
+        QCOMPARE(txt(Field::Note)->geometry().topLeft(), QPoint(86, 596));
+        QCOMPARE(txt(Field::Note)->width(), 878);
+        QVERIFY(txt(Field::Prezzo)->alignment() & Qt::AlignRight);
 
         // Every picture button can be found and pressed by a screen reader: the 19 of the
         // card window, the label reading and the cellar's two in the photo's corners.
@@ -221,49 +225,49 @@ private Q_SLOTS:
 
     void shownEmptyWithFocusAndHighlight()
     {
-        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(Child<QLabel>(*vini, "lblPosizione")->text().isEmpty());
         QVERIFY(showsPlaceholder());
-        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Nome));
         const QColor yellow(0xFF, 0xFF, 0x00), alice(0xF0, 0xF8, 0xFF), sky(0x87, 0xCE, 0xEB);
-        QCOMPARE(FieldColour(vini->txtNome), yellow);
-        QCOMPARE(PixelOf(vini->txtNome, QPoint(0, vini->txtNome->height() / 2)), sky);
-        QCOMPARE(FieldColour(vini->txtGusto), alice);
-        QCOMPARE(PixelOf(vini->txtGusto, QPoint(0, vini->txtGusto->height() / 2)), sky);
+        QCOMPARE(FieldColour(txt(Field::Nome)), yellow);
+        QCOMPARE(PixelOf(txt(Field::Nome), QPoint(0, txt(Field::Nome)->height() / 2)), sky);
+        QCOMPARE(FieldColour(txt(Field::Gusto)), alice);
+        QCOMPARE(PixelOf(txt(Field::Gusto), QPoint(0, txt(Field::Gusto)->height() / 2)), sky);
 
         // Enter, Tab and the mouse all move the highlight with the focus.
-        QTest::keyClick(vini->txtNome, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), vini->txtProduttore);
-        QCOMPARE(FieldColour(vini->txtNome), alice);
-        QCOMPARE(FieldColour(vini->txtProduttore), yellow);
-        QTest::keyClick(vini->txtProduttore, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), vini->txtDesignazione);
-        QCOMPARE(FieldColour(vini->txtProduttore), alice);
-        QTest::mouseClick(vini->txtGusto, Qt::LeftButton);
-        QCOMPARE(QApplication::focusWidget(), vini->txtGusto);
-        QCOMPARE(FieldColour(vini->txtGusto), yellow);
-        QCOMPARE(FieldColour(vini->txtDesignazione), alice);
+        QTest::keyClick(txt(Field::Nome), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Produttore));
+        QCOMPARE(FieldColour(txt(Field::Nome)), alice);
+        QCOMPARE(FieldColour(txt(Field::Produttore)), yellow);
+        QTest::keyClick(txt(Field::Produttore), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Designazione));
+        QCOMPARE(FieldColour(txt(Field::Produttore)), alice);
+        QTest::mouseClick(txt(Field::Gusto), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Gusto));
+        QCOMPARE(FieldColour(txt(Field::Gusto)), yellow);
+        QCOMPARE(FieldColour(txt(Field::Designazione)), alice);
     }
 
     void enterChain()
     {
-        vini->txtNome->setText(QStringLiteral("Barolo"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
         for (int i = 0; i < 26; ++i) {
-            QLineEdit* field = vini->fields[static_cast<size_t>(i)];
+            QLineEdit* field = txt(fieldAt(i));
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return);
-            QCOMPARE(QApplication::focusWidget(), vini->fields[static_cast<size_t>((i + 1) % 26)]);
+            QCOMPARE(QApplication::focusWidget(), txt(fieldAt((i + 1) % 26)));
         }
         // Enter moves on and changes nothing else.
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
-        vini->txtPrezzo->setFocus();
-        QTest::keyClick(vini->txtPrezzo, Qt::Key_Enter);
-        QCOMPARE(QApplication::focusWidget(), vini->txtConservazione);
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("Barolo"));
+        txt(Field::Prezzo)->setFocus();
+        QTest::keyClick(txt(Field::Prezzo), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Conservazione));
         QVERIFY(context->messages.isEmpty());
     }
 
     void priceKeyFilter()
     {
-        QLineEdit* price = vini->txtPrezzo;
+        QLineEdit* price = txt(Field::Prezzo);
         price->setFocus();
         for (const char* typed : { "12,50", "12.50", "1.234,56" }) {
             price->clear();
@@ -296,15 +300,15 @@ private Q_SLOTS:
     void fieldLimits()
     {
         const QString fifty(50, QLatin1Char('x'));
-        vini->txtNome->setFocus();
-        QTest::keyClicks(vini->txtNome, fifty + QStringLiteral("yz"));
-        QCOMPARE(vini->txtNome->text(), fifty);
-        vini->txtNote->setFocus();
-        QTest::keyClicks(vini->txtNote, QString(251, QLatin1Char('n')));
-        QCOMPARE(vini->txtNote->text().size(), 250);
-        vini->txtPrezzo->setFocus();
-        QTest::keyClicks(vini->txtPrezzo, QStringLiteral("1234567890,123456"));
-        QCOMPARE(vini->txtPrezzo->text(), QStringLiteral("1234567890,1234"));
+        txt(Field::Nome)->setFocus();
+        QTest::keyClicks(txt(Field::Nome), fifty + QStringLiteral("yz"));
+        QCOMPARE(txt(Field::Nome)->text(), fifty);
+        txt(Field::Note)->setFocus();
+        QTest::keyClicks(txt(Field::Note), QString(251, QLatin1Char('n')));
+        QCOMPARE(txt(Field::Note)->text().size(), 250);
+        txt(Field::Prezzo)->setFocus();
+        QTest::keyClicks(txt(Field::Prezzo), QStringLiteral("1234567890,123456"));
+        QCOMPARE(txt(Field::Prezzo)->text(), QStringLiteral("1234567890,1234"));
         QVERIFY(context->messages.isEmpty());
     }
 
@@ -344,17 +348,17 @@ private Q_SLOTS:
         QVERIFY(CatalogueStore::SavePhoto(Solid({ 60, 40 }, Qt::green), folder->path(), QStringLiteral("Rossi"), 2));
         // Unsaved typing on screen, and a loaded photo, that a move must drop.
         putOnScreen(onScreen);
-        vini->txtNome->setText(QStringLiteral("modificato"));
+        txt(Field::Nome)->setText(QStringLiteral("modificato"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
-        vini->txtGusto->setFocus();
+        txt(Field::Gusto)->setFocus();
 
         click(command.toLatin1().constData());
 
         QVERIFY(context->messages.isEmpty());
-        QCOMPARE(QApplication::focusWidget(), vini->txtGusto); // navigation never moves the focus
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Gusto)); // navigation never moves the focus
         if (shown == 0) {
             QCOMPARE(vini->position(), onScreen);
-            QCOMPARE(vini->txtNome->text(), QStringLiteral("modificato"));
+            QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("modificato"));
             QCOMPARE(vini->photo().size(), QSize(10, 10));
             return;
         }
@@ -383,14 +387,14 @@ private Q_SLOTS:
         QFETCH(int, after);
         // No file at all: the command creates it empty.
         putOnScreen(onScreen);
-        vini->txtNome->setText(QStringLiteral("scritto"));
+        txt(Field::Nome)->setText(QStringLiteral("scritto"));
         click(command.toLatin1().constData());
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, EmptyCatalogueMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
         QCOMPARE(vini->position(), after);
-        QCOMPARE(vini->lblPosizione->text(), after == 0 ? QString() : QString::number(after));
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("scritto"));
+        QCOMPARE(Child<QLabel>(*vini, "lblPosizione")->text(), after == 0 ? QString() : QString::number(after));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("scritto"));
         QVERIFY(QFileInfo(cataloguePath).isFile());
         QCOMPARE(QFileInfo(cataloguePath).size(), 0);
     }
@@ -401,12 +405,12 @@ private Q_SLOTS:
         click("cmdAvanti");
         click("cmdAvanti");
         expectCard(2);
-        vini->txtNome->setText(QStringLiteral("non salvato"));
+        txt(Field::Nome)->setText(QStringLiteral("non salvato"));
         vini->setControlText(Field::Desc01, QStringLiteral("allegato non salvato"));
         click("cmdAvanti");
         expectCard(3);
         click("cmdPrimo");
-        vini->txtProduttore->setText(QStringLiteral("altro"));
+        txt(Field::Produttore)->setText(QStringLiteral("altro"));
         click("cmdPrimo");
         expectCard(1);
         QVERIFY(context->messages.isEmpty());
@@ -426,7 +430,7 @@ private Q_SLOTS:
         store.AppendCard(record);
         store.CloseCatalogue();
         click("cmdPrimo");
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("Barolo"));
     }
 
     void failingAccessLeavesScreen_data()
@@ -450,15 +454,15 @@ private Q_SLOTS:
         ImmutableFile protectedFile(cataloguePath);
         REQUIRE_FAULT(protectedFile);
         putOnScreen(onScreen);
-        vini->txtNome->setText(QStringLiteral("  Nuovo nome"));
-        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        txt(Field::Nome)->setText(QStringLiteral("  Nuovo nome"));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
         click(command.toLatin1().constData());
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, AccessErrorMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Error);
         QCOMPARE(vini->position(), onScreen);
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("  Nuovo nome"));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("  Nuovo nome"));
         QCOMPARE(vini->photo().size(), QSize(10, 10));
         QCOMPARE(ReadFileBytes(cataloguePath), before);
         QVERIFY(!QFile::exists(photoPath(2)));
@@ -472,8 +476,8 @@ private Q_SLOTS:
         vini->openCatalogue(folder->file(QStringLiteral("Cartella.vin")), QStringLiteral("Cartella"));
         vini->setPosition(2);
         click("cmdAvanti");
-        vini->txtNome->setText(QStringLiteral("Nome"));
-        vini->txtProduttore->setText(QStringLiteral("Produttore"));
+        txt(Field::Nome)->setText(QStringLiteral("Nome"));
+        txt(Field::Produttore)->setText(QStringLiteral("Produttore"));
         click("cmdSalva");
         click("cmdPrimo");
         QCOMPARE(context->messages.size(), 3);
@@ -503,9 +507,9 @@ private Q_SLOTS:
         QFETCH(QString, producer);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        vini->txtNome->setText(name);
-        vini->txtProduttore->setText(producer);
-        vini->txtNote->setFocus();
+        txt(Field::Nome)->setText(name);
+        txt(Field::Produttore)->setText(producer);
+        txt(Field::Note)->setFocus();
         click("cmdSalva");
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text, message);
@@ -518,9 +522,9 @@ private Q_SLOTS:
     void saveNewCardInEmptyCatalogue()
     {
         QVERIFY(QFile(cataloguePath).open(QIODevice::WriteOnly)); // created, empty
-        vini->txtNome->setText(QStringLiteral("  Barolo  "));
-        vini->txtProduttore->setText(QStringLiteral("Cantina Rossi"));
-        vini->txtPrezzo->setText(QStringLiteral("12,50"));
+        txt(Field::Nome)->setText(QStringLiteral("  Barolo  "));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina Rossi"));
+        txt(Field::Prezzo)->setText(QStringLiteral("12,50"));
         vini->setControlText(Field::File01, QStringLiteral("scheda.pdf"));
         click("cmdSalva");
         QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
@@ -530,7 +534,7 @@ private Q_SLOTS:
         QCOMPARE(context->messages[0].text, TfrmVini::CardInsertedMessage);
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
         // The screen keeps the blanks, the file does not.
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("  Barolo  "));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("  Barolo  "));
         const WineRecord stored = WineRecord::deserialise(ReadFileBytes(cataloguePath).constData());
         QCOMPARE(stored.text(Field::Nome), QStringLiteral("Barolo"));
         QCOMPARE(stored.text(Field::Prezzo), QStringLiteral("12,50"));
@@ -540,7 +544,7 @@ private Q_SLOTS:
         QCOMPARE(reader.format(), QByteArray("jpeg"));
         QCOMPARE(reader.size(), QSize(307, 409));
         click("cmdPrimo");
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("Barolo"));
         QCOMPARE(vini->photo().size(), QSize(307, 409));
     }
 
@@ -551,7 +555,7 @@ private Q_SLOTS:
         for (int i = 0; i < 4; ++i)
             click("cmdAvanti");
         expectCard(4);
-        vini->txtNote->setText(QStringLiteral("Ottimo con il brasato"));
+        txt(Field::Note)->setText(QStringLiteral("Ottimo con il brasato"));
         click("cmdSalva");
         QCOMPARE(vini->position(), 4);
         QCOMPARE(context->lastMessage(), TfrmVini::ChangesSavedMessage);
@@ -573,7 +577,7 @@ private Q_SLOTS:
         const QByteArray before = ReadFileBytes(cataloguePath);
         click("cmdAvanti");
         expectCard(1);
-        vini->txtNote->setText(QStringLiteral("Da riprovare"));
+        txt(Field::Note)->setText(QStringLiteral("Da riprovare"));
         {
             StoppedCopy frozen;
             const QString why = frozen.start(cataloguePath);
@@ -582,7 +586,7 @@ private Q_SLOTS:
             QCOMPARE(context->messages.size(), 1);
             QCOMPARE(context->lastMessage(), AccessErrorMessage);
             QCOMPARE(ReadFileBytes(cataloguePath), before);
-            QCOMPARE(vini->txtNote->text(), QStringLiteral("Da riprovare"));
+            QCOMPARE(txt(Field::Note)->text(), QStringLiteral("Da riprovare"));
             QCOMPARE(vini->position(), 1);
         }
         click("cmdSalva");
@@ -602,24 +606,25 @@ private Q_SLOTS:
         store.AppendCard(card);
         store.CloseCatalogue();
         click("cmdAvanti");
-        QCOMPARE(vini->txtNome->text(), longName.left(fieldWidth(Field::Nome)));
-        QVERIFY(vini->txtNome->fontMetrics().horizontalAdvance(vini->txtNome->text()) > vini->txtNome->width());
+        QCOMPARE(txt(Field::Nome)->text(), longName.left(fieldWidth(Field::Nome)));
+        QVERIFY(txt(Field::Nome)->fontMetrics().horizontalAdvance(txt(Field::Nome)->text())
+                > txt(Field::Nome)->width());
         const auto showsStart = [](QLineEdit* edit) {
             return edit->cursorPosition() == 0
                 && edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < edit->width() / 4;
         };
-        QVERIFY(showsStart(vini->txtNome));
+        QVERIFY(showsStart(txt(Field::Nome)));
         static_cast<CardSheet&>(*vini).setControlText(Field::Designazione, longName);
-        QVERIFY(showsStart(vini->txtDesignazione));
+        QVERIFY(showsStart(txt(Field::Designazione)));
     }
 
     void saveTwiceStoresOnce()
     {
         writeCatalogue(2);
-        vini->txtNome->setText(QStringLiteral("Nuovo"));
-        vini->txtProduttore->setText(QStringLiteral("Produttore"));
+        txt(Field::Nome)->setText(QStringLiteral("Nuovo"));
+        txt(Field::Produttore)->setText(QStringLiteral("Produttore"));
         click("cmdSalva");
-        vini->txtAnnata->setText(QStringLiteral("2019"));
+        txt(Field::Annata)->setText(QStringLiteral("2019"));
         click("cmdSalva");
         QCOMPARE(vini->position(), 3);
         QCOMPARE(ReadFileBytes(cataloguePath).size(), 3 * RecordSize);
@@ -638,8 +643,8 @@ private Q_SLOTS:
             click("cmdAvanti");
         QCOMPARE(vini->photo().size(), QSize(80, 60));
         const QByteArray before = ReadFileBytes(cataloguePath);
-        vini->txtGusto->setText(QStringLiteral("  Gusto cambiato"));
-        vini->txtNote->setFocus();
+        txt(Field::Gusto)->setText(QStringLiteral("  Gusto cambiato"));
+        txt(Field::Note)->setFocus();
         click("cmdDuplica");
         QCOMPARE(context->messages.size(), 1);
         QCOMPARE(context->messages[0].text,
@@ -647,12 +652,12 @@ private Q_SLOTS:
                                 "Al termine premere Salva per inserire la scheda in archivio."));
         QCOMPARE(context->messages[0].kind, MsgKind::Information);
         QCOMPARE(vini->position(), 0);
-        QVERIFY(vini->lblPosizione->text().isEmpty());
+        QVERIFY(Child<QLabel>(*vini, "lblPosizione")->text().isEmpty());
         QVERIFY(vini->controlText(Field::File01).isEmpty());
         QVERIFY(vini->controlText(Field::Desc01).isEmpty());
         QVERIFY(showsPlaceholder());
-        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
-        QCOMPARE(vini->txtGusto->text(), QStringLiteral("  Gusto cambiato"));
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Nome));
+        QCOMPARE(txt(Field::Gusto)->text(), QStringLiteral("  Gusto cambiato"));
         QCOMPARE(ReadFileBytes(cataloguePath), before);
 
         click("cmdSalva");
@@ -672,7 +677,7 @@ private Q_SLOTS:
 
     void duplicateNewCardRefused()
     {
-        vini->txtNome->setText(QStringLiteral("Barolo"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
         vini->setControlText(Field::File02, QStringLiteral("a.pdf"));
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
         click("cmdDuplica");
@@ -688,16 +693,16 @@ private Q_SLOTS:
     {
         writeCatalogue(2);
         click("cmdUltimo");
-        vini->txtNome->setText(QStringLiteral("battuto"));
-        vini->txtNote->setFocus();
+        txt(Field::Nome)->setText(QStringLiteral("battuto"));
+        txt(Field::Note)->setFocus();
         const QByteArray before = ReadFileBytes(cataloguePath);
         click("cmdNuovo");
-        for (QLineEdit* field : vini->fields)
+        for (QLineEdit* field : CardFields(*vini))
             QVERIFY(field->text().isEmpty());
         QCOMPARE(vini->position(), 0);
         QVERIFY(vini->controlText(Field::Desc01).isEmpty());
         QVERIFY(showsPlaceholder());
-        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Nome));
         QCOMPARE(ReadFileBytes(cataloguePath), before);
         QVERIFY(context->messages.isEmpty());
     }
@@ -714,8 +719,8 @@ private Q_SLOTS:
         QCOMPARE(context->openCalls[0].filter, QStringLiteral("Immagine JPEG (*.jpg *.jpeg);;Immagine Bitmap (*.bmp)"));
         QCOMPARE(vini->photo().size(), QSize(120, 90));
         QVERIFY(!QFile::exists(photoPath(1))); // only the screen until Save
-        vini->txtNome->setText(QStringLiteral("Barolo"));
-        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina"));
         click("cmdSalva");
         QImageReader reader(photoPath(1));
         QCOMPARE(reader.format(), QByteArray("jpeg"));
@@ -759,12 +764,12 @@ private Q_SLOTS:
             CatalogueStore::SavePhoto(Solid({ 1200, 900 }, Qt::darkRed), folder->path(), QStringLiteral("Rossi"), 1));
         click("cmdPrimo");
         // Shown reduced to fit 307 wide, centred; the full picture is still there.
-        QCOMPARE(vini->imgFoto->shownImage().size(), QSize(307, 230));
-        QCOMPARE(vini->imgFoto->imageRect(), QRect(0, 89, 307, 230));
+        QCOMPARE(Child<CardPhoto>(*vini, "imgFoto")->shownImage().size(), QSize(307, 230));
+        QCOMPARE(Child<CardPhoto>(*vini, "imgFoto")->imageRect(), QRect(0, 89, 307, 230));
         QCOMPARE(vini->photo().size(), QSize(1200, 900));
         // A small one is shown at its own size, centred, never enlarged.
         vini->setPhoto(Solid({ 100, 50 }, Qt::green));
-        QCOMPARE(vini->imgFoto->imageRect(), QRect(103, 179, 100, 50));
+        QCOMPARE(Child<CardPhoto>(*vini, "imgFoto")->imageRect(), QRect(103, 179, 100, 50));
     }
 
     void saveCopyOfPhoto()
@@ -842,8 +847,8 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(cataloguePath, full));
         cataloguePath = full;
         vini->openCatalogue(full, QStringLiteral("Rossi"));
-        vini->txtNome->setText(QStringLiteral("Barolo"));
-        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina"));
         const QByteArray before = ReadFileBytes(full);
         QVERIFY2(disk.leaveFree(0), qPrintable(disk.why()));
         click("cmdSalva");
@@ -874,19 +879,19 @@ private Q_SLOTS:
             if (++ticks == 20) {
                 const QCursor* cursor = QGuiApplication::overrideCursor();
                 cursorWhileWaiting = cursor ? cursor->shape() : Qt::ArrowCursor;
-                QTest::keyClicks(vini->txtNome, QStringLiteral("XYZ"));
+                QTest::keyClicks(txt(Field::Nome), QStringLiteral("XYZ"));
                 holder.CloseCatalogue();
             }
         });
         ticker.start();
-        vini->txtNome->setText(QStringLiteral("Barolo"));
-        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina"));
         click("cmdSalva");
         ticker.stop();
         CatalogueStore::SetLockWaitObserver(nullptr);
         QVERIFY2(ticks >= 20, "the window stopped handling events while Save waited");
         QCOMPARE(cursorWhileWaiting, int(Qt::WaitCursor));
-        QCOMPARE(vini->txtNome->text(), QStringLiteral("Barolo"));
+        QCOMPARE(txt(Field::Nome)->text(), QStringLiteral("Barolo"));
         QVERIFY(!QGuiApplication::overrideCursor());
         QCOMPARE(context->lastMessage(), TfrmVini::CardInsertedMessage);
         QCOMPARE(vini->position(), 2);
@@ -918,7 +923,7 @@ private Q_SLOTS:
         window.show();
         window.cmdPrimoClick();
         window.setPhoto(Gradient({ 640, 480 }));
-        window.txtNote->setText(QStringLiteral("Nuova nota"));
+        CardField(window, Field::Note)->setText(QStringLiteral("Nuova nota"));
         QVERIFY2(disk.leaveFree(freeBytes), qPrintable(disk.why()));
         window.cmdSalvaClick();
 
@@ -965,8 +970,8 @@ private Q_SLOTS:
                 line[x] ^= grain.generate() & 0x1F1F1F;
         }
         window.setPhoto(camera);
-        window.txtNome->setText(QStringLiteral("Barolo"));
-        window.txtProduttore->setText(QStringLiteral("Cantina Rossi"));
+        CardField(window, Field::Nome)->setText(QStringLiteral("Barolo"));
+        CardField(window, Field::Produttore)->setText(QStringLiteral("Cantina Rossi"));
         QuickFill filler(disk.path());
         QString notFull = QStringLiteral("not filled");
         StrikeWhenGrown striker(catalogue, 2 * RecordSize, [&] { notFull = filler.fill(); });
@@ -1041,8 +1046,8 @@ private Q_SLOTS:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         vini->setPhoto(Solid({ 10, 10 }, Qt::blue));
-        vini->txtNome->setText(QStringLiteral("Barolo"));
-        vini->txtProduttore->setText(QStringLiteral("Cantina"));
+        txt(Field::Nome)->setText(QStringLiteral("Barolo"));
+        txt(Field::Produttore)->setText(QStringLiteral("Cantina"));
         click("cmdSalva");
         QCOMPARE(QFileInfo(cataloguePath).size(), qint64(RecordSize));
         QCOMPARE(context->messages.size(), 1);
@@ -1160,25 +1165,28 @@ private Q_SLOTS:
         vini->setWindowState(Qt::WindowNoState);
         vini->resize(1100, 780);
         ProcessEvents();
-        hover(vini->cmdSalva);
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
+        hover(Child<PictureButton>(*vini, "cmdSalva"));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(), QStringLiteral("Salva la scheda in archivio."));
         // Fields, labels and the title bar have no hover action.
-        hover(vini->txtNome);
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Salva la scheda in archivio."));
-        hover(vini->btnZoomFoto);
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
+        hover(txt(Field::Nome));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(), QStringLiteral("Salva la scheda in archivio."));
+        hover(Child<PictureButton>(*vini, "btnZoomFoto"));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(),
+                 QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
         hover(titleBar);
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(),
+                 QStringLiteral("Visualizza la foto nelle sue dimensioni reali."));
         hover(area, QPoint(3, 3));
-        QVERIFY(vini->panInfo->text().isEmpty());
-        hover(vini->cmdEsporta);
-        QCOMPARE(vini->panInfo->text(), QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel."));
-        hover(vini->imgFoto);
-        QVERIFY(vini->panInfo->text().isEmpty());
-        hover(vini->cmdGuida);
-        QVERIFY(!vini->panInfo->text().isEmpty());
+        QVERIFY(Child<QLabel>(*vini, "panInfo")->text().isEmpty());
+        hover(Child<PictureButton>(*vini, "cmdEsporta"));
+        QCOMPARE(Child<QLabel>(*vini, "panInfo")->text(),
+                 QStringLiteral("Esporta le schede in archivio in un file di Microsoft Excel."));
+        hover(Child<CardPhoto>(*vini, "imgFoto"));
+        QVERIFY(Child<QLabel>(*vini, "panInfo")->text().isEmpty());
+        hover(Child<PictureButton>(*vini, "cmdGuida"));
+        QVERIFY(!Child<QLabel>(*vini, "panInfo")->text().isEmpty());
         hover(vini->centralWidget(), QPoint(2, 2));
-        QVERIFY(vini->panInfo->text().isEmpty());
+        QVERIFY(Child<QLabel>(*vini, "panInfo")->text().isEmpty());
     }
 
     void exitLeavesAndReturnsToEmptyCard()
@@ -1193,8 +1201,8 @@ private Q_SLOTS:
         vini->show();
         QVERIFY(QTest::qWaitForWindowActive(vini.get()));
         QCOMPARE(vini->position(), 0);
-        QVERIFY(vini->txtNome->text().isEmpty());
-        QCOMPARE(QApplication::focusWidget(), vini->txtNome);
+        QVERIFY(txt(Field::Nome)->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), txt(Field::Nome));
         vini->close();
         QCOMPARE(leave.count(), 2);
         QVERIFY(!vini->isVisible());

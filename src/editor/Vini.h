@@ -74,31 +74,6 @@ public:
     // The card on screen is a new one.
     void clearPosition();
 
-    // The 26 fields, in stored order (txtNome .. txtNote).
-    std::array<QLineEdit*, TextFieldCount> fields {};
-    QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtNazione {}, *txtRegione {}, *txtZona {},
-        *txtCantina {}, *txtAnnata {}, *txtInvecchiamento {}, *txtMaturazione {}, *txtColore {}, *txtProfumo {},
-        *txtGusto {}, *txtRetrogusto {}, *txtGrado {}, *txtAcidita {}, *txtSapidita {}, *txtAccostamenti {},
-        *txtAstringenza {}, *txtTemperatura {}, *txtFornitore {}, *txtTel {}, *txtPrezzo {}, *txtConservazione {},
-        *txtConsumo {}, *txtNote {};
-
-    // They show the state: the catalogue's name in the title bar, the position in the
-    // navigation box.
-    QLabel *lblNome {}, *lblPosizione {};
-    QLabel* panInfo {};
-
-    CardPhoto* imgFoto {};
-    PictureBox* imgBianco {};
-
-    // Never visible: Save parks the focus here so no field is being edited meanwhile.
-    QPushButton* btnFocus {};
-
-    PictureButton *cmdNuovo {}, *cmdDuplica {}, *cmdSalva {}, *cmdTrova {}, *cmdFile {}, *cmdAnteprima {},
-        *cmdStampa {}, *cmdPrimo {}, *cmdIndietro {}, *cmdAvanti {}, *cmdUltimo {}, *cmdEsporta {}, *cmdSlideshow {},
-        *cmdGuida {}, *cmdEsci {}, *btnCaricaFoto {}, *btnSalvaFoto {}, *btnWebcam {}, *btnZoomFoto {},
-        *btnLeggiEtichetta {}, *btnCantina {}, *btnRiepilogoCantina {};
-    // The bottles of the card on screen, shown only when it has some.
-    QLabel* lblBottiglie {};
     // Shows the cellar count of the card on screen again (after the cellar window changed it).
     void RefreshCellarCount();
 
@@ -139,6 +114,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets, each named as its member: tests and screen readers find them by name.
+    // The 26 fields, in stored order (txtNome .. txtNote).
+    std::array<QLineEdit*, TextFieldCount> fields {};
+    QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtNazione {}, *txtRegione {}, *txtZona {},
+        *txtCantina {}, *txtAnnata {}, *txtInvecchiamento {}, *txtMaturazione {}, *txtColore {}, *txtProfumo {},
+        *txtGusto {}, *txtRetrogusto {}, *txtGrado {}, *txtAcidita {}, *txtSapidita {}, *txtAccostamenti {},
+        *txtAstringenza {}, *txtTemperatura {}, *txtFornitore {}, *txtTel {}, *txtPrezzo {}, *txtConservazione {},
+        *txtConsumo {}, *txtNote {};
+
+    // They show the state: the catalogue's name in the title bar, the position in the
+    // navigation box.
+    QLabel *lblNome {}, *lblPosizione {};
+    QLabel* panInfo {};
+
+    CardPhoto* imgFoto {};
+    PictureBox* imgBianco {};
+
+    // Never visible: Save parks the focus here so no field is being edited meanwhile.
+    QPushButton* btnFocus {};
+
+    PictureButton *cmdNuovo {}, *cmdDuplica {}, *cmdSalva {}, *cmdTrova {}, *cmdFile {}, *cmdAnteprima {},
+        *cmdStampa {}, *cmdPrimo {}, *cmdIndietro {}, *cmdAvanti {}, *cmdUltimo {}, *cmdEsporta {}, *cmdSlideshow {},
+        *cmdGuida {}, *cmdEsci {}, *btnCaricaFoto {}, *btnSalvaFoto {}, *btnWebcam {}, *btnZoomFoto {},
+        *btnLeggiEtichetta {}, *btnCantina {}, *btnRiepilogoCantina {};
+    // The bottles of the card on screen, shown only when it has some.
+    QLabel* lblBottiglie {};
+
     // The window in parts: the backgrounds and bars, the command bar, the photo and its
     // commands, the fields; then what each command does.
     void buildBackgrounds();
