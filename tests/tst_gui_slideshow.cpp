@@ -3,6 +3,7 @@
 #include "editor/Slideshow_Vini.h"
 #include "editor/Vini.h"
 #include "storage/CatalogueStore.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -51,8 +52,8 @@ struct Fixture {
 // What the slideshow shows: the start picture, or the colour of a card's photo.
 QString Showing(const TfrmSlideshow_Vini& show)
 {
-    const QImage image = show.imgFoto->image();
-    if (image == show.imgBianco->image())
+    const QImage image = Child<PictureBox>(show, "imgFoto")->image();
+    if (image == Child<PictureBox>(show, "imgBianco")->image())
         return QStringLiteral("start");
     if (image.size() != QSize(120, 160))
         return QStringLiteral("other");
@@ -93,19 +94,19 @@ void TestSlideshow::showStartsWithTheStartPictureAndTheTimer()
     QCOMPARE(show.catalogueName(), QStringLiteral("Rossi"));
     QCOMPARE(show.cataloguePath(), CatalogueStore::CatalogueFile(f.folder.path(), QStringLiteral("Rossi")));
     QCOMPARE(show.position(), 0);
-    QCOMPARE(show.imgBianco->image().size(), QSize(765, 525));
-    QVERIFY(!show.Timer->isActive());
+    QCOMPARE(Child<PictureBox>(show, "imgBianco")->image().size(), QSize(765, 525));
+    QVERIFY(!Child<QTimer>(show, "Timer")->isActive());
 
     show.show();
     QVERIFY(show.windowState() & Qt::WindowMaximized);
-    QVERIFY(show.Timer->isActive());
-    QCOMPARE(show.Timer->interval(), 6000);
+    QVERIFY(Child<QTimer>(show, "Timer")->isActive());
+    QCOMPARE(Child<QTimer>(show, "Timer")->interval(), 6000);
     QCOMPARE(Showing(show), QStringLiteral("start"));
     const QSize screen = show.screen()->size();
-    QCOMPARE(show.panFoto->size(), screen - QSize(60, 90));
-    QCOMPARE(show.imgFoto->size(), screen - QSize(60, 90));
+    QCOMPARE(Child<GradientWidget>(show, "panFoto")->size(), screen - QSize(60, 90));
+    QCOMPARE(Child<PictureBox>(show, "imgFoto")->size(), screen - QSize(60, 90));
     ProcessEvents();
-    QCOMPARE(show.panFoto->geometry().center(), show.rect().center());
+    QCOMPARE(Child<GradientWidget>(show, "panFoto")->geometry().center(), show.rect().center());
 }
 
 void TestSlideshow::stepsThroughTheCatalogue_data()
@@ -143,7 +144,7 @@ void TestSlideshow::stepsThroughTheCatalogue()
     }
     QCOMPARE(seenPositions, positions);
     QCOMPARE(seenPictures, pictures);
-    QVERIFY(show.Timer->isActive());
+    QVERIFY(Child<QTimer>(show, "Timer")->isActive());
     QVERIFY(show.isVisible());
     QVERIFY(f.context.messages.isEmpty());
     QVERIFY(f.context.failures.isEmpty());
@@ -166,7 +167,7 @@ void TestSlideshow::emptyCatalogueShowsTheMessageAndCloses()
         QCOMPARE(f.context.messages.size(), 1);
         QCOMPARE(f.context.messages[0].text, QStringLiteral("L'archivio non contiene nessuna scheda."));
         QCOMPARE(f.context.messages[0].kind, MsgKind::Information);
-        QVERIFY(!show.Timer->isActive());
+        QVERIFY(!Child<QTimer>(show, "Timer")->isActive());
         QVERIFY(!show.isVisible());
         QCOMPARE(show.position(), 0);
         QCOMPARE(QFileInfo(show.cataloguePath()).size(), 0);
@@ -190,7 +191,7 @@ void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
-    QVERIFY(!show.Timer->isActive());
+    QVERIFY(!Child<QTimer>(show, "Timer")->isActive());
     QVERIFY(show.isVisible());
     QCOMPARE(Showing(show), QStringLiteral("red"));
     QCOMPARE(show.position(), 1);
@@ -202,7 +203,7 @@ void TestSlideshow::accessErrorStopsTheTimerAndStaysOpen()
     other.show();
     other.cmdAvantiClick();
     QCOMPARE(g.context.lastMessage(), AccessErrorMessage);
-    QVERIFY(!other.Timer->isActive());
+    QVERIFY(!Child<QTimer>(other, "Timer")->isActive());
     QVERIFY(other.isVisible());
     QCOMPARE(Showing(other), QStringLiteral("start"));
 }
@@ -214,7 +215,7 @@ void TestSlideshow::clickClosesAtOnce()
         TfrmSlideshow_Vini show(f.context, f.vini);
         f.context.dialogHandlers.enqueue([&](QDialog&) {
             QVERIFY(show.isVisible());
-            QWidget* target = onPanel ? static_cast<QWidget*>(show.panFoto) : static_cast<QWidget*>(show.imgFoto);
+            QWidget* target = Child<QWidget>(show, onPanel ? "panFoto" : "imgFoto");
             // The panel is covered by the picture; a click on its own area reaches it directly.
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(5, 5));
         });
@@ -232,8 +233,8 @@ void TestSlideshow::timerTicksRunTheStep()
     show.show();
     // Each tick's step, as the timer runs it; the interval is cut only to run them quickly.
     QList<int> positions;
-    connect(show.Timer, &QTimer::timeout, &show, [&] { positions << show.position(); });
-    show.Timer->setInterval(1);
+    connect(Child<QTimer>(show, "Timer"), &QTimer::timeout, &show, [&] { positions << show.position(); });
+    Child<QTimer>(show, "Timer")->setInterval(1);
     QTRY_VERIFY(positions.size() >= 4);
     show.close();
     QCOMPARE(positions.mid(0, 4), (QList<int> { 1, 2, 0, 1 }));
@@ -255,7 +256,7 @@ void TestSlideshow::photosStandAsTaken()
     show.show();
     for (int turns = 1; turns <= 3; ++turns) {
         show.cmdAvantiClick();
-        const QImage shown = show.imgFoto->image();
+        const QImage shown = Child<PictureBox>(show, "imgFoto")->image();
         QCOMPARE(shown.size(), upright.size());
         const QColor top = shown.pixelColor(60, 15), bottom = shown.pixelColor(60, 140);
         QVERIFY2(top.blue() > 200 && top.green() < 60, qPrintable(top.name()));

@@ -49,12 +49,10 @@ QList<QWidget*> WindowFlow::windows() const
 
 void WindowFlow::handOver(QWidget* from, QWidget* to)
 {
-    if (to->objectName() == QLatin1String("frmPassword") || to->objectName() == QLatin1String("frmCambiaPassword"))
-        to->show();
-    else {
+    // The password windows keep their own size; every other window fills the screen.
+    if (!qobject_cast<TfrmPassword*>(to) && !qobject_cast<TfrmCambiaPassword*>(to))
         MakeMaximised(to);
-        to->show();
-    }
+    to->show();
     to->raise();
     to->activateWindow();
     from->hide();

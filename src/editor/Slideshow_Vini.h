@@ -25,11 +25,6 @@ public:
     // The position of the card last shown; 0 before the first and once past the last.
     int position() const { return position_; }
 
-    QTimer* Timer = nullptr;
-    GradientWidget* panFoto = nullptr;
-    PictureBox* imgFoto = nullptr;
-    PictureBox* imgBianco = nullptr;
-
     // The next-card step, run by each tick.
     void cmdAvantiClick();
 
@@ -38,6 +33,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The widgets, each named as its member.
+    QTimer* Timer = nullptr;
+    GradientWidget* panFoto = nullptr;
+    PictureBox* imgFoto = nullptr;
+    PictureBox* imgBianco = nullptr;
+
     void subApriFoto();
     void placePanel();
 
