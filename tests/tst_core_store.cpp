@@ -3,6 +3,7 @@
 #include "base/FileIo.h"
 #include "base/PlatformFile.h"
 #include "storage/AppendJournal.h"
+#include "storage/CatalogueCommand.h"
 #include "storage/CatalogueStore.h"
 
 #include <QBuffer>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void missingFileIsCreatedEmpty();
+    void overCatalogueTellsTheStoresFailure();
     void appendOverTrailingFragment();
     void writeTouchesOnlyItsOwnRecord();
     void readAndScan();
@@ -102,6 +104,29 @@ void TestStore::missingFileIsCreatedEmpty()
     QCOMPARE(store.AppendCard(NamedCard(QStringLiteral("Barolo"))), 1);
     store.CloseCatalogue();
     QCOMPARE(QFileInfo(path).size(), 2997);
+}
+
+void TestStore::overCatalogueTellsTheStoresFailure()
+{
+    const QString path = folder_ + QStringLiteral("Uno.vin");
+    QVERIFY(WriteFileBytes(path, cards(3)));
+    const Result<int> count
+        = OverCatalogue(path, CatalogueStore::Access::Read, [](CatalogueStore& store) { return store.CardCount(); });
+    QCOMPARE(count.valueOr(-1), 3);
+    // A position past the end makes the store throw: the caller gets a failure with its words.
+    const Result<WineRecord> past
+        = OverCatalogue(path, CatalogueStore::Access::Read, [](CatalogueStore& store) { return store.ReadCard(9); });
+    QVERIFY(!past.ok());
+    QVERIFY(!past.error().isEmpty());
+    // A folder where the catalogue should be: the open fails and the act never runs.
+    bool acted = false;
+    const Status folder = OverCatalogue(folder_, CatalogueStore::Access::Read, [&acted](CatalogueStore&) { acted = true; });
+    QVERIFY(!folder.ok());
+    QVERIFY(!acted);
+    // The act's own failure is passed on as it is.
+    const Status own = OverCatalogue(path, CatalogueStore::Access::Read,
+                                     [](CatalogueStore&) { return Status(Failure { QStringLiteral("mia") }); });
+    QCOMPARE(own.error(), QStringLiteral("mia"));
 }
 
 void TestStore::appendOverTrailingFragment()

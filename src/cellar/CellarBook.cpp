@@ -1,9 +1,10 @@
 #include "cellar/CellarBook.h"
 
+#include "base/Log.h"
 #include "base/PlatformFile.h"
 #include "base/Text.h"
 #include "storage/CatalogueFiles.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -428,17 +429,12 @@ Result<QByteArray> ReadBytes(const QString& cataloguePath)
 
 Result<QList<CellarEntry>> Load(const QString& cataloguePath)
 {
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Read);
-        const Result<QByteArray> bytes = ReadBytes(cataloguePath);
-        if (!bytes)
-            return Failure { bytes.error() };
-        store.CloseCatalogue();
-        return Parse(bytes.value());
-    } catch (const StoreError& error) {
-        return Failure { error.description() };
-    }
+    // Read under the catalogue's lock, so no copy writes the book meanwhile.
+    const Result<QByteArray> bytes = OverCatalogue(cataloguePath, CatalogueStore::Access::Read,
+                                                   [&cataloguePath](CatalogueStore&) { return ReadBytes(cataloguePath); });
+    if (!bytes)
+        return Failure { bytes.error() };
+    return Parse(bytes.value());
 }
 
 Status Check(const CellarLedger& ledger, const CellarEntry& entry, int cardCount)
@@ -528,8 +524,7 @@ Status Append(const QString& cataloguePath, const CellarEntry& entry)
             written = book.sync();
         if (!written) {
             // Whatever part of the line went in is no entry; taken off when the system lets us.
-            const Status cut = book.truncate(end);
-            Q_UNUSED(cut)
+            LogFailure("taglio di una riga incompleta del libro di cantina", book.truncate(end));
             return written;
         }
         if (created)

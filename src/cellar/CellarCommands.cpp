@@ -3,7 +3,7 @@
 #include "cellar/Cantina.h"
 #include "cellar/RiepilogoCantina.h"
 #include "editor/CardSheet.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "ui/AppContext.h"
 
 void OpenCardCellar(AppContext& context, CardSheet& sheet)
@@ -26,17 +26,15 @@ void OpenCellarOverview(AppContext& context, CardSheet& sheet)
 
 void ShowStoredCard(AppContext& context, CardSheet& sheet, int position)
 {
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(sheet.cataloguePath(), CatalogueStore::Access::Read);
-        const WineRecord record = store.ReadCard(position);
-        store.CloseCatalogue();
-        sheet.ShowCard(record, position);
-        sheet.LoadCardPhoto();
-    } catch (const StoreError& error) {
-        context.message(sheet.dialogOwner(), AccessErrorMessage + QStringLiteral("\r\n\r\n") + error.description(),
+    const Result<WineRecord> record = OverCatalogue(sheet.cataloguePath(), CatalogueStore::Access::Read,
+                                                    [position](CatalogueStore& store) { return store.ReadCard(position); });
+    if (!record) {
+        context.message(sheet.dialogOwner(), AccessErrorMessage + QStringLiteral("\r\n\r\n") + record.error(),
                         MsgKind::Warning);
+        return;
     }
+    sheet.ShowCard(record.value(), position);
+    sheet.LoadCardPhoto();
 }
 
 int ChooseFromCellarOverview(AppContext& context, QWidget* owner, const QString& cataloguePath,

@@ -1,6 +1,6 @@
 #include "cellar/CellarOverview.h"
 
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 
 #include <algorithm>
 
@@ -53,9 +53,7 @@ CellarOverview CellarOverview::Build(const CellarLedger& ledger,
 
 Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
 {
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(cataloguePath, CatalogueStore::Access::Read);
+    return OverCatalogue(cataloguePath, CatalogueStore::Access::Read, [&](CatalogueStore& store) -> Result<CellarOverview> {
         const Result<QByteArray> bytes = CellarBook::ReadBytes(cataloguePath);
         if (!bytes)
             return Failure { bytes.error() };
@@ -89,7 +87,6 @@ Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
                     return true;
                 });
         }
-        store.CloseCatalogue();
         return Build(ledger, [&cards](int position, CellarRow& row) {
             const auto card = cards.constFind(position);
             if (card == cards.cend())
@@ -102,9 +99,7 @@ Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
             row.price = card->text(Field::Prezzo);
             return true;
         });
-    } catch (const StoreError& error) {
-        return Failure { error.description() };
-    }
+    });
 }
 
 QList<CellarRow> CellarOverview::DrinkNow(const QList<CellarRow>& rows, int year)

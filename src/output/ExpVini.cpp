@@ -1,11 +1,12 @@
 #include "output/ExpVini.h"
 
 #include "base/Job.h"
+#include "base/Log.h"
 #include "editor/CardSheet.h"
 #include "help/Guida.h"
 #include "output/ExportGridModel.h"
 #include "output/XlsxWorkbook.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "ui/AppContext.h"
 #include "ui/FailureCause.h"
 #include "ui/Widgets.h"
@@ -200,9 +201,7 @@ void TfrmExpVini::FillGrid()
     };
     auto reading = std::make_shared<Reading>();
     job_ = std::make_unique<Job>([reading, path = sheet_.cataloguePath()](JobControl& control) {
-        CatalogueStore store;
-        try {
-            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+        const Status read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
             const int count = store.CardCount();
             control.setTotal(count);
             reading->table.setRowCount(count);
@@ -233,10 +232,10 @@ void TfrmExpVini::FillGrid()
             }
             secondHalf.get();
             reading->table.appendRows(std::move(second));
-            store.CloseCatalogue();
-            reading->read = !control.cancelled();
-        } catch (const StoreError&) {
-        }
+        });
+        // The window's message stands for the failure; the system's words go to the log.
+        LogFailure("lettura dell'archivio per l'esportazione", read);
+        reading->read = read.ok() && !control.cancelled();
     }); // the file is closed before any message
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
         if (total > 0)

@@ -1,5 +1,6 @@
 #include "output/StampaVini.h"
 
+#include "base/Log.h"
 #include "ui/AppContext.h"
 #include "ui/Printing.h"
 
@@ -23,5 +24,8 @@ bool TfrmStampaVini::deliver(QPrinter& printer, const CardPage& page)
     // A cancelled printer dialog prints nothing and is no failure.
     if (!context_.printDialog(this, printer))
         return true;
-    return PrintPages(printer, [&page](QPagedPaintDevice& device) { return paintPage(device, page); }).ok();
+    // The window's own message tells the user; the system's words go to the log.
+    const Status printed = PrintPages(printer, [&page](QPagedPaintDevice& device) { return paintPage(device, page); });
+    LogFailure("stampa della scheda", printed);
+    return printed.ok();
 }
