@@ -1,6 +1,7 @@
 #include "app/RealAppContext.h"
 
 #include "app/SystemCamera.h"
+#include "base/Log.h"
 #include "startup/OpenURL.h"
 #include "ui/PrintPreview.h"
 
@@ -55,7 +56,7 @@ std::unique_ptr<CameraSource> RealAppContext::createCamera()
     Result<std::unique_ptr<CameraSource>> camera = OpenSystemCamera();
     if (!camera) {
         // The webcam window offers no camera either way; the log tells a missing module apart.
-        qWarning("%s", qPrintable(camera.error()));
+        LogFailure("apertura della webcam", camera.status());
         return nullptr;
     }
     return std::move(camera).value();
