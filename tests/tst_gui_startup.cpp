@@ -321,7 +321,7 @@ void TestStartup::changeWindowFieldsAndEnter()
     QTest::keyClick(c->txtConferma, Qt::Key_Return);
     QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
     QVERIFY(context_->messages.isEmpty());
-    QCOMPARE(CheckPassword(folder_->path(), kInitial), PasswordCheck::Match);
+    QCOMPARE(CheckPassword(folder_->path(), kInitial).valueOr(false), true);
 
     // Chiudi leads back with an empty password field holding the focus.
     QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
@@ -364,7 +364,7 @@ void TestStartup::changeRefusals()
     QCOMPARE(c->txtPasswordNew->text(), QString());
     QCOMPARE(c->txtConferma->text(), QString());
     QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
-    QCOMPARE(CheckPassword(folder_->path(), kInitial), PasswordCheck::Match);
+    QCOMPARE(CheckPassword(folder_->path(), kInitial).valueOr(false), true);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
 
     // Unreadable stored value at a change: message 6, nothing written.
