@@ -18,6 +18,13 @@
 #include <thread>
 #include <unistd.h>
 
+// What a check of the password comes to: a match, a mismatch, or a failure to read the value.
+enum class Check { Match, Mismatch, Unreadable };
+static Check Outcome(const Result<bool>& checked)
+{
+    return !checked ? Check::Unreadable : checked.value() ? Check::Match : Check::Mismatch;
+}
+
 class TestCrypt : public QObject
 {
     Q_OBJECT
@@ -239,12 +246,12 @@ void TestCrypt::passwordChangeOnRealFaults()
         if (mustFail)
             QVERIFY(!written);
         if (written) {
-            QCOMPARE(CheckPassword(folder, QStringLiteral("nuova")), PasswordCheck::Match);
+            QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("nuova"))), Check::Match);
         } else {
             QVERIFY(!written.error().isEmpty());
             QCOMPARE(after, before);
-            QCOMPARE(CheckPassword(folder, QStringLiteral("vecchia")), PasswordCheck::Match);
-            QCOMPARE(CheckPassword(folder, QStringLiteral("nuova")), PasswordCheck::Mismatch);
+            QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("vecchia"))), Check::Match);
+            QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("nuova"))), Check::Mismatch);
         }
         QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     };
@@ -274,18 +281,19 @@ void TestCrypt::checkPasswordOutcomes()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    QCOMPARE(CheckPassword(folder, QStringLiteral("x")), PasswordCheck::Mismatch); // missing file
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("x"))), Check::Mismatch); // missing file
 
     QVERIFY(WritePasswordValue(folder, StoredValueFor(QStringLiteral("Segreto")).value()));
-    QCOMPARE(CheckPassword(folder, QStringLiteral(" sEGRETO ")), PasswordCheck::Match);
-    QCOMPARE(CheckPassword(folder, QStringLiteral("segret0")), PasswordCheck::Mismatch);
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral(" sEGRETO "))), Check::Match);
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("segret0"))), Check::Mismatch);
 
     QVERIFY(WritePasswordValue(folder, QStringLiteral("ZZ")));
-    QCOMPARE(CheckPassword(folder, QStringLiteral("segreto")), PasswordCheck::Unreadable); // not hex
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("segreto"))), Check::Unreadable); // not hex
+    QVERIFY(!CheckPassword(folder, QStringLiteral("segreto")).error().isEmpty());
     QVERIFY(WritePasswordValue(folder, EncodeToHex("plain text")));
-    QCOMPARE(CheckPassword(folder, QStringLiteral("plain text")), PasswordCheck::Unreadable); // not a hash
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("plain text"))), Check::Unreadable); // not a hash
     QVERIFY(WritePasswordValue(folder, QString()));
-    QCOMPARE(CheckPassword(folder, QStringLiteral("x")), PasswordCheck::Mismatch); // empty value
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("x"))), Check::Mismatch); // empty value
 }
 
 void TestCrypt::storedValueMustBeOurs_data()
@@ -341,8 +349,8 @@ void TestCrypt::storedValueMustBeOurs()
         QCOMPARE(bytes.size(), fileSize);
     }
     QVERIFY(WriteFileBytes(PasswordFilePath(folder), bytes));
-    QCOMPARE(CheckPassword(folder, QStringLiteral("segreto")),
-             match ? PasswordCheck::Match : PasswordCheck::Unreadable);
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("segreto"))),
+             match ? Check::Match : Check::Unreadable);
 }
 
 void TestCrypt::hugePasswordFileIsRefusedUnread()
@@ -358,7 +366,7 @@ void TestCrypt::hugePasswordFileIsRefusedUnread()
     const Result<QString> read = ReadPasswordValue(folder);
     QVERIFY(!read);
     QVERIFY2(read.error().contains(QStringLiteral("troppo grande")), qPrintable(read.error()));
-    QCOMPARE(CheckPassword(folder, QStringLiteral("x")), PasswordCheck::Unreadable);
+    QCOMPARE(Outcome(CheckPassword(folder, QStringLiteral("x"))), Check::Unreadable);
 
     // A change does not read it whole either: it fails with the reason and leaves it alone.
     const Status written = WritePasswordValue(folder, StoredValueFor(QStringLiteral("y")).value());
@@ -375,15 +383,15 @@ void TestCrypt::fifoPasswordFileDoesNotHang()
     const QByteArray fifo = QFile::encodeName(PasswordFilePath(folder));
     QVERIFY2(::mkfifo(fifo.constData(), 0600) == 0, strerror(errno));
 
-    struct Outcome {
-        PasswordCheck check;
+    struct Ended {
+        Check check;
         Status write;
     };
-    std::packaged_task<Outcome()> task([folder] {
-        const PasswordCheck check = CheckPassword(folder, QStringLiteral("x"));
-        return Outcome { check, WritePasswordValue(folder, QStringLiteral("AB")) };
+    std::packaged_task<Ended()> task([folder] {
+        const Check check = Outcome(CheckPassword(folder, QStringLiteral("x")));
+        return Ended { check, WritePasswordValue(folder, QStringLiteral("AB")) };
     });
-    std::future<Outcome> done = task.get_future();
+    std::future<Ended> done = task.get_future();
     std::thread worker(std::move(task));
     const bool hung = done.wait_for(std::chrono::seconds(5)) != std::future_status::ready;
     // A reader stuck opening the FIFO goes on once a writer comes and goes: let it finish,
@@ -395,8 +403,8 @@ void TestCrypt::fifoPasswordFileDoesNotHang()
     }
     worker.join();
     QVERIFY2(!hung, "reading a FIFO as the password file blocked for 5 s");
-    const Outcome outcome = done.get();
-    QCOMPARE(outcome.check, PasswordCheck::Unreadable);
+    const Ended outcome = done.get();
+    QCOMPARE(outcome.check, Check::Unreadable);
     QVERIFY(!outcome.write);
     struct stat st {
     };

@@ -1,5 +1,6 @@
 #include "startup/CambiaPassword.h"
 
+#include "base/Log.h"
 #include "startup/PasswordFile.h"
 #include "startup/PasswordLook.h"
 #include "storage/WineRecord.h"
@@ -85,13 +86,15 @@ bool TfrmCambiaPassword::eventFilter(QObject* watched, QEvent* event)
 void TfrmCambiaPassword::cmdOKClick()
 {
     QString valueRead;
-    const PasswordCheck check = CheckPassword(context_.programFolder(), txtPasswordOld->text(), &valueRead);
+    const Result<bool> match = CheckPassword(context_.programFolder(), txtPasswordOld->text(), &valueRead);
     storedValue_ = valueRead;
-    if (check == PasswordCheck::Unreadable) {
+    if (!match) {
+        // The window's message stands for the failure; the system's words go to the log.
+        LogFailure("lettura della password", match.status());
         context_.message(this, ChangeErrorMessage, MsgKind::Plain);
         return;
     }
-    if (check == PasswordCheck::Mismatch) {
+    if (!match.value()) {
         context_.message(this, WrongOldPasswordMessage, MsgKind::Plain);
         txtPasswordOld->clear();
         txtPasswordOld->setFocus();

@@ -1,5 +1,6 @@
 #include "startup/Password.h"
 
+#include "base/Log.h"
 #include "startup/PasswordFile.h"
 #include "startup/PasswordLook.h"
 #include "ui/AppContext.h"
@@ -70,21 +71,21 @@ bool TfrmPassword::eventFilter(QObject* watched, QEvent* event)
 void TfrmPassword::cmdOKClick()
 {
     QString valueRead;
-    const PasswordCheck check = CheckPassword(context_.programFolder(), txtPassword->text(), &valueRead);
+    const Result<bool> match = CheckPassword(context_.programFolder(), txtPassword->text(), &valueRead);
     storedValue_ = valueRead;
-    switch (check) {
-    case PasswordCheck::Unreadable:
+    if (!match) {
+        // The window's message stands for the failure; the system's words go to the log.
+        LogFailure("lettura della password", match.status());
         context_.message(this, ReadErrorMessage, MsgKind::Plain);
         return;
-    case PasswordCheck::Mismatch:
+    }
+    if (!match.value()) {
         context_.message(this, WrongPasswordMessage, MsgKind::Plain);
         txtPassword->clear();
         txtPassword->setFocus();
         return;
-    case PasswordCheck::Match:
-        Q_EMIT signedIn();
-        return;
     }
+    Q_EMIT signedIn();
 }
 
 void TfrmPassword::showEvent(QShowEvent* event)

@@ -170,21 +170,18 @@ Result<QString> StoredValueFor(const QString& password)
     return EncodeToHex(hash.value());
 }
 
-PasswordCheck CheckPassword(const QString& programFolder, const QString& typed, QString* valueRead)
+Result<bool> CheckPassword(const QString& programFolder, const QString& typed, QString* valueRead)
 {
     const Result<QString> read = ReadPasswordValue(programFolder);
     if (!read)
-        return PasswordCheck::Unreadable;
+        return Failure { read.error() };
     const QString value = TrimBlanks(read.value());
     if (valueRead)
         *valueRead = value;
     if (value.isEmpty())
-        return PasswordCheck::Mismatch;
+        return false;
     const Result<QByteArray> hash = DecodeFromHex(value);
     if (!hash)
-        return PasswordCheck::Unreadable;
-    const Result<bool> match = VerifyPassword(hash.value(), NormalisePassword(typed));
-    if (!match)
-        return PasswordCheck::Unreadable;
-    return match.value() ? PasswordCheck::Match : PasswordCheck::Mismatch;
+        return Failure { hash.error() };
+    return VerifyPassword(hash.value(), NormalisePassword(typed));
 }

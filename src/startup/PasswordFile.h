@@ -27,8 +27,7 @@ Status WritePasswordValue(const QString& programFolder, const QString& value);
 // The value stored for a password (normalised first): hex of its Argon2id hash.
 Result<QString> StoredValueFor(const QString& password);
 
-enum class PasswordCheck { Match, Mismatch, Unreadable };
-// Compares a typed password with the stored one. A missing value matches nothing; a
-// value that cannot be read, is not hex (an odd digit count included) or not exactly a
-// hash as this program writes it gives Unreadable.
-PasswordCheck CheckPassword(const QString& programFolder, const QString& typed, QString* valueRead = nullptr);
+// Compares a typed password with the stored one: true when they match. A missing value
+// matches nothing; a value that cannot be read, is not hex (an odd digit count included)
+// or not exactly a hash as this program writes it is a failure that says which.
+Result<bool> CheckPassword(const QString& programFolder, const QString& typed, QString* valueRead = nullptr);
