@@ -4,8 +4,9 @@
 // how often the value is in the tesseract command's text at all, and the time per 12 MP
 // photo against the command on the same photo. Then flat 12 MP photos of Italian labels, and
 // the time against the command reading the same prepared image.
-// Usage: bench_core_label [labels (50)] [timed pairs (8)] [phone photos (64)] [-v] [-k]
-// -v tells each miss, -k keeps the photos and small PNG copies to look at.
+// Usage: bench_core_label [labels (50)] [timed pairs (8)] [phone photos (64)] [-v] [-k] [-p N,N...]
+// -v tells each miss, -k keeps the photos and small PNG copies to look at, -p reads only the
+// phone photos numbered (the set is drawn as for the whole count).
 // A count of 0 leaves its part out. Build in Release. Needs the tesseract command (Debian
 // tesseract-ocr) for the ratios and the plain text.
 
@@ -129,7 +130,7 @@ Result<LabelReading> ReadAsCardWindow(const QString& path, const LabelReadOption
 }
 
 bool ReadPhonePhotos(int count, const LabelReadOptions& options, const QString& data, const QTemporaryDir& dir,
-                     bool verbose, bool keep)
+                     bool verbose, bool keep, const QList<int>& only)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
         std::printf("No tesseract command (Debian tesseract-ocr): the phone photos are not read.\n");
@@ -156,6 +157,8 @@ bool ReadPhonePhotos(int count, const LabelReadOptions& options, const QString& 
     std::vector<double> ours, theirs, ratios;
     bool warm = false;
     for (int i = 0; i < shots.size(); ++i) {
+        if (!only.isEmpty() && !only.contains(i))
+            continue;
         const PhoneLabel& shot = shots[i];
         const QImage upright = DrawPhonePhoto(shot);
         const QString stored = dir.filePath(QStringLiteral("phone%1.jpg").arg(i));
@@ -321,10 +324,14 @@ int main(int argc, char** argv)
     int phones = 64;
     bool verbose = false;
     bool keep = false;
+    QList<int> only;
     int position = 0;
     for (int i = 1; i < argc; ++i) {
         const QByteArray argument(argv[i]);
-        if (argument == "-v")
+        if (argument == "-p" && i + 1 < argc) {
+            for (const QByteArray& number : QByteArray(argv[++i]).split(','))
+                only << number.toInt();
+        } else if (argument == "-v")
             verbose = true;
         else if (argument == "-k")
             keep = true;
@@ -350,7 +357,7 @@ int main(int argc, char** argv)
         dir.setAutoRemove(false);
         std::printf("Photos kept in %s\n", qPrintable(dir.path()));
     }
-    if (phones > 0 && !ReadPhonePhotos(phones, options, data.value(), dir, verbose, keep))
+    if (phones > 0 && !ReadPhonePhotos(phones, options, data.value(), dir, verbose, keep, only))
         return 1;
     if (count == 0)
         return 0;

@@ -5,6 +5,7 @@
 #include "label/LabelParser.h"
 #include "label/LabelReader.h"
 #include "label/LabelRecogniser.h"
+#include "storage/PictureFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void preparationLevelsAndScalesTheText();
     void readsDrawnLabelsThroughTheModule_data();
     void readsDrawnLabelsThroughTheModule();
+    void phonePhotosGetASecondLook_data();
+    void phonePhotosGetASecondLook();
     void failuresAreExplainedInItalian();
     void cancelledRecognitionFailsAndTheEngineStaysUsable();
     void jobReportsOnTheCallersThread();
@@ -498,6 +501,33 @@ void TestLabel::readsDrawnLabelsThroughTheModule()
                                 it.value(), reading.value().text.plainText())));
 }
 
+void TestLabel::phonePhotosGetASecondLook_data()
+{
+    QTest::addColumn<int>("index");
+    // Photos of the benchmark's phone set, at 2 MP, that the first reading alone gets wrong.
+    // Grain on the dark bottle outnumbers the label's dark print and passes for light print:
+    // the inverted image reads as nothing until it is read again for dark print.
+    QTest::newRow("grain taken for light print") << 35;
+    // The year's line is lost beside the bottle's edge; the second look at the text block finds it.
+    QTest::newRow("vintage line lost") << 41;
+}
+
+void TestLabel::phonePhotosGetASecondLook()
+{
+    QFETCH(int, index);
+    const PhoneLabel shot = MakePhoneLabels(index + 1).at(index);
+    const Result<QImage> photo = ReadUprightPicture(PhoneJpeg(shot, DrawPhonePhoto(shot)));
+    QVERIFY2(photo.ok(), qPrintable(photo.error()));
+    const Result<LabelReading> reading = ReadLabel(photo.value(), ModuleOfThisBuild());
+    QVERIFY2(reading.ok(), qPrintable(reading.error()));
+    const QList<FieldProposal>& proposals = reading.value().proposals;
+    QCOMPARE(Proposed(proposals, Field::Annata), shot.label.expected.value(Field::Annata));
+    QCOMPARE(Proposed(proposals, Field::Grado), shot.label.expected.value(Field::Grado));
+    // The vintage found by the second look keeps the card's order of the fields.
+    for (qsizetype i = 1; i < proposals.size(); ++i)
+        QVERIFY(proposals[i - 1].field < proposals[i].field);
+}
+
 void TestLabel::failuresAreExplainedInItalian()
 {
     const QImage photo = DrawLabelPhoto(MakeDrawnLabels(1).front(), QSize(400, 300));
@@ -543,16 +573,18 @@ void TestLabel::cancelledRecognitionFailsAndTheEngineStaysUsable()
     QVERIFY2(data.ok(), qPrintable(data.error()));
     const QImage image = PrepareForRecognition(DrawLabelPhoto(MakeDrawnLabels(1).front(), kTestPhoto)).image;
 
-    std::atomic_bool cancel { true };
-    QVERIFY(!module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel).ok());
-    cancel = false;
-    const Result<RecognisedText> read
-        = module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel);
-    QVERIFY2(read.ok(), qPrintable(read.error()));
-    QVERIFY(read.value().lines.size() >= 5);
-    for (const RecognisedLine& line : read.value().lines) {
-        QVERIFY(image.rect().contains(line.box));
-        QVERIFY(line.confidence >= 0 && line.confidence <= 1);
+    for (RecognitionPass pass : { RecognitionPass::Layout, RecognitionPass::Scattered }) {
+        std::atomic_bool cancel { true };
+        QVERIFY(!module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel, pass).ok());
+        cancel = false;
+        const Result<RecognisedText> read
+            = module.value()->recognise(image, data.value(), QStringLiteral("ita+eng"), &cancel, pass);
+        QVERIFY2(read.ok(), qPrintable(read.error()));
+        QVERIFY(read.value().lines.size() >= 5);
+        for (const RecognisedLine& line : read.value().lines) {
+            QVERIFY(image.rect().contains(line.box));
+            QVERIFY(line.confidence >= 0 && line.confidence <= 1);
+        }
     }
 }
 

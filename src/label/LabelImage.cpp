@@ -222,7 +222,7 @@ QImage ToGrey(const QImage& photo)
     return grey;
 }
 
-TextMeasure MeasureText(const QImage& grey)
+TextMeasure MeasureText(const QImage& grey, InkChoice ink)
 {
     TextMeasure measure;
     if (grey.isNull())
@@ -237,10 +237,12 @@ TextMeasure MeasureText(const QImage& grey)
     std::vector<Blob> glyphs = glyphsOf(false);
     // Dark print also yields light "glyphs": the holes of its letters. Light print must
     // clearly outnumber it to count as the label's text.
-    std::vector<Blob> light = glyphsOf(true);
-    if (light.size() * 10 > glyphs.size() * 13) {
-        glyphs = std::move(light);
-        measure.lightOnDark = true;
+    if (ink == InkChoice::Measured) {
+        std::vector<Blob> light = glyphsOf(true);
+        if (light.size() * 10 > glyphs.size() * 13) {
+            glyphs = std::move(light);
+            measure.lightOnDark = true;
+        }
     }
     measure.glyphs = static_cast<int>(glyphs.size());
     if (glyphs.empty())
@@ -334,13 +336,13 @@ bool TextRunsVertically(const QImage& grey)
     return down > across + across / 4 + 4;
 }
 
-PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns)
+PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns, InkChoice ink)
 {
     PreparedImage prepared;
     if (photo.isNull())
         return prepared;
     const QImage grey = TurnQuarters(ToGrey(photo), quarterTurns);
-    prepared.measure = MeasureText(grey);
+    prepared.measure = MeasureText(grey, ink);
     const int longSide = std::max(grey.width(), grey.height());
     if (prepared.measure.glyphHeight > 0)
         prepared.scale = std::clamp(kPreparedGlyphHeight / prepared.measure.glyphHeight, 0.2, 3.0);

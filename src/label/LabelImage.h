@@ -19,8 +19,12 @@ struct TextMeasure {
 // The photo in grey levels (Format_Grayscale8).
 QImage ToGrey(const QImage& photo);
 
+// Which print the measure looks for: whichever the image holds more of, or dark print only,
+// for a second try when light print was taken for the text and nothing was read.
+enum class InkChoice { Measured, Dark };
+
 // Measures the text of a grey (Format_Grayscale8) image.
-TextMeasure MeasureText(const QImage& grey);
+TextMeasure MeasureText(const QImage& grey, InkChoice ink = InkChoice::Measured);
 
 struct PreparedImage {
     QImage image; // Format_Grayscale8, 300 dots per inch
@@ -30,7 +34,7 @@ struct PreparedImage {
 
 // `quarterTurns` turns the photo clockwise by that many quarters first, for a photo whose
 // text does not stand upright.
-PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns = 0);
+PreparedImage PrepareForRecognition(const QImage& photo, int quarterTurns = 0, InkChoice ink = InkChoice::Measured);
 
 // The photo turned clockwise by `quarterTurns` quarters.
 QImage TurnQuarters(const QImage& image, int quarterTurns);

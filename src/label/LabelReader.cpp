@@ -97,6 +97,24 @@ double TextScore(const RecognisedText& text)
     return score;
 }
 
+// Where the label's text stands in the image read: the lines the engine was fairly sure of,
+// with a margin for lines it lost at the block's edges.
+QRect TextBlock(const RecognisedText& text, const QRect& image)
+{
+    QRect block;
+    for (const RecognisedLine& line : text.lines) {
+        const qsizetype letters
+            = std::count_if(line.text.begin(), line.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        if (letters >= 3 && line.confidence >= 0.6)
+            block |= line.box;
+    }
+    if (block.isEmpty())
+        return image;
+    const int dx = block.width() / 10;
+    const int dy = block.height() / 6;
+    return block.adjusted(-dx, -dy, dx, dy) & image;
+}
+
 } // namespace
 
 Result<LabelRecogniser*> LoadLabelRecogniser(const QString& folder)
@@ -150,16 +168,25 @@ Result<LabelReading> ReadLabel(const QImage& photo, const LabelReadOptions& opti
     // orientations are read too and the one with the most text is kept.
     const QImage grey = ToGrey(photo);
     const int firstTurn = TextRunsVertically(grey) ? 1 : 0;
-    const int order[] = { firstTurn, firstTurn + 2, firstTurn + 1, firstTurn + 3 };
+    struct Attempt {
+        int turns;
+        InkChoice ink;
+    };
+    QList<Attempt> attempts;
+    for (int turns : { firstTurn, firstTurn + 2, firstTurn + 1, firstTurn + 3 })
+        attempts.append({ turns, InkChoice::Measured });
     std::optional<RecognisedText> best;
+    QImage bestImage;
     double bestScore = -1;
-    for (int turns : order) {
+    for (qsizetype a = 0; a < attempts.size(); ++a) {
+        const Attempt attempt = attempts[a];
         if (cancelled())
             return Failure { LabelReadMessages::Cancelled() };
-        const PreparedImage prepared = PrepareForRecognition(grey, turns);
+        const PreparedImage prepared = PrepareForRecognition(grey, attempt.turns, attempt.ink);
         if (cancelled())
             return Failure { LabelReadMessages::Cancelled() };
-        Result<RecognisedText> text = recogniser.value()->recognise(prepared.image, data.value(), kLanguages, cancel);
+        Result<RecognisedText> text
+            = recogniser.value()->recognise(prepared.image, data.value(), kLanguages, cancel, RecognitionPass::Layout);
         if (cancelled())
             return Failure { LabelReadMessages::Cancelled() };
         if (!text)
@@ -168,9 +195,15 @@ Result<LabelReading> ReadLabel(const QImage& photo, const LabelReadOptions& opti
         if (score > bestScore) {
             bestScore = score;
             best = std::move(text).value();
+            bestImage = prepared.image;
         }
         if (bestScore >= kEnoughText)
             break;
+        // Grain on a dark bottle can pass for light print on a dark label: when no side reads
+        // well, the sides taken for light print are read again for dark print. Not sooner: a
+        // real light label read on its side gives a few words that way, and would stop the search.
+        if (prepared.measure.lightOnDark && attempt.ink == InkChoice::Measured)
+            attempts.append({ attempt.turns, InkChoice::Dark });
     }
     if (!best || !HasText(*best))
         return Failure { LabelReadMessages::NoText() };
@@ -179,6 +212,29 @@ Result<LabelReading> ReadLabel(const QImage& photo, const LabelReadOptions& opti
     reading.text = std::move(*best);
     const int year = options.currentYear > 0 ? options.currentYear : QDate::currentDate().year();
     reading.proposals = ParseLabel(reading.text, year);
+
+    // No vintage: glare on the year, or a line lost beside a dark edge. A second look at the
+    // label's text block, each scrap of text on its own and with one threshold, often finds
+    // it; only its vintage is taken, the rest of the first reading stands.
+    if (!FindProposal(reading.proposals, Field::Annata)) {
+        const QRect block = TextBlock(reading.text, bestImage.rect());
+        if (!block.isEmpty()) {
+            const Result<RecognisedText> again = recogniser.value()->recognise(
+                bestImage.copy(block), data.value(), kLanguages, cancel, RecognitionPass::Scattered);
+            if (cancelled())
+                return Failure { LabelReadMessages::Cancelled() };
+            // A failed second look leaves the first reading as it is.
+            if (again) {
+                const QList<FieldProposal> more = ParseLabel(again.value(), year);
+                if (const FieldProposal* vintage = FindProposal(more, Field::Annata)) {
+                    // In the order of the card's fields, as the parser gives them.
+                    const auto at = std::find_if(reading.proposals.begin(), reading.proposals.end(),
+                                                 [](const FieldProposal& p) { return p.field > Field::Annata; });
+                    reading.proposals.insert(at, *vintage);
+                }
+            }
+        }
+    }
     return reading;
 }
 
@@ -228,7 +284,8 @@ bool LabelReadJob::start(const QString& photoPath)
 
 bool LabelReadJob::start(const QImage& photo)
 {
-    return run([photo, options = options_](const std::atomic_bool* cancel) { return ReadLabel(photo, options, cancel); });
+    return run(
+        [photo, options = options_](const std::atomic_bool* cancel) { return ReadLabel(photo, options, cancel); });
 }
 
 void LabelReadJob::cancel()

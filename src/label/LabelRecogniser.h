@@ -8,6 +8,16 @@
 #include <QtPlugin>
 #include <atomic>
 
+// How the engine looks at the image.
+enum class RecognitionPass {
+    // The page's blocks and lines as the engine finds them, ink told from paper against its
+    // neighbourhood: the usual reading of a label.
+    Layout,
+    // Every scrap of text on its own, ink told from paper by one threshold for the image: a
+    // second look at what glare or a dark edge beside a line hid from the first.
+    Scattered,
+};
+
 // What the text-recognition module offers. The module (enovarex_ocr) is a Qt plugin loaded
 // at the first label read, so the program itself links no recognition library.
 class LabelRecogniser
@@ -21,9 +31,9 @@ public:
     // Polls `cancel` while it works and stops with a failure once it is set. Lines come in
     // reading order with their boxes in the image's pixels. Callable from any thread.
     virtual Result<RecognisedText> recognise(const QImage& image, const QString& dataFolder, const QString& languages,
-                                             const std::atomic_bool* cancel)
+                                             const std::atomic_bool* cancel, RecognitionPass pass)
         = 0;
 };
 
-#define EnovarexLabelRecogniser_iid "org.enovarex.LabelRecogniser/1.0"
+#define EnovarexLabelRecogniser_iid "org.enovarex.LabelRecogniser/1.1"
 Q_DECLARE_INTERFACE(LabelRecogniser, EnovarexLabelRecogniser_iid)

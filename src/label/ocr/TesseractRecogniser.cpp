@@ -40,7 +40,8 @@ TesseractRecogniser::~TesseractRecogniser()
 }
 
 Result<RecognisedText> TesseractRecogniser::recognise(const QImage& image, const QString& dataFolder,
-                                                      const QString& languages, const std::atomic_bool* cancel)
+                                                      const QString& languages, const std::atomic_bool* cancel,
+                                                      RecognitionPass pass)
 {
     const QImage grey
         = image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_Grayscale8);
@@ -68,10 +69,12 @@ Result<RecognisedText> TesseractRecogniser::recognise(const QImage& image, const
         engineKey_ = key;
     }
     tesseract::TessBaseAPI& engine = *engine_;
-    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    const bool scattered = pass == RecognitionPass::Scattered;
+    engine.SetPageSegMode(scattered ? tesseract::PSM_SPARSE_TEXT : tesseract::PSM_AUTO);
     // Ink against its own neighbourhood (Sauvola), not one threshold for the whole photo: a
     // light label on a dark bottle otherwise pulls the threshold down past grey small print.
-    engine.SetVariable("thresholding_method", "2");
+    // The second look takes the one threshold (Otsu), which keeps print that glare lightened.
+    engine.SetVariable("thresholding_method", scattered ? "0" : "2");
     engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, static_cast<int>(grey.bytesPerLine()));
     const int dpi = qRound(grey.dotsPerMeterX() * 0.0254);
     engine.SetSourceResolution(dpi >= 70 ? dpi : 300);

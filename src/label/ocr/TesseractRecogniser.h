@@ -25,7 +25,7 @@ public:
     ~TesseractRecogniser() override;
 
     Result<RecognisedText> recognise(const QImage& image, const QString& dataFolder, const QString& languages,
-                                     const std::atomic_bool* cancel) override;
+                                     const std::atomic_bool* cancel, RecognitionPass pass) override;
 
 private:
     QMutex mutex_; // one read at a time: the engine is not shared between threads
