@@ -65,14 +65,19 @@ void ShowMaximised(QWidget& window)
     Settle();
 }
 
-// A button of a window whose widgets are its own, found by name; a name that matches none
+// A widget of a window whose widgets are its own, found by name; a name that matches none
 // stops the build of the manual.
+template <typename T> T* PartOf(const QWidget& window, const char* name)
+{
+    auto* part = window.findChild<T*>(QString::fromLatin1(name));
+    if (!part)
+        qFatal("%s has no %s named %s", qPrintable(window.objectName()), T::staticMetaObject.className(), name);
+    return part;
+}
+
 QAbstractButton* ButtonOf(const QWidget& window, const char* name)
 {
-    auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
-    if (!button)
-        qFatal("%s has no button named %s", qPrintable(window.objectName()), name);
-    return button;
+    return PartOf<QAbstractButton>(window, name);
 }
 
 // A click as the mouse gives it: a button that takes the focus on a click takes it first.
@@ -156,8 +161,8 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
     {
         TfrmCreaVini create(context);
         ShowMaximised(create);
-        create.txtFile->setFocus();
-        create.txtFile->setText(QStringLiteral("Vini rossi"));
+        PartOf<QLineEdit>(create, "txtFile")->setFocus();
+        PartOf<QLineEdit>(create, "txtFile")->setText(QStringLiteral("Vini rossi"));
         book.grab(QStringLiteral("finestra-crea.png"), &create,
                   { { 1, QStringLiteral("txtFile"), Place::Right },
                     { 2, QStringLiteral("btnApplica"), Place::Left },
@@ -169,12 +174,12 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
         TfrmApriVini list(context);
         ShowMaximised(list);
         const auto select = [&](const QString& catalogue) {
-            const QList<QListWidgetItem*> items
-                = list.lstFiles->findItems(catalogue + QStringLiteral(".vin"), Qt::MatchExactly);
+            const QList<QListWidgetItem*> items = PartOf<QListWidget>(list, "lstFiles")
+                                                      ->findItems(catalogue + QStringLiteral(".vin"), Qt::MatchExactly);
             Expect(book, items.size() == 1, catalogue + QStringLiteral(" nell'elenco dei cataloghi"));
             if (!items.isEmpty())
-                list.lstFiles->setCurrentItem(items.first());
-            list.lstFiles->setFocus();
+                PartOf<QListWidget>(list, "lstFiles")->setCurrentItem(items.first());
+            PartOf<QListWidget>(list, "lstFiles")->setFocus();
         };
         select(SampleFolder::CatalogueName());
         book.grab(QStringLiteral("finestra-elenco.png"), &list,
@@ -203,7 +208,7 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
                         { 4, QStringLiteral("btnImporta") },
                         { 5, QStringLiteral("btnAnnulla") } });
         });
-        Press(list.btnImporta);
+        Press(ButtonOf(list, "btnImporta"));
     }
 }
 

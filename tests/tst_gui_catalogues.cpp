@@ -3,6 +3,7 @@
 #include "storage/ApriVini.h"
 #include "storage/CatalogueFiles.h"
 #include "storage/CreaVini.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -87,18 +88,18 @@ void TestCatalogues::cleanup()
 void TestCatalogues::createShowsEmptyFocusedField()
 {
     TfrmCreaVini w(*context_);
-    w.txtFile->setText(QStringLiteral("rimasto"));
+    Child<QLineEdit>(w, "txtFile")->setText(QStringLiteral("rimasto"));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(w.txtFile->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), w.txtFile);
-    QCOMPARE(w.txtFile->maxLength(), 250);
-    QCOMPARE(w.txtFile->font().family(), QStringLiteral("Verdana"));
-    QVERIFY(w.txtFile->font().bold());
-    QVERIFY(w.txtFile->styleSheet().contains(QStringLiteral("#F0F8FF")));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "txtFile"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->maxLength(), 250);
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->font().family(), QStringLiteral("Verdana"));
+    QVERIFY(Child<QLineEdit>(w, "txtFile")->font().bold());
+    QVERIFY(Child<QLineEdit>(w, "txtFile")->styleSheet().contains(QStringLiteral("#F0F8FF")));
     // Enter does not create anything.
-    TypeText(w.txtFile, QStringLiteral("Rossi"));
-    QTest::keyClick(w.txtFile, Qt::Key_Return);
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Rossi"));
+    QTest::keyClick(Child<QLineEdit>(w, "txtFile"), Qt::Key_Return);
     QVERIFY(context_->messages.isEmpty());
     QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
 }
@@ -117,13 +118,13 @@ void TestCatalogues::createEmptyNames()
     TfrmCreaVini w(*context_);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.txtFile->setText(name);
+    Child<QLineEdit>(w, "txtFile")->setText(name);
     QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, TfrmCreaVini::EmptyNameMessage);
     QCOMPARE(context_->messages[0].kind, MsgKind::Warning);
-    QTRY_COMPARE(QApplication::focusWidget(), w.txtFile);
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "txtFile"));
     QCOMPARE(left.count(), 0);
     QVERIFY(w.isVisible());
     QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
@@ -134,8 +135,8 @@ void TestCatalogues::createAndDuplicate()
     TfrmCreaVini w(*context_);
     QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
     w.show();
-    TypeText(w.txtFile, QStringLiteral("  Rossi "));
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("  Rossi "));
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     const QString path = program_ + QStringLiteral("Rossi.vin");
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Information);
@@ -147,12 +148,12 @@ void TestCatalogues::createAndDuplicate()
     // The same name again: refused, the window stays with the name, the file untouched.
     QVERIFY(WriteFileBytes(path, "scheda"));
     w.show();
-    QCOMPARE(w.txtFile->text(), QString());
-    TypeText(w.txtFile, QStringLiteral("Rossi"));
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QString());
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Rossi"));
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::NameInUseMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Warning);
-    QCOMPARE(w.txtFile->text(), QStringLiteral("Rossi"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Rossi"));
     QCOMPARE(QFileInfo(path).size(), 6);
     QCOMPARE(left.count(), 1);
     QVERIFY(w.isVisible());
@@ -160,22 +161,22 @@ void TestCatalogues::createAndDuplicate()
     // A catalogue made here is listed at the next showing of the list.
     TfrmApriVini list(*context_);
     list.show();
-    QCOMPARE(entries(list.lstFiles), QStringList { QStringLiteral("Rossi.vin") });
+    QCOMPARE(entries(Child<QListWidget>(list, "lstFiles")), QStringList { QStringLiteral("Rossi.vin") });
 }
 
 void TestCatalogues::typedCharactersFiltered()
 {
     TfrmCreaVini w(*context_);
     w.show();
-    TypeText(w.txtFile, QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
-    QCOMPARE(w.txtFile->text(), QStringLiteral("abcdefghijklmn"));
-    w.txtFile->clear();
-    TypeText(w.txtFile, QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
-    QCOMPARE(w.txtFile->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("abcdefghijklmn"));
+    Child<QLineEdit>(w, "txtFile")->clear();
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
     // Typing stops at 250 characters.
-    w.txtFile->clear();
-    TypeText(w.txtFile, QString(260, QLatin1Char('x')));
-    QCOMPARE(w.txtFile->text().size(), 250);
+    Child<QLineEdit>(w, "txtFile")->clear();
+    TypeText(Child<QLineEdit>(w, "txtFile"), QString(260, QLatin1Char('x')));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text().size(), 250);
 }
 
 void TestCatalogues::composedCharactersFiltered()
@@ -184,22 +185,22 @@ void TestCatalogues::composedCharactersFiltered()
     // commit of an input method event, not as a key press, and are filtered just the same.
     TfrmCreaVini w(*context_);
     w.show();
-    w.txtFile->setFocus();
-    TypeText(w.txtFile, QStringLiteral("Espa"));
+    Child<QLineEdit>(w, "txtFile")->setFocus();
+    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Espa"));
     const auto commit = [&w](const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);
-        QCoreApplication::sendEvent(w.txtFile, &event);
+        QCoreApplication::sendEvent(Child<QLineEdit>(w, "txtFile"), &event);
     };
     commit(QStringLiteral("\u00F1"));
     commit(QStringLiteral("a"));
     commit(QStringLiteral("Fran\u00E7a \u00D1 \u00B0C"));
-    QCOMPARE(w.txtFile->text(), QStringLiteral("EspaaFrana  C"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("EspaaFrana  C"));
     // The preedit text an input method shows while composing is not refused.
     QInputMethodEvent composing(QStringLiteral("~"), {});
-    QCoreApplication::sendEvent(w.txtFile, &composing);
+    QCoreApplication::sendEvent(Child<QLineEdit>(w, "txtFile"), &composing);
     commit(QStringLiteral("\u00E0"));
-    QCOMPARE(w.txtFile->text(), QStringLiteral("EspaaFrana  C\u00E0"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("EspaaFrana  C\u00E0"));
 }
 
 void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
@@ -211,27 +212,27 @@ void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // The keyboard brings the focus to the list, as a user does.
-    for (int i = 0; i < 10 && QApplication::focusWidget() != w.lstFiles; ++i)
+    for (int i = 0; i < 10 && QApplication::focusWidget() != Child<QListWidget>(w, "lstFiles"); ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.lstFiles);
-    QVERIFY(!w.lstFiles->currentIndex().isValid());
+    QCOMPARE(QApplication::focusWidget(), Child<QListWidget>(w, "lstFiles"));
+    QVERIFY(!Child<QListWidget>(w, "lstFiles")->currentIndex().isValid());
     // What a screen reader reads: no entry focused, none selected.
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.lstFiles);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Child<QListWidget>(w, "lstFiles"));
     QVERIFY(list);
     for (int i = 0; i < list->childCount(); ++i) {
         const QAccessible::State state = list->child(i)->state();
         QVERIFY2(!state.focused && !state.selected, qPrintable(list->child(i)->text(QAccessible::Name)));
     }
     // What the eye sees: every entry painted like the last, unselected one.
-    const QImage shot = w.lstFiles->viewport()->grab().toImage();
-    const QRect first = w.lstFiles->visualItemRect(w.lstFiles->item(0));
-    const QRect second = w.lstFiles->visualItemRect(w.lstFiles->item(1));
+    const QImage shot = Child<QListWidget>(w, "lstFiles")->viewport()->grab().toImage();
+    const QRect first = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(0));
+    const QRect second = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(1));
     // (the left edge of each row, where a focus frame or a selection would show, left of the text)
     QCOMPARE(shot.copy(QRect(first.topLeft(), QSize(3, first.height()))),
              shot.copy(QRect(second.topLeft(), QSize(3, second.height()))));
     // A key down selects the first entry, as the user asked.
-    QTest::keyClick(w.lstFiles, Qt::Key_Down);
-    QCOMPARE(w.lstFiles->selectedItems().size(), 1);
+    QTest::keyClick(Child<QListWidget>(w, "lstFiles"), Qt::Key_Down);
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().size(), 1);
 }
 
 void TestCatalogues::pastedNameNotFiltered()
@@ -239,9 +240,9 @@ void TestCatalogues::pastedNameNotFiltered()
     TfrmCreaVini w(*context_);
     w.show();
     QGuiApplication::clipboard()->setText(QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
-    w.txtFile->paste();
-    QCOMPARE(w.txtFile->text(), QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    Child<QLineEdit>(w, "txtFile")->paste();
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Vini: <rossi> e \"bianchi\"?.vin")));
 }
@@ -264,9 +265,9 @@ void TestCatalogues::refusedNames()
     TfrmCreaVini w(*context_);
     w.show();
     QGuiApplication::clipboard()->setText(name);
-    w.txtFile->paste();
-    QCOMPARE(w.txtFile->text(), name);
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    Child<QLineEdit>(w, "txtFile")->paste();
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), name);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, TfrmCreaVini::InvalidNameMessage);
     QCOMPARE(context_->messages[0].kind, MsgKind::Warning);
@@ -283,15 +284,15 @@ void TestCatalogues::fileSystemRefusals()
     TfrmCreaVini w(*context_);
     w.show();
     const QString tooLong(250, QChar(0x00E8));
-    w.txtFile->setText(tooLong);
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    Child<QLineEdit>(w, "txtFile")->setText(tooLong);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].kind, MsgKind::Error);
     const QString text = context_->messages[0].text;
     QVERIFY2(text.contains(QStringLiteral("Impossibile creare il file")), qPrintable(text));
     QVERIFY2(!text.endsWith(QStringLiteral("\r\n\r\n")), qPrintable(text)); // carries the system's description
     QVERIFY(w.isVisible());
-    QCOMPARE(w.txtFile->text(), tooLong);
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), tooLong);
     QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
 }
 
@@ -300,27 +301,27 @@ void TestCatalogues::longestName()
     TfrmCreaVini w(*context_);
     w.show();
     const QString name = QString(249, QLatin1Char('v')) + QLatin1Char('Z');
-    TypeText(w.txtFile, name + QStringLiteral("overflow"));
-    QCOMPARE(w.txtFile->text(), name);
-    QTest::mouseClick(w.btnApplica, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(w, "txtFile"), name + QStringLiteral("overflow"));
+    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), name);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
     TfrmApriVini list(*context_);
     list.show();
-    QCOMPARE(entries(list.lstFiles), QStringList { name + QStringLiteral(".vin") });
+    QCOMPARE(entries(Child<QListWidget>(list, "lstFiles")), QStringList { name + QStringLiteral(".vin") });
 }
 
 void TestCatalogues::listOrderAndCount()
 {
     TfrmApriVini w(*context_);
     w.show();
-    QCOMPARE(w.lstFiles->count(), 0);
-    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->count(), 0);
+    QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
     w.hide();
 
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("rossi.vin"), {}));
     w.show();
-    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 1 cataloghi vini."));
+    QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 1 cataloghi vini."));
     w.hide();
 
     for (const char* name : { "Bianchi.VIN", "verdi.vin", "Azzurri.Vin", "note.txt", "vecchio.vin.bak" })
@@ -329,16 +330,16 @@ void TestCatalogues::listOrderAndCount()
     QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("Enovarex/Annidato.vin"), {}));
     w.show();
-    QCOMPARE(entries(w.lstFiles),
+    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")),
              (QStringList { QStringLiteral("Azzurri.Vin"), QStringLiteral("Bianchi.VIN"), QStringLiteral("rossi.vin"),
                             QStringLiteral("verdi.vin") }));
-    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 4 cataloghi vini."));
-    QVERIFY(w.lstFiles->selectedItems().isEmpty());
-    const QFont font = w.lstFiles->item(0)->font();
+    QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 4 cataloghi vini."));
+    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
+    const QFont font = Child<QListWidget>(w, "lstFiles")->item(0)->font();
     QCOMPARE(font.family(), QStringLiteral("Courier New"));
     QCOMPARE(font.pointSize(), 14);
-    QCOMPARE(w.lstFiles->item(0)->foreground().color(), QColor(Qt::black));
-    QCOMPARE(w.lstFiles->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->item(0)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 void TestCatalogues::listWarnings()
@@ -346,12 +347,12 @@ void TestCatalogues::listWarnings()
     TfrmApriVini w(*context_);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
     w.show();
-    QTest::mouseClick(w.btnApri, Qt::LeftButton);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApri"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), {}));
     w.RebuildList();
-    QTest::mouseClick(w.btnApri, Qt::LeftButton);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnApri"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     const QStringList expected { TfrmApriVini::EmptyListMessage, TfrmApriVini::EmptyListMessage,
                                  TfrmApriVini::SelectToOpenMessage, TfrmApriVini::SelectToDeleteMessage };
     QCOMPARE(context_->messages.size(), expected.size());
@@ -363,8 +364,8 @@ void TestCatalogues::listWarnings()
     QCOMPARE(left.count(), 0);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     // A double-click does nothing.
-    const QRect rect = w.lstFiles->visualItemRect(w.lstFiles->item(0));
-    QTest::mouseDClick(w.lstFiles->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(0));
+    QTest::mouseDClick(Child<QListWidget>(w, "lstFiles")->viewport(), Qt::LeftButton, {}, rect.center());
     QVERIFY(w.isVisible());
     QCOMPARE(context_->messages.size(), expected.size());
 }
@@ -377,10 +378,10 @@ void TestCatalogues::openHandsOver()
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
     w.show();
-    const QRect rect = w.lstFiles->visualItemRect(w.lstFiles->item(1));
-    QTest::mouseClick(w.lstFiles->viewport(), Qt::LeftButton, {}, rect.center());
-    QCOMPARE(w.lstFiles->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
-    QTest::mouseClick(w.btnApri, Qt::LeftButton);
+    const QRect rect = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(1));
+    QTest::mouseClick(Child<QListWidget>(w, "lstFiles")->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    QTest::mouseClick(Child<PictureButton>(w, "btnApri"), Qt::LeftButton);
     QCOMPARE(handed.count(), 1);
     QCOMPARE(handed[0][0].toString(), program_ + QStringLiteral("Rossi.vin"));
     QCOMPARE(handed[0][1].toString(), QStringLiteral("Rossi"));
@@ -392,7 +393,7 @@ void TestCatalogues::openHandsOver()
     // Shown again it is back to "avvio": closing it now leads to the start window.
     w.show();
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
-    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
     QVERIFY(w.close());
     QCOMPARE(left.count(), 1);
     QCOMPARE(handed.count(), 1);
@@ -410,26 +411,27 @@ void TestCatalogues::deleteNoAndYes()
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
     w.show();
-    w.lstFiles->item(1)->setSelected(true);
+    Child<QListWidget>(w, "lstFiles")->item(1)->setSelected(true);
 
     context_->confirmations.enqueue(MsgAnswer::No);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, TfrmApriVini::ConfirmDeleteMessage);
     QCOMPARE(context_->messages[0].kind, MsgKind::Confirmation);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
-    QCOMPARE(w.lstFiles->count(), 3);
-    QCOMPARE(w.lstFiles->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->count(), 3);
+    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
 
     context_->confirmations.enqueue(MsgAnswer::Yes);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmApriVini::DeletedMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Information);
     QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg")));
-    QCOMPARE(entries(w.lstFiles), (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
-    QVERIFY(w.lstFiles->selectedItems().isEmpty());
-    QCOMPARE(w.lblCreati->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
+    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")),
+             (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
+    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
+    QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
 
     QVERIFY(w.close());
@@ -442,24 +444,28 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
     TfrmApriVini w(*context_);
     w.show();
     // Beside the bin, clear of the list and of the instructions.
-    QCOMPARE(w.btnImporta->geometry(), QRect(253, 196, 48, 48));
-    QVERIFY(!w.btnImporta->geometry().intersects(w.lstFiles->geometry()));
-    QVERIFY(!w.btnImporta->geometry().intersects(w.icoIstruzioni->geometry()));
-    QCOMPARE(w.btnImporta->hint(), QStringLiteral("Importa nel catalogo selezionato le schede di un file CSV"));
+    QCOMPARE(Child<PictureButton>(w, "btnImporta")->geometry(), QRect(253, 196, 48, 48));
+    QVERIFY(
+        !Child<PictureButton>(w, "btnImporta")->geometry().intersects(Child<QListWidget>(w, "lstFiles")->geometry()));
+    QVERIFY(!Child<PictureButton>(w, "btnImporta")
+                 ->geometry()
+                 .intersects(Child<SvgPicture>(w, "icoIstruzioni")->geometry()));
+    QCOMPARE(Child<PictureButton>(w, "btnImporta")->hint(),
+             QStringLiteral("Importa nel catalogo selezionato le schede di un file CSV"));
 
     // The usual warnings: an empty list, then nothing selected.
-    w.btnImporta->click();
+    Child<PictureButton>(w, "btnImporta")->click();
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("Bianchi.vin"), {}));
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("Rossi.vin"), NamedCard(QStringLiteral("Barolo")).serialise()));
     w.RebuildList();
-    w.btnImporta->click();
+    Child<PictureButton>(w, "btnImporta")->click();
     QCOMPARE(context_->messages.size(), 2);
     QCOMPARE(context_->messages[0].text, TfrmApriVini::EmptyListMessage);
     QCOMPARE(context_->messages[1].text, TfrmApriVini::SelectToImportMessage);
     QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
 
     // A file chosen, previewed and imported: the cards go to the selected catalogue's end.
-    w.lstFiles->item(1)->setSelected(true);
+    Child<QListWidget>(w, "lstFiles")->item(1)->setSelected(true);
     const QString csv = folder_->file(QStringLiteral("listino.csv"));
     QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\r\nSoave;Cantina Verdi;2021\r\nAmarone;Bianchi;2016\r\n"));
     context_->openAnswers.enqueue(csv);
@@ -470,7 +476,7 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
         importa->click();
         QVERIFY(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 30'000));
     });
-    w.btnImporta->click();
+    Child<PictureButton>(w, "btnImporta")->click();
     QCOMPARE(context_->openCalls.size(), 1);
     QCOMPARE(context_->openCalls[0].title, QStringLiteral("Selezionare il file CSV da importare:"));
     QVERIFY(context_->openCalls[0].filter.startsWith(QStringLiteral("File CSV (*.csv)")));
@@ -482,7 +488,7 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
 
     // Cancelling the file dialog changes nothing.
     context_->openAnswers.enqueue(QString());
-    w.btnImporta->click();
+    Child<PictureButton>(w, "btnImporta")->click();
     QCOMPARE(ReadFileBytes(program_ + QStringLiteral("Rossi.vin")), stored);
 }
 
@@ -508,16 +514,16 @@ void TestCatalogues::deleteFailureKeepsCatalogue()
     }
     TfrmApriVini w(*context_);
     w.show();
-    w.lstFiles->item(0)->setSelected(true);
+    Child<QListWidget>(w, "lstFiles")->item(0)->setSelected(true);
     context_->confirmations.enqueue(MsgAnswer::Yes);
-    QTest::mouseClick(w.btnElimina, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 2);
     QVERIFY(context_->messages[1].text.startsWith(TfrmApriVini::NotDeletedMessage));
     QVERIFY(context_->messages[1].text.size() > TfrmApriVini::NotDeletedMessage.size());
     QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
-    QCOMPARE(entries(w.lstFiles), QStringList { QStringLiteral("Rossi.vin") });
-    QVERIFY(w.lstFiles->selectedItems().isEmpty());
+    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")), QStringList { QStringLiteral("Rossi.vin") });
+    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
 }
 
@@ -528,13 +534,13 @@ void TestCatalogues::unusableProgramFolder()
     TestContext blocked(folder_->file(QStringLiteral("file/Enovarex/")));
     TfrmApriVini list(blocked);
     list.show();
-    QCOMPARE(list.lstFiles->count(), 0);
-    QCOMPARE(list.lblCreati->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
+    QCOMPARE(Child<QListWidget>(list, "lstFiles")->count(), 0);
+    QCOMPARE(Child<QLabel>(list, "lblCreati")->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
 
     TfrmCreaVini create(blocked);
     create.show();
-    TypeText(create.txtFile, QStringLiteral("Rossi"));
-    QTest::mouseClick(create.btnApplica, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(create, "txtFile"), QStringLiteral("Rossi"));
+    QTest::mouseClick(Child<PictureButton>(create, "btnApplica"), Qt::LeftButton);
     QCOMPARE(blocked.messages.size(), 1);
     QCOMPARE(blocked.messages[0].kind, MsgKind::Error);
     QVERIFY(create.isVisible());

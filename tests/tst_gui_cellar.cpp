@@ -318,11 +318,11 @@ void TestCellarWindows::listWindowOpensTheOverview()
     list.show();
     QStringList asked;
     list.openCellar = [&](const QString& path, const QString& name) { asked << path << name; };
-    list.btnCantina->click();
+    Child<PictureButton>(list, "btnCantina")->click();
     QCOMPARE(f.context.lastMessage(), TfrmApriVini::SelectForCellarMessage);
     QVERIFY(asked.isEmpty());
-    list.lstFiles->setCurrentRow(0);
-    list.btnCantina->click();
+    Child<QListWidget>(list, "lstFiles")->setCurrentRow(0);
+    Child<PictureButton>(list, "btnCantina")->click();
     QCOMPARE(asked, QStringList({ QDir::toNativeSeparators(f.catalogue), QStringLiteral("Enoteca") }));
 }
 

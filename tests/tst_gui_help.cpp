@@ -113,7 +113,8 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     TfrmApriVini apriVini(context);
     TfrmVini vini(context);
     QAbstractButton* buttons[4]
-        = { avvio.imgGuida, creaVini.imgGuida, apriVini.imgGuida, Child<PictureButton>(vini, "cmdGuida") };
+        = { avvio.imgGuida, Child<PictureButton>(creaVini, "imgGuida"), Child<PictureButton>(apriVini, "imgGuida"),
+            Child<PictureButton>(vini, "cmdGuida") };
     QWidget* windows[4] = { &avvio, &creaVini, &apriVini, &vini };
     ShownTopic shown[4];
     for (int i = 0; i < 4; ++i) {

@@ -557,14 +557,14 @@ void TestStartup::handOvers()
             expectMove(QStringLiteral("frmAvvio"));
         } else if (step == QLatin1String("create")) {
             TfrmCreaVini* crea = flow_->createWindow();
-            TypeText(crea->txtFile, QStringLiteral("Verdi"));
-            QTest::mouseClick(crea->btnApplica, Qt::LeftButton);
+            TypeText(Child<QLineEdit>(*crea, "txtFile"), QStringLiteral("Verdi"));
+            QTest::mouseClick(Child<PictureButton>(*crea, "btnApplica"), Qt::LeftButton);
             QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
             expectMove(QStringLiteral("frmAvvio"));
         } else if (step == QLatin1String("open")) {
             TfrmApriVini* apri = flow_->listWindow();
-            apri->lstFiles->item(0)->setSelected(true);
-            QTest::mouseClick(apri->btnApri, Qt::LeftButton);
+            Child<QListWidget>(*apri, "lstFiles")->item(0)->setSelected(true);
+            QTest::mouseClick(Child<PictureButton>(*apri, "btnApri"), Qt::LeftButton);
             expectMove(QStringLiteral("frmVini"));
             QCOMPARE(flow_->cardWindow()->cataloguePath(), folder_->file(QStringLiteral("Rossi.vin")));
             QCOMPARE(flow_->cardWindow()->catalogueName(), QStringLiteral("Rossi"));
@@ -574,9 +574,9 @@ void TestStartup::handOvers()
             expectMove(QStringLiteral("frmAvvio"));
         } else if (step == QLatin1String("delete")) {
             TfrmApriVini* apri = flow_->listWindow();
-            apri->lstFiles->item(0)->setSelected(true);
+            Child<QListWidget>(*apri, "lstFiles")->item(0)->setSelected(true);
             context_->confirmations.enqueue(MsgAnswer::Yes);
-            QTest::mouseClick(apri->btnElimina, Qt::LeftButton);
+            QTest::mouseClick(Child<PictureButton>(*apri, "btnElimina"), Qt::LeftButton);
             QCOMPARE(context_->lastMessage(), TfrmApriVini::DeletedMessage);
         }
     }
@@ -641,8 +641,8 @@ void TestStartup::startWindowPictures()
     // Help pictures of the catalogue windows.
     context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
     context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
-    QTest::mouseClick(flow_->createWindow()->imgGuida, Qt::LeftButton);
-    QTest::mouseClick(flow_->listWindow()->imgGuida, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*flow_->createWindow(), "imgGuida"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*flow_->listWindow(), "imgGuida"), Qt::LeftButton);
     QCOMPARE(context_->dialogsShown.size(), 6);
 
     for (QAbstractButton* b : start->findChildren<QAbstractButton*>()) {

@@ -16,6 +16,7 @@
 #include "startup/Password.h"
 #include "storage/CreaVini.h"
 #include "support/FixedDialogs.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -294,16 +295,16 @@ private Q_SLOTS:
         create.show();
         create.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&create));
-        create.txtFile->setFocus();
+        Child<QLineEdit>(create, "txtFile")->setFocus();
         QTest::qWait(300); // the new layout reaches the program
         QVERIFY(XKeys({ QStringLiteral("a") }));
-        QTRY_COMPARE(create.txtFile->text(), QStringLiteral("a"));
+        QTRY_COMPARE(Child<QLineEdit>(create, "txtFile")->text(), QStringLiteral("a"));
         QVERIFY(XKeys({ QStringLiteral("dead_acute"), QStringLiteral("e") }));
-        QTRY_COMPARE(create.txtFile->text(), QStringLiteral("a\u00E9"));
+        QTRY_COMPARE(Child<QLineEdit>(create, "txtFile")->text(), QStringLiteral("a\u00E9"));
         QVERIFY(XKeys({ QStringLiteral("dead_tilde"), QStringLiteral("n"), QStringLiteral("dead_cedilla"),
                         QStringLiteral("c"), QStringLiteral("dead_tilde"), QStringLiteral("shift+n") }));
         QVERIFY(XKeys({ QStringLiteral("b") }));
-        QTRY_COMPARE(create.txtFile->text(), QStringLiteral("a\u00E9b"));
+        QTRY_COMPARE(Child<QLineEdit>(create, "txtFile")->text(), QStringLiteral("a\u00E9b"));
     }
 };
 

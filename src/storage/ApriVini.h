@@ -26,11 +26,6 @@ public:
     static const QString SelectToImportMessage;
     static const QString SelectForCellarMessage;
 
-    QListWidget* lstFiles {};
-    QLabel* lblCreati {};
-    PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnCantina {}, *btnAnnulla {}, *imgGuida {};
-    SvgPicture* icoIstruzioni {};
-
     // Where closing the window leads: nowhere before it is first shown.
     enum class Leaving {
         Nowhere,
@@ -61,6 +56,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The widgets, each named as its member.
+    QListWidget* lstFiles {};
+    QLabel* lblCreati {};
+    PictureButton *btnApri {}, *btnElimina {}, *btnImporta {}, *btnCantina {}, *btnAnnulla {}, *imgGuida {};
+    SvgPicture* icoIstruzioni {};
+
     QString selectedEntry() const;
 
     AppContext& context_;

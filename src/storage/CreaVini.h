@@ -22,10 +22,6 @@ public:
     // The characters the name field drops when they are typed.
     static bool IsFilteredCharacter(QChar c);
 
-    QLineEdit* txtFile {};
-    PictureButton *btnApplica {}, *btnAnnulla {}, *imgGuida {};
-    SvgPicture* icoIstruzioni {};
-
     void btnApplicaClick();
 
 Q_SIGNALS:
@@ -38,5 +34,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets, each named as its member.
+    QLineEdit* txtFile {};
+    PictureButton *btnApplica {}, *btnAnnulla {}, *imgGuida {};
+    SvgPicture* icoIstruzioni {};
+
     AppContext& context_;
 };
