@@ -154,8 +154,9 @@ Status ZipWriter::takeOldest()
     pending_.pop_front();
     if (packed.size < 0)
         return Failure { QString::fromUtf8(packed.data) };
+    // A piece is a few megabytes: its length fits the offset type of every platform's zlib.
     current_.crc = static_cast<quint32>(
-        crc32_combine64(current_.crc, packed.crc, static_cast<z_off64_t>(packed.size)));
+        crc32_combine(current_.crc, packed.crc, static_cast<z_off_t>(packed.size)));
     current_.size += static_cast<quint64>(packed.size);
     current_.compressed += static_cast<quint64>(packed.data.size());
     return write(packed.data);
@@ -197,7 +198,7 @@ Status ZipWriter::end()
     if (!packed)
         return packed.status();
     const auto crc = crc32(0, reinterpret_cast<const Bytef*>(piece.constData()), static_cast<uInt>(piece.size()));
-    current_.crc = static_cast<quint32>(crc32_combine64(current_.crc, crc, static_cast<z_off64_t>(piece.size())));
+    current_.crc = static_cast<quint32>(crc32_combine(current_.crc, crc, static_cast<z_off_t>(piece.size())));
     current_.size += static_cast<quint64>(piece.size());
     current_.compressed += static_cast<quint64>(packed.value().size());
     if (Status data = write(packed.value()); !data)
