@@ -1082,9 +1082,9 @@ private Q_SLOTS:
         TfrmZoom zoom(*context, *vini);
         QCOMPARE(zoom.windowTitle(), QStringLiteral(" Fai clic sulla foto per chiudere questa finestra"));
         zoom.fitToScreen(QSize(1920, 1080));
-        QCOMPARE(zoom.panZoom->size(), QSize(1860, 990));
-        QCOMPARE(zoom.imgFoto->size(), QSize(1860, 990));
-        QCOMPARE(zoom.imgFoto->imageRect(), shown);
+        QCOMPARE(Child<QWidget>(zoom, "panel")->size(), QSize(1860, 990));
+        QCOMPARE(Child<PictureBox>(zoom, "imgFoto")->size(), QSize(1860, 990));
+        QCOMPARE(Child<PictureBox>(zoom, "imgFoto")->imageRect(), shown);
     }
 
     void zoomClosesOnClick()
@@ -1093,9 +1093,9 @@ private Q_SLOTS:
         int result = -1;
         context->dialogHandlers.enqueue([&](QDialog& dialog) {
             auto& zoom = static_cast<TfrmZoom&>(dialog);
-            QCOMPARE(zoom.imgFoto->image().size(), QSize(200, 100));
+            QCOMPARE(Child<PictureBox>(zoom, "imgFoto")->image().size(), QSize(200, 100));
             QVERIFY(zoom.windowState() & Qt::WindowMaximized);
-            QTest::mouseClick(zoom.imgFoto, Qt::LeftButton);
+            QTest::mouseClick(Child<PictureBox>(zoom, "imgFoto"), Qt::LeftButton);
             result = dialog.result();
         });
         click("btnZoomFoto");
@@ -1105,7 +1105,7 @@ private Q_SLOTS:
         // The panel around the picture closes it too.
         context->dialogHandlers.enqueue([&](QDialog& dialog) {
             auto& zoom = static_cast<TfrmZoom&>(dialog);
-            QTest::mouseClick(zoom.panZoom, Qt::LeftButton, {}, QPoint(1, 1));
+            QTest::mouseClick(Child<QWidget>(zoom, "panel"), Qt::LeftButton, {}, QPoint(1, 1));
             result = dialog.result();
         });
         result = -1;

@@ -19,13 +19,13 @@ public:
     // Sizes the panel and the picture area to a screen of `screenSize`.
     void fitToScreen(const QSize& screenSize);
 
-    QWidget* panZoom = nullptr;
-    PictureBox* imgFoto = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The centred panel ("panel") and the picture in it ("imgFoto").
+    QWidget* panZoom = nullptr;
+    PictureBox* imgFoto = nullptr;
     QImage photo_;
 };
