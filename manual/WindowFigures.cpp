@@ -245,7 +245,8 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
               Panel(vini));
 
     OnDialog<TfrmAllegaCartella>(context, book, QStringLiteral("allegati"), [&book](TfrmAllegaCartella& window) {
-        Expect(book, !window.txtFile[0]->text().isEmpty(), QStringLiteral("un file allegato alla scheda"));
+        Expect(book, !PartOf<QLineEdit>(window, "txtFile01")->text().isEmpty(),
+               QStringLiteral("un file allegato alla scheda"));
         book.grab(QStringLiteral("finestra-allegati.png"), &window,
                   { { 1, QStringLiteral("btnSfoglia01") },
                     { 2, QStringLiteral("btnApri01") },

@@ -22,6 +22,13 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
+// The widget of attachment slot `slot` (0 to 2): its name is `prefix` and "01" to "03".
+template <typename T> T* SlotPart(const QObject& dialog, const char* prefix, int slot)
+{
+    const QByteArray name = prefix + QByteArrayLiteral("0") + QByteArray::number(slot + 1);
+    return Child<T>(dialog, name.constData());
+}
+
 const QString kOverwrite
     = QStringLiteral("Attenzione: nella cartella dei documenti allegati \u00e8 presente un file con lo stesso nome."
                      "\r\n\r\nSi vuole sovrascrivere il file esistente?");
@@ -111,34 +118,35 @@ void TestAttachments::opensWithTheCardsSlots()
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
 
-    QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("scheda tecnica.pdf"));
-    QCOMPARE(dialog.txtDesc[1]->text(), QStringLiteral("Scheda 2019"));
-    QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("uno"));
-    QCOMPARE(dialog.txtFile[2]->text(), QString());
-    QVERIFY(!dialog.btnApri[0]->isEnabled());
-    QVERIFY(dialog.btnApri[1]->isEnabled());
-    QVERIFY(!dialog.btnApri[2]->isEnabled());
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 1)->text(), QStringLiteral("scheda tecnica.pdf"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtDesc", 1)->text(), QStringLiteral("Scheda 2019"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtDesc", 0)->text(), QStringLiteral("uno"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 2)->text(), QString());
+    QVERIFY(!SlotPart<QPushButton>(dialog, "btnApri", 0)->isEnabled());
+    QVERIFY(SlotPart<QPushButton>(dialog, "btnApri", 1)->isEnabled());
+    QVERIFY(!SlotPart<QPushButton>(dialog, "btnApri", 2)->isEnabled());
     for (int slot = 0; slot < 3; ++slot) {
-        QVERIFY(dialog.txtFile[slot]->isReadOnly());
-        QCOMPARE(dialog.txtFile[slot]->width(), 338);
-        QCOMPARE(dialog.txtDesc[slot]->width(), 552);
-        QCOMPARE(dialog.imgCancella[slot]->size(), QSize(22, 22));
-        QCOMPARE(dialog.btnSfoglia[slot]->text(), QStringLiteral("Sfoglia..."));
-        QCOMPARE(dialog.btnApri[slot]->text(), QStringLiteral("Apri"));
+        QVERIFY(SlotPart<QLineEdit>(dialog, "txtFile", slot)->isReadOnly());
+        QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", slot)->width(), 338);
+        QCOMPARE(SlotPart<QLineEdit>(dialog, "txtDesc", slot)->width(), 552);
+        QCOMPARE(SlotPart<PictureButton>(dialog, "imgCancella", slot)->size(), QSize(22, 22));
+        QCOMPARE(SlotPart<QPushButton>(dialog, "btnSfoglia", slot)->text(), QStringLiteral("Sfoglia..."));
+        QCOMPARE(SlotPart<QPushButton>(dialog, "btnApri", slot)->text(), QStringLiteral("Apri"));
     }
     // Tab order: slot by slot, then Apply, then Cancel.
     QList<QWidget*> expected;
     for (int slot = 0; slot < 3; ++slot)
-        expected << dialog.txtFile[slot] << dialog.btnSfoglia[slot] << dialog.btnApri[slot] << dialog.txtDesc[slot];
-    expected << dialog.btnApplica << dialog.btnAnnulla;
+        expected << SlotPart<QLineEdit>(dialog, "txtFile", slot) << SlotPart<QPushButton>(dialog, "btnSfoglia", slot)
+                 << SlotPart<QPushButton>(dialog, "btnApri", slot) << SlotPart<QLineEdit>(dialog, "txtDesc", slot);
+    expected << Child<QPushButton>(dialog, "btnApplica") << Child<QPushButton>(dialog, "btnAnnulla");
     for (qsizetype i = 0; i + 1 < expected.size(); ++i) {
         QWidget* next = expected[i]->nextInFocusChain();
         while (!(next->focusPolicy() & Qt::TabFocus))
             next = next->nextInFocusChain();
         QCOMPARE(next, expected[i + 1]);
     }
-    QCOMPARE(dialog.btnApplica->text(), QStringLiteral("Applica e chiudi"));
-    QCOMPARE(dialog.btnAnnulla->text(), QStringLiteral("Annulla"));
+    QCOMPARE(Child<QPushButton>(dialog, "btnApplica")->text(), QStringLiteral("Applica e chiudi"));
+    QCOMPARE(Child<QPushButton>(dialog, "btnAnnulla")->text(), QStringLiteral("Annulla"));
 }
 
 void TestAttachments::textsInTwelvePointVerdanaAsInTheCardWindow()
@@ -157,9 +165,9 @@ void TestAttachments::textsInTwelvePointVerdanaAsInTheCardWindow()
             QVERIFY(label->sizeHint().height() <= label->height());
             QVERIFY(label->sizeHint().width() <= label->width());
         }
-        QCOMPARE(QFontInfo(dialog.txtFile[slot]->font()).pointSize(), 12);
-        QCOMPARE(QFontInfo(dialog.txtDesc[slot]->font()).pointSize(), 12);
-        QVERIFY(dialog.txtDesc[slot]->font().bold());
+        QCOMPARE(QFontInfo(SlotPart<QLineEdit>(dialog, "txtFile", slot)->font()).pointSize(), 12);
+        QCOMPARE(QFontInfo(SlotPart<QLineEdit>(dialog, "txtDesc", slot)->font()).pointSize(), 12);
+        QVERIFY(SlotPart<QLineEdit>(dialog, "txtDesc", slot)->font().bold());
     }
 }
 
@@ -171,21 +179,21 @@ void TestAttachments::browseCopiesIntoTheFolder()
     dialog.setCaller(DialogCaller::CardWindow);
     f.context.openAnswers.enqueue(source);
     QVERIFY(!QFileInfo::exists(f.attachments()));
-    dialog.btnSfoglia[2]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 2)->click();
 
     QCOMPARE(f.context.openCalls.size(), 1);
     QCOMPARE(f.context.openCalls[0].title, QStringLiteral("Selezionare il file da allegare:"));
     QCOMPARE(f.context.openCalls[0].filter, QStringLiteral("Tutti i file (*)"));
-    QCOMPARE(dialog.txtFile[2]->text(), QStringLiteral("listino prezzi.pdf"));
-    QVERIFY(dialog.btnApri[2]->isEnabled());
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 2)->text(), QStringLiteral("listino prezzi.pdf"));
+    QVERIFY(SlotPart<QPushButton>(dialog, "btnApri", 2)->isEnabled());
     QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("listino prezzi.pdf")), QByteArray("%PDF listino"));
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino prezzi.pdf"_s });
     QVERIFY(f.context.messages.isEmpty());
 
     // The card window's labels change only with Apply.
     QCOMPARE(f.vini.controlText(Field::File03), QString());
-    dialog.txtDesc[2]->setText(QStringLiteral("  Listino 2024  "));
-    dialog.btnApplica->click();
+    SlotPart<QLineEdit>(dialog, "txtDesc", 2)->setText(QStringLiteral("  Listino 2024  "));
+    Child<QPushButton>(dialog, "btnApplica")->click();
     QCOMPARE(f.attachmentTexts(),
              (QStringList { QString(), QString(), QStringLiteral("listino prezzi.pdf"), QString(), QString(),
                             QStringLiteral("Listino 2024") }));
@@ -217,13 +225,13 @@ void TestAttachments::browseAsksBeforeOverwriting()
     TfrmAllegaCartella dialog(f.context, f.vini);
     f.context.openAnswers.enqueue(source);
     f.context.confirmations.enqueue(answer);
-    dialog.btnSfoglia[0]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
 
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].text, kOverwrite);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
     // Either way the slot names the file in the folder.
-    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QStringLiteral("listino.pdf"));
     QCOMPARE(ReadFileBytes(f.attachments() + QStringLiteral("listino.pdf")), kept);
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files | QDir::Hidden), QStringList { u"listino.pdf"_s });
     QVERIFY(f.context.failures.isEmpty());
@@ -235,13 +243,13 @@ void TestAttachments::cancelledBrowseChangesNothing()
     f.setSlots({ QStringLiteral("a.pdf") }, { QStringLiteral("A") });
     TfrmAllegaCartella dialog(f.context, f.vini);
     f.context.openAnswers.enqueue(QString());
-    dialog.btnSfoglia[0]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
     f.context.openAnswers.enqueue(QString());
-    dialog.btnSfoglia[1]->click();
-    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("a.pdf"));
-    QVERIFY(dialog.btnApri[0]->isEnabled());
-    QCOMPARE(dialog.txtFile[1]->text(), QString());
-    QVERIFY(!dialog.btnApri[1]->isEnabled());
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 1)->click();
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QStringLiteral("a.pdf"));
+    QVERIFY(SlotPart<QPushButton>(dialog, "btnApri", 0)->isEnabled());
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 1)->text(), QString());
+    QVERIFY(!SlotPart<QPushButton>(dialog, "btnApri", 1)->isEnabled());
     QVERIFY(!QFileInfo::exists(f.attachments()));
     QVERIFY(f.context.messages.isEmpty());
     QVERIFY(f.context.failures.isEmpty());
@@ -258,8 +266,8 @@ void TestAttachments::failedBrowseSaysWhyAndKeepsTheOldName()
         f.setSlots({ QStringLiteral("vecchia.png") }, {});
         TfrmAllegaCartella dialog(f.context, f.vini);
         f.context.openAnswers.enqueue(f.userFile(QStringLiteral("etichetta.png"), "png"));
-        dialog.btnSfoglia[0]->click();
-        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("vecchia.png"));
+        SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
+        QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QStringLiteral("vecchia.png"));
         QVERIFY(QFileInfo(f.folder.file(QStringLiteral("Documenti_Allegati"))).isFile());
         QCOMPARE(f.context.messages.size(), 1);
         QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
@@ -288,8 +296,8 @@ void TestAttachments::failedBrowseSaysWhyAndKeepsTheOldName()
         f.context.messages.clear();
         f.context.openAnswers.enqueue(source);
         f.context.confirmations.enqueue(MsgAnswer::Yes);
-        dialog.btnSfoglia[1]->click();
-        QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("vecchia.pdf"));
+        SlotPart<QPushButton>(dialog, "btnSfoglia", 1)->click();
+        QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 1)->text(), QStringLiteral("vecchia.pdf"));
         QCOMPARE(ReadFileBytes(target), QByteArray("old content"));
         QCOMPARE(f.context.messages.size(), 2); // the overwrite question, then the failure
         QCOMPARE(f.context.messages[1].kind, MsgKind::Error);
@@ -333,8 +341,8 @@ void TestAttachments::copyThatTheDiskRefuses()
         context.messages.clear();
         context.openAnswers.enqueue(source);
         context.confirmations.enqueue(MsgAnswer::Yes);
-        dialog.btnSfoglia[0]->click();
-        QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("vecchio.pdf"));
+        SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
+        QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QStringLiteral("vecchio.pdf"));
         QCOMPARE(ReadFileBytes(target), QByteArray("listino vecchio"));
         QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
         QCOMPARE(context.messages.size(), 2);
@@ -362,9 +370,9 @@ void TestAttachments::copyThatTheDiskRefuses()
     context.messages.clear();
     context.openAnswers.enqueue(source);
     context.confirmations.enqueue(MsgAnswer::Yes);
-    dialog.btnSfoglia[0]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
     QCOMPARE(ReadFileBytes(target), QByteArray(6 * 1024, 'n'));
-    QCOMPARE(dialog.txtFile[0]->text(), QStringLiteral("listino.pdf"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QStringLiteral("listino.pdf"));
     QCOMPARE(context.messages.size(), 1); // only the overwrite question
     QVERIFY(context.failures.isEmpty());
 }
@@ -386,7 +394,7 @@ void TestAttachments::copyOntoAFullDiskAttachesNothing()
     TfrmAllegaCartella dialog(context, vini);
     dialog.setCaller(DialogCaller::CardWindow);
     context.openAnswers.enqueue(source);
-    dialog.btnSfoglia[1]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 1)->click();
 
     const QString folder = disk.path() + QStringLiteral("Documenti_Allegati/");
     QCOMPARE(context.messages.size(), 1);
@@ -395,11 +403,11 @@ void TestAttachments::copyOntoAFullDiskAttachesNothing()
              CopyFailed(QStringLiteral("listino 2025.pdf"),
                         QDir::toNativeSeparators(folder + QStringLiteral("listino 2025.pdf")) + QStringLiteral(": ")
                             + Reason(ENOSPC)));
-    QCOMPARE(dialog.txtFile[1]->text(), QStringLiteral("vecchio.pdf"));
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 1)->text(), QStringLiteral("vecchio.pdf"));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("listino 2025.pdf")));
     QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     // Applied, the card still names the file it had.
-    dialog.btnApplica->click();
+    Child<QPushButton>(dialog, "btnApplica")->click();
     QCOMPARE(vini.controlText(Field::File02), QStringLiteral("vecchio.pdf"));
     QVERIFY(context.failures.isEmpty());
 }
@@ -418,12 +426,12 @@ void TestAttachments::deleteApplySaveKeepsTheDescription()
 
     TfrmAllegaCartella dialog(f.context, f.vini);
     dialog.setCaller(DialogCaller::CardWindow);
-    dialog.imgCancella[0]->click();
-    QCOMPARE(dialog.txtFile[0]->text(), QString());
-    QCOMPARE(dialog.txtDesc[0]->text(), QStringLiteral("Scheda A"));
-    QVERIFY(!dialog.btnApri[0]->isEnabled());
+    SlotPart<PictureButton>(dialog, "imgCancella", 0)->click();
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtFile", 0)->text(), QString());
+    QCOMPARE(SlotPart<QLineEdit>(dialog, "txtDesc", 0)->text(), QStringLiteral("Scheda A"));
+    QVERIFY(!SlotPart<QPushButton>(dialog, "btnApri", 0)->isEnabled());
     QCOMPARE(f.vini.controlText(Field::File01), QStringLiteral("a.pdf")); // not before Apply
-    dialog.btnApplica->click();
+    Child<QPushButton>(dialog, "btnApplica")->click();
     QCOMPARE(f.attachmentTexts(),
              (QStringList { QString(), QStringLiteral("b.pdf"), QString(), QStringLiteral("Scheda A"),
                             QStringLiteral("B"), QString() }));
@@ -453,10 +461,10 @@ void TestAttachments::annullaChangesNothing()
     const QString source = f.userFile(QStringLiteral("nuovo.txt"), "nuovo");
     f.context.openAnswers.enqueue(source);
     f.context.dialogHandlers.enqueue([&](QDialog&) {
-        dialog.imgCancella[0]->click();
-        dialog.btnSfoglia[1]->click();
-        dialog.txtDesc[2]->setText(QStringLiteral("cambiata"));
-        dialog.btnAnnulla->click();
+        SlotPart<PictureButton>(dialog, "imgCancella", 0)->click();
+        SlotPart<QPushButton>(dialog, "btnSfoglia", 1)->click();
+        SlotPart<QLineEdit>(dialog, "txtDesc", 2)->setText(QStringLiteral("cambiata"));
+        Child<QPushButton>(dialog, "btnAnnulla")->click();
     });
     QCOMPARE(f.context.execDialog(dialog), int(QDialog::Rejected));
     QCOMPARE(f.attachmentTexts(), before);
@@ -464,8 +472,8 @@ void TestAttachments::annullaChangesNothing()
 
     // Apply without the card window's mark delivers nothing either.
     TfrmAllegaCartella unmarked(f.context, f.vini);
-    unmarked.imgCancella[2]->click();
-    unmarked.btnApplica->click();
+    SlotPart<PictureButton>(unmarked, "imgCancella", 2)->click();
+    Child<QPushButton>(unmarked, "btnApplica")->click();
     QCOMPARE(f.attachmentTexts(), before);
     QVERIFY(f.context.failures.isEmpty());
 }
@@ -475,7 +483,7 @@ void TestAttachments::openHandsTheQuotedPathToTheShell()
     Fixture f;
     f.setSlots({ QString(), QStringLiteral(" listino prezzi.pdf ") }, {});
     TfrmAllegaCartella dialog(f.context, f.vini);
-    dialog.btnApri[1]->click();
+    SlotPart<QPushButton>(dialog, "btnApri", 1)->click();
     // The file need not exist: the shell is asked anyway and nothing is reported.
     QCOMPARE(f.context.opened,
              QStringList { QLatin1Char('"') + QDir::toNativeSeparators(f.attachments())
@@ -501,8 +509,8 @@ void TestAttachments::storedPathsOpenOnlyInsideTheFolder()
     Fixture f;
     f.setSlots({ stored }, {});
     TfrmAllegaCartella dialog(f.context, f.vini);
-    QVERIFY(dialog.btnApri[0]->isEnabled());
-    dialog.btnApri[0]->click();
+    QVERIFY(SlotPart<QPushButton>(dialog, "btnApri", 0)->isEnabled());
+    SlotPart<QPushButton>(dialog, "btnApri", 0)->click();
     if (opened.isEmpty()) {
         QVERIFY(f.context.opened.isEmpty());
     } else {
@@ -513,7 +521,7 @@ void TestAttachments::storedPathsOpenOnlyInsideTheFolder()
     // Browsing a file named like that copies it inside the folder only.
     const QString source = f.userFile(QStringLiteral("x"), "x");
     f.context.openAnswers.enqueue(source);
-    dialog.btnSfoglia[0]->click();
+    SlotPart<QPushButton>(dialog, "btnSfoglia", 0)->click();
     QCOMPARE(QDir(f.attachments()).entryList(QDir::Files), QStringList { u"x"_s });
     QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList());
     QVERIFY(f.context.failures.isEmpty());
@@ -528,8 +536,8 @@ void TestAttachments::enterInAFieldPressesNoButton()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (int slot = 0; slot < 3; ++slot) {
-        dialog.txtDesc[slot]->setFocus();
-        QTest::keyClick(dialog.txtDesc[slot], Qt::Key_Return);
+        SlotPart<QLineEdit>(dialog, "txtDesc", slot)->setFocus();
+        QTest::keyClick(SlotPart<QLineEdit>(dialog, "txtDesc", slot), Qt::Key_Return);
     }
     QVERIFY(f.context.openCalls.isEmpty());
     QVERIFY(f.context.opened.isEmpty());

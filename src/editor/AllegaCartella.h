@@ -23,8 +23,15 @@ class TfrmAllegaCartella : public FixedDialog, public CallerAware
 public:
     TfrmAllegaCartella(AppContext& context, CardSheet& sheet);
 
+    void imgCancellaClick(int slot);
+    void btnSfogliaClick(int slot);
+    void btnApriClick(int slot);
+    void btnApplicaClick();
+    void btnAnnullaClick();
 
-    // Slots 1 to 3 are indices 0 to 2.
+private:
+    // Slots 1 to 3 are indices 0 to 2; each widget is named after its member and its slot
+    // ("txtFile01").
     std::array<QLineEdit*, 3> txtFile {};
     std::array<QLineEdit*, 3> txtDesc {};
     std::array<PictureButton*, 3> imgCancella {};
@@ -33,13 +40,6 @@ public:
     QPushButton* btnApplica = nullptr;
     QPushButton* btnAnnulla = nullptr;
 
-    void imgCancellaClick(int slot);
-    void btnSfogliaClick(int slot);
-    void btnApriClick(int slot);
-    void btnApplicaClick();
-    void btnAnnullaClick();
-
-private:
     void txtFileChange(int slot);
     bool delivers() const;
 
