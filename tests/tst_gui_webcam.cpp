@@ -4,6 +4,7 @@
 #include "app/camera/CameraModule.h"
 #include "editor/Vini.h"
 #include "editor/WebCam.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
@@ -85,21 +86,21 @@ void TestWebCam::windowLooksAsItShould()
     QCOMPARE(dialog.size(), QSize(807, 405));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(dialog.imgCamera->size(), QSize(366, 274));
-    QCOMPARE(dialog.imgTarget->size(), QSize(366, 274));
-    QVERIFY(!dialog.imgCamera->image().isNull());
-    QVERIFY(!dialog.imgTarget->image().isNull());
-    QVERIFY(dialog.imgCamera->image() != dialog.imgTarget->image());
-    QCOMPARE(dialog.imgBianco->image(), dialog.imgCamera->image());
-    QVERIFY(!dialog.imgBianco->isVisibleTo(&dialog));
+    QCOMPARE(Child<PictureBox>(dialog, "imgCamera")->size(), QSize(366, 274));
+    QCOMPARE(Child<PictureBox>(dialog, "imgTarget")->size(), QSize(366, 274));
+    QVERIFY(!Child<PictureBox>(dialog, "imgCamera")->image().isNull());
+    QVERIFY(!Child<PictureBox>(dialog, "imgTarget")->image().isNull());
+    QVERIFY(Child<PictureBox>(dialog, "imgCamera")->image() != Child<PictureBox>(dialog, "imgTarget")->image());
+    QCOMPARE(Child<PictureBox>(dialog, "imgBianco")->image(), Child<PictureBox>(dialog, "imgCamera")->image());
+    QVERIFY(!Child<PictureBox>(dialog, "imgBianco")->isVisibleTo(&dialog));
 
     const QList<QPair<QPushButton*, QString>> buttons = {
-        { dialog.btnAccendi, QStringLiteral("Accendi webcam") },
-        { dialog.btnCattura, QStringLiteral("Cattura foto") },
-        { dialog.btnSalvaFotogramma, QStringLiteral("Salva foto su disco") },
-        { dialog.btnSpegni, QStringLiteral("Spegni webcam") },
-        { dialog.btnImportaFoto, QStringLiteral("Importa foto in scheda") },
-        { dialog.btnClose, QStringLiteral("Annulla") },
+        { Child<QPushButton>(dialog, "btnAccendi"), QStringLiteral("Accendi webcam") },
+        { Child<QPushButton>(dialog, "btnCattura"), QStringLiteral("Cattura foto") },
+        { Child<QPushButton>(dialog, "btnSalvaFotogramma"), QStringLiteral("Salva foto su disco") },
+        { Child<QPushButton>(dialog, "btnSpegni"), QStringLiteral("Spegni webcam") },
+        { Child<QPushButton>(dialog, "btnImportaFoto"), QStringLiteral("Importa foto in scheda") },
+        { Child<QPushButton>(dialog, "btnClose"), QStringLiteral("Annulla") },
     };
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         QCOMPARE(buttons[i].first->text(), buttons[i].second);
@@ -117,14 +118,14 @@ void TestWebCam::withoutCameraSwitchingOnDoesNothing()
     TfrmVini vini(context);
     TfrmWebCam dialog(context, vini);
     dialog.show();
-    const QImage before = dialog.imgCamera->image();
-    dialog.btnAccendi->click();
+    const QImage before = Child<PictureBox>(dialog, "imgCamera")->image();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
     ProcessEvents();
     QVERIFY(dialog.camera() == nullptr);
-    QCOMPARE(dialog.imgCamera->image(), before);
-    dialog.btnSpegni->click();
-    dialog.btnCattura->click();
-    QCOMPARE(dialog.imgTarget->image(), before);
+    QCOMPARE(Child<PictureBox>(dialog, "imgCamera")->image(), before);
+    Child<QPushButton>(dialog, "btnSpegni")->click();
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    QCOMPARE(Child<PictureBox>(dialog, "imgTarget")->image(), before);
     QVERIFY(context.messages.isEmpty());
     QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(u'\n')));
 }
@@ -151,24 +152,25 @@ void TestWebCam::framesArriveAndAreShownAndCaptureKeepsTheFrame()
     Fixture f;
     TfrmWebCam dialog(f.context, f.vini);
     dialog.show();
-    dialog.btnAccendi->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
     QVERIFY(f.camera && f.camera->isOn());
-    dialog.btnAccendi->click(); // on again changes nothing
+    Child<QPushButton>(dialog, "btnAccendi")->click(); // on again changes nothing
     QCOMPARE(f.camera->switchOns.load(), 1);
 
-    QTRY_COMPARE(dialog.imgCamera->image().size(), QSize(640, 480));
-    QVERIFY(IsFrameColour(Centre(dialog.imgCamera->image()), f.camera->framesProduced()));
+    QTRY_COMPARE(Child<PictureBox>(dialog, "imgCamera")->image().size(), QSize(640, 480));
+    QVERIFY(IsFrameColour(Centre(Child<PictureBox>(dialog, "imgCamera")->image()), f.camera->framesProduced()));
 
-    dialog.btnCattura->click();
-    const QImage captured = dialog.imgTarget->image();
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    const QImage captured = Child<PictureBox>(dialog, "imgTarget")->image();
     QCOMPARE(captured.size(), QSize(640, 480));
     const QColor capturedColour = Centre(captured);
 
     // Later frames change the preview but not the still.
-    QTRY_VERIFY(Centre(dialog.imgCamera->image()) != capturedColour);
-    QCOMPARE(Centre(dialog.imgTarget->image()), capturedColour);
+    QTRY_VERIFY(Centre(Child<PictureBox>(dialog, "imgCamera")->image()) != capturedColour);
+    QCOMPARE(Centre(Child<PictureBox>(dialog, "imgTarget")->image()), capturedColour);
 
-    dialog.btnImportaFoto->click(); // not opened by the card window: no delivery, but the camera goes off
+    Child<QPushButton>(dialog, "btnImportaFoto")
+        ->click(); // not opened by the card window: no delivery, but the camera goes off
     QVERIFY(!f.camera->isOn());
 }
 
@@ -177,26 +179,27 @@ void TestWebCam::afterSwitchingOffCaptureTakesTheLastFrameShown()
     Fixture f;
     TfrmWebCam dialog(f.context, f.vini);
     dialog.show();
-    dialog.btnAccendi->click();
-    QTRY_VERIFY(f.camera->framesProduced() > 3 && dialog.imgCamera->image().size() == QSize(640, 480));
-    dialog.btnSpegni->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
+    QTRY_VERIFY(f.camera->framesProduced() > 3
+                && Child<PictureBox>(dialog, "imgCamera")->image().size() == QSize(640, 480));
+    Child<QPushButton>(dialog, "btnSpegni")->click();
     QVERIFY(!f.camera->isOn());
     const int produced = f.camera->framesProduced();
     ProcessEvents(); // a copy already queued must not change the picture any more
-    const QImage shown = dialog.imgCamera->image();
+    const QImage shown = Child<PictureBox>(dialog, "imgCamera")->image();
     QTest::qWait(20);
     ProcessEvents();
     QCOMPARE(f.camera->framesProduced(), produced);
-    QCOMPARE(dialog.imgCamera->image(), shown);
+    QCOMPARE(Child<PictureBox>(dialog, "imgCamera")->image(), shown);
 
-    dialog.btnCattura->click();
-    QCOMPARE(dialog.imgTarget->image(), shown);
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    QCOMPARE(Child<PictureBox>(dialog, "imgTarget")->image(), shown);
 
     // Off again changes nothing; on again brings frames back.
-    dialog.btnSpegni->click();
-    dialog.btnAccendi->click();
+    Child<QPushButton>(dialog, "btnSpegni")->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
     QTRY_VERIFY(f.camera->framesProduced() > produced);
-    QTRY_VERIFY(Centre(dialog.imgCamera->image()) != Centre(shown));
+    QTRY_VERIFY(Centre(Child<PictureBox>(dialog, "imgCamera")->image()) != Centre(shown));
 }
 
 void TestWebCam::captureBeforeAnyFrameTakesTheWebcamDrawing()
@@ -206,10 +209,10 @@ void TestWebCam::captureBeforeAnyFrameTakesTheWebcamDrawing()
     TfrmWebCam dialog(f.context, f.vini);
     dialog.setCaller(DialogCaller::CardWindow);
     dialog.show();
-    const QImage webcamDrawing = dialog.imgCamera->image();
-    dialog.btnCattura->click();
-    QCOMPARE(dialog.imgTarget->image(), webcamDrawing);
-    dialog.btnImportaFoto->click();
+    const QImage webcamDrawing = Child<PictureBox>(dialog, "imgCamera")->image();
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    QCOMPARE(Child<PictureBox>(dialog, "imgTarget")->image(), webcamDrawing);
+    Child<QPushButton>(dialog, "btnImportaFoto")->click();
     QCOMPARE(f.vini.photo(), webcamDrawing);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
@@ -220,11 +223,11 @@ void TestWebCam::importWithoutCaptureGivesThePhotoCameraDrawing()
     Fixture f;
     TfrmWebCam dialog(f.context, f.vini);
     dialog.setCaller(DialogCaller::CardWindow);
-    const QImage cameraDrawing = dialog.imgTarget->image();
+    const QImage cameraDrawing = Child<PictureBox>(dialog, "imgTarget")->image();
     dialog.show();
-    dialog.btnAccendi->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
     QTRY_VERIFY(f.camera->framesProduced() > 0);
-    dialog.btnImportaFoto->click();
+    Child<QPushButton>(dialog, "btnImportaFoto")->click();
     QVERIFY(!f.camera->isOn());
     QCOMPARE(f.vini.photo(), cameraDrawing);
     QCOMPARE(f.vini.photo().size(), QSize(366, 274));
@@ -238,17 +241,17 @@ void TestWebCam::importDeliversOnlyForTheCardWindow()
     {
         TfrmWebCam dialog(f.context, f.vini);
         dialog.setCaller(DialogCaller::Other);
-        dialog.btnImportaFoto->click();
+        Child<QPushButton>(dialog, "btnImportaFoto")->click();
         QCOMPARE(f.vini.photo(), cardPhoto);
     }
     // Through the card window's way of opening it, the frame's own size arrives.
     TfrmWebCam dialog(f.context, f.vini);
     dialog.setCaller(DialogCaller::CardWindow);
     f.context.dialogHandlers.enqueue([&](QDialog&) {
-        dialog.btnAccendi->click();
-        QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(320, 240));
-        dialog.btnCattura->click();
-        dialog.btnImportaFoto->click();
+        Child<QPushButton>(dialog, "btnAccendi")->click();
+        QTRY_VERIFY(Child<PictureBox>(dialog, "imgCamera")->image().size() == QSize(320, 240));
+        Child<QPushButton>(dialog, "btnCattura")->click();
+        Child<QPushButton>(dialog, "btnImportaFoto")->click();
     });
     QCOMPARE(f.context.execDialog(dialog), int(QDialog::Accepted));
     QCOMPARE(f.vini.photo().size(), QSize(320, 240));
@@ -264,10 +267,10 @@ void TestWebCam::annullaLeavesThePhotoAndSwitchesOff()
     TfrmWebCam dialog(f.context, f.vini);
     dialog.setCaller(DialogCaller::CardWindow);
     dialog.show();
-    dialog.btnAccendi->click();
-    QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(640, 480));
-    dialog.btnCattura->click();
-    dialog.btnClose->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
+    QTRY_VERIFY(Child<PictureBox>(dialog, "imgCamera")->image().size() == QSize(640, 480));
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    Child<QPushButton>(dialog, "btnClose")->click();
     QVERIFY(!f.camera->isOn());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(!dialog.isVisible());
@@ -282,20 +285,20 @@ void TestWebCam::switchingOffWhileTheWindowIsBusyReturns()
     TfrmWebCam dialog(f.context, f.vini);
     dialog.show();
     for (int round = 0; round < 20; ++round) {
-        dialog.btnAccendi->click();
+        Child<QPushButton>(dialog, "btnAccendi")->click();
         const int start = f.camera->framesProduced();
         while (f.camera->framesProduced() < start + 50)
             std::this_thread::yield();
-        dialog.btnSpegni->click();
+        Child<QPushButton>(dialog, "btnSpegni")->click();
         QVERIFY(!f.camera->isOn());
         const int stopped = f.camera->framesProduced();
         ProcessEvents();
         QCOMPARE(f.camera->framesProduced(), stopped);
         if (round % 2 == 1) {
             // The same with this thread taking the frames as they come.
-            dialog.btnAccendi->click();
-            QTRY_COMPARE(dialog.imgCamera->image().size(), QSize(64, 48));
-            dialog.btnSpegni->click();
+            Child<QPushButton>(dialog, "btnAccendi")->click();
+            QTRY_COMPARE(Child<PictureBox>(dialog, "imgCamera")->image().size(), QSize(64, 48));
+            Child<QPushButton>(dialog, "btnSpegni")->click();
             QVERIFY(!f.camera->isOn());
         }
     }
@@ -307,7 +310,7 @@ void TestWebCam::closingWithTheCameraOnStopsIt()
     {
         TfrmWebCam escaped(f.context, f.vini);
         escaped.show();
-        escaped.btnAccendi->click();
+        Child<QPushButton>(escaped, "btnAccendi")->click();
         QTRY_VERIFY(f.camera->framesProduced() > 10);
         QTest::keyClick(&escaped, Qt::Key_Escape); // not a way out: the window stays, the camera on
         QVERIFY(escaped.isVisible());
@@ -318,7 +321,7 @@ void TestWebCam::closingWithTheCameraOnStopsIt()
     // Destroyed with frames still flowing and copies still queued.
     auto dialog = std::make_unique<TfrmWebCam>(f.context, f.vini);
     dialog->show();
-    dialog->btnAccendi->click();
+    Child<QPushButton>(*dialog, "btnAccendi")->click();
     QTRY_VERIFY(f.camera->framesProduced() > 10);
     dialog.reset();
     ProcessEvents();
@@ -329,14 +332,14 @@ void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
     Fixture f(QSize(200, 100));
     TfrmWebCam dialog(f.context, f.vini);
     dialog.show();
-    dialog.btnAccendi->click();
-    QTRY_VERIFY(dialog.imgCamera->image().size() == QSize(200, 100));
-    dialog.btnCattura->click();
-    dialog.btnSpegni->click();
+    Child<QPushButton>(dialog, "btnAccendi")->click();
+    QTRY_VERIFY(Child<PictureBox>(dialog, "imgCamera")->image().size() == QSize(200, 100));
+    Child<QPushButton>(dialog, "btnCattura")->click();
+    Child<QPushButton>(dialog, "btnSpegni")->click();
 
     // Cancelled: nothing written.
     f.context.saveAnswers.enqueue(QString());
-    dialog.btnSalvaFotogramma->click();
+    Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
     QCOMPARE(f.context.saveCalls.size(), 1);
     QCOMPARE(f.context.saveCalls[0].title,
              QStringLiteral("Selezionare la cartella in cui si desidera salvare il file Jpeg."));
@@ -346,7 +349,7 @@ void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
 
     // A name without extension gets ".jpg"; the file is a JPEG at the frame's size.
     f.context.saveAnswers.enqueue(f.folder.file(QStringLiteral("bottiglia")));
-    dialog.btnSalvaFotogramma->click();
+    Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
     const QString written = f.folder.file(QStringLiteral("bottiglia.jpg"));
     QImageReader reader(written);
     QCOMPARE(reader.format(), QByteArray("jpeg"));
@@ -358,7 +361,7 @@ void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
     QFile::resize(written, 5);
     f.context.saveAnswers << written << QString();
     f.context.confirmations.enqueue(MsgAnswer::No);
-    dialog.btnSalvaFotogramma->click();
+    Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Confirmation);
     QCOMPARE(f.context.messages[0].text, OverwriteQuestion(QStringLiteral("bottiglia.jpg")));
@@ -368,9 +371,9 @@ void TestWebCam::saveWritesJpegAndAsksBeforeOverwriting()
 
     f.context.saveAnswers.enqueue(written);
     f.context.confirmations.enqueue(MsgAnswer::Yes);
-    dialog.btnSalvaFotogramma->click();
+    Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
     QCOMPARE(QImage(written).size(), QSize(200, 100));
-    QCOMPARE(dialog.imgTarget->image().size(), QSize(200, 100));
+    QCOMPARE(Child<PictureBox>(dialog, "imgTarget")->image().size(), QSize(200, 100));
     QVERIFY2(f.context.failures.isEmpty(), qPrintable(f.context.failures.join(u'\n')));
 }
 
@@ -386,12 +389,13 @@ void TestWebCam::failedSaveShowsTheWebcamDrawing()
         = { f.folder.file(QStringLiteral("file/Foto.jpg")), f.folder.file(QStringLiteral("dir.jpg")) };
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("dir.jpg")));
     for (const QString& target : targets) {
-        dialog.imgTarget->setImage(QImage(50, 50, QImage::Format_RGB32));
+        Child<PictureBox>(dialog, "imgTarget")->setImage(QImage(50, 50, QImage::Format_RGB32));
         f.context.saveAnswers.enqueue(target);
         if (QFileInfo::exists(target))
             f.context.confirmations.enqueue(MsgAnswer::Yes);
-        dialog.btnSalvaFotogramma->click();
-        QVERIFY2(dialog.imgTarget->image() == dialog.imgBianco->image(), qPrintable(target));
+        Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
+        QVERIFY2(Child<PictureBox>(dialog, "imgTarget")->image() == Child<PictureBox>(dialog, "imgBianco")->image(),
+                 qPrintable(target));
     }
     QVERIFY(QFileInfo(f.folder.file(QStringLiteral("dir.jpg"))).isDir());
     QCOMPARE(f.context.messages.size(), 1); // the overwrite question, no error box
@@ -416,11 +420,11 @@ void TestWebCam::saveThatTheDiskRefusesKeepsTheOldFile()
         for (int x = 0; x < still.width(); ++x)
             still.setPixel(x, y, qRgb(x * 255 / 160, y * 255 / 120, (x * y) % 256));
     const auto attempt = [&] {
-        dialog.imgTarget->setImage(still);
+        Child<PictureBox>(dialog, "imgTarget")->setImage(still);
         f.context.saveAnswers.enqueue(target);
         f.context.confirmations.enqueue(MsgAnswer::Yes);
-        dialog.btnSalvaFotogramma->click();
-        QVERIFY(dialog.imgTarget->image() == dialog.imgBianco->image());
+        Child<QPushButton>(dialog, "btnSalvaFotogramma")->click();
+        QVERIFY(Child<PictureBox>(dialog, "imgTarget")->image() == Child<PictureBox>(dialog, "imgBianco")->image());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
         file.close();

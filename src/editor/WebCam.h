@@ -24,17 +24,6 @@ public:
     TfrmWebCam(AppContext& context, CardSheet& sheet);
     ~TfrmWebCam() override;
 
-
-    PictureBox* imgCamera = nullptr;
-    PictureBox* imgTarget = nullptr;
-    PictureBox* imgBianco = nullptr;
-    QPushButton* btnAccendi = nullptr;
-    QPushButton* btnSpegni = nullptr;
-    QPushButton* btnCattura = nullptr;
-    QPushButton* btnSalvaFotogramma = nullptr;
-    QPushButton* btnImportaFoto = nullptr;
-    QPushButton* btnClose = nullptr;
-
     void btnAccendiClick();
     void btnSpegniClick();
     void btnCatturaClick();
@@ -50,6 +39,17 @@ public:
     void done(int result) override;
 
 private:
+    // The widgets, each named as its member.
+    PictureBox* imgCamera = nullptr;
+    PictureBox* imgTarget = nullptr;
+    PictureBox* imgBianco = nullptr;
+    QPushButton* btnAccendi = nullptr;
+    QPushButton* btnSpegni = nullptr;
+    QPushButton* btnCattura = nullptr;
+    QPushButton* btnSalvaFotogramma = nullptr;
+    QPushButton* btnImportaFoto = nullptr;
+    QPushButton* btnClose = nullptr;
+
     void frameNotified(); // on the capture thread
     void copyFrame(); // on this window's thread
     void switchCameraOff();
