@@ -239,8 +239,8 @@ void TestCellar::bookLivesBesideItsCatalogue()
     QVERIFY(CellarBook::Append(path, CellarEntry::Purchase(1, kDay, 12, QStringLiteral("A"), -1, {})).ok());
     QCOMPARE(ReadFileBytes(path), catalogueBytes); // the catalogue's own file is untouched
     QVERIFY(!LockedElsewhere(path));
-    QVERIFY(CatalogueFiles::List(dir_.path()).contains(QStringLiteral("Enoteca.vin")));
-    QVERIFY(!CatalogueFiles::List(dir_.path()).contains(QStringLiteral("Enoteca.cantina")));
+    QVERIFY(CatalogueFiles::List(dir_.path()).valueOr({}).contains(QStringLiteral("Enoteca.vin")));
+    QVERIFY(!CatalogueFiles::List(dir_.path()).valueOr({}).contains(QStringLiteral("Enoteca.cantina")));
 
     // Deleting the catalogue deletes its book; a new one of that name starts with none.
     QVERIFY(CatalogueFiles::Remove(path).ok());

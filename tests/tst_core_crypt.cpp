@@ -437,13 +437,16 @@ void TestCrypt::catalogueFilesCreateListRemove()
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QLatin1Char('/');
-    QCOMPARE(CatalogueFiles::List(folder), QStringList());
+    QVERIFY(CatalogueFiles::List(folder).ok());
+    QCOMPARE(CatalogueFiles::List(folder).valueOr({ QStringLiteral("?") }), QStringList());
+    // A folder that is not there is a failure that says so, not an empty list.
+    QVERIFY(!CatalogueFiles::List(folder + QStringLiteral("manca")).error().isEmpty());
     for (const char* name : { "rossi.vin", "Bianchi.VIN", "Verdi.vin", "note.txt", "Z.vin.bak" })
         QVERIFY(CatalogueFiles::CreateEmpty(folder + QString::fromLatin1(name)));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("cartella.vin"))); // folders are skipped
     QVERIFY(QDir().mkpath(folder + QStringLiteral("sub")));
     QVERIFY(CatalogueFiles::CreateEmpty(folder + QStringLiteral("sub/Annidato.vin")));
-    QCOMPARE(CatalogueFiles::List(folder),
+    QCOMPARE(CatalogueFiles::List(folder).valueOr({}),
              (QStringList { QStringLiteral("Bianchi.VIN"), QStringLiteral("rossi.vin"), QStringLiteral("Verdi.vin") }));
     QCOMPARE(QFileInfo(folder + QStringLiteral("rossi.vin")).size(), 0);
 
@@ -458,7 +461,7 @@ void TestCrypt::catalogueFilesCreateListRemove()
 
     QVERIFY(CatalogueFiles::Remove(folder + QStringLiteral("rossi.vin")));
     QVERIFY(!CatalogueFiles::Remove(folder + QStringLiteral("rossi.vin")).error().isEmpty()); // already gone
-    QCOMPARE(CatalogueFiles::List(folder),
+    QCOMPARE(CatalogueFiles::List(folder).valueOr({}),
              (QStringList { QStringLiteral("Bianchi.VIN"), QStringLiteral("Verdi.vin") }));
 }
 

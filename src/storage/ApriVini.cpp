@@ -1,5 +1,6 @@
 #include "storage/ApriVini.h"
 
+#include "base/Log.h"
 #include "help/Guida.h"
 #include "storage/CatalogueFiles.h"
 #include "storage/ImportaCsv.h"
@@ -91,7 +92,10 @@ TfrmApriVini::TfrmApriVini(AppContext& context, QWidget* parent)
 void TfrmApriVini::RebuildList()
 {
     lstFiles->clear();
-    const QStringList names = CatalogueFiles::List(context_.programFolder());
+    // A folder that cannot be listed shows an empty list, as it always did; why goes to the log.
+    const Result<QStringList> listed = CatalogueFiles::List(context_.programFolder());
+    LogFailure("elenco degli archivi", listed.status());
+    const QStringList names = listed.valueOr({});
     // The entries keep their own font whatever the style says.
     const QFont entryFont = Look::Courier(14);
     for (const QString& name : names) {

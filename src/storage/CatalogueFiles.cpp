@@ -32,8 +32,13 @@ bool LessIgnoringCase(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-QStringList List(const QString& folder)
+Result<QStringList> List(const QString& folder)
 {
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return Failure { QDir::toNativeSeparators(folder) + QStringLiteral(": cartella non trovata") };
+    if (!info.isReadable() || !info.isExecutable())
+        return Failure { QDir::toNativeSeparators(folder) + QStringLiteral(": permesso negato") };
     QDir dir(folder);
     // QDir's name filters ignore case unless asked otherwise.
     dir.setNameFilters({ QStringLiteral("*.vin") });

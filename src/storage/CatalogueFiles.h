@@ -16,8 +16,9 @@ bool IsPlainName(const QString& name);
 Status CreateEmpty(const QString& path);
 
 // File names (with extension) of the files directly in `folder` that match "*.vin",
-// letters compared without regard to case; sorted likewise (ASCII letters folded).
-QStringList List(const QString& folder);
+// letters compared without regard to case; sorted likewise (ASCII letters folded). A folder
+// that is missing or cannot be read is a failure, not an empty list.
+Result<QStringList> List(const QString& folder);
 
 // The full path of a catalogue file listed in `folder` (its name with its extension).
 QString PathOf(const QString& folder, const QString& fileName);
