@@ -33,6 +33,17 @@ QStringList entries(const QListWidget* list)
     return texts;
 }
 
+// The create window's name field and the list window's list of catalogues.
+QLineEdit* NameField(const TfrmCreaVini& window)
+{
+    return Child<QLineEdit>(window, "txtFile");
+}
+
+QListWidget* FileList(const TfrmApriVini& window)
+{
+    return Child<QListWidget>(window, "lstFiles");
+}
+
 } // namespace
 
 class TestCatalogues : public GuiTest
@@ -88,18 +99,18 @@ void TestCatalogues::cleanup()
 void TestCatalogues::createShowsEmptyFocusedField()
 {
     TfrmCreaVini w(*context_);
-    Child<QLineEdit>(w, "txtFile")->setText(QStringLiteral("rimasto"));
+    NameField(w)->setText(QStringLiteral("rimasto"));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "txtFile"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->maxLength(), 250);
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->font().family(), QStringLiteral("Verdana"));
-    QVERIFY(Child<QLineEdit>(w, "txtFile")->font().bold());
-    QVERIFY(Child<QLineEdit>(w, "txtFile")->styleSheet().contains(QStringLiteral("#F0F8FF")));
+    QCOMPARE(NameField(w)->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), NameField(w));
+    QCOMPARE(NameField(w)->maxLength(), 250);
+    QCOMPARE(NameField(w)->font().family(), QStringLiteral("Verdana"));
+    QVERIFY(NameField(w)->font().bold());
+    QVERIFY(NameField(w)->styleSheet().contains(QStringLiteral("#F0F8FF")));
     // Enter does not create anything.
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Rossi"));
-    QTest::keyClick(Child<QLineEdit>(w, "txtFile"), Qt::Key_Return);
+    TypeText(NameField(w), QStringLiteral("Rossi"));
+    QTest::keyClick(NameField(w), Qt::Key_Return);
     QVERIFY(context_->messages.isEmpty());
     QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
 }
@@ -118,13 +129,13 @@ void TestCatalogues::createEmptyNames()
     TfrmCreaVini w(*context_);
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    Child<QLineEdit>(w, "txtFile")->setText(name);
+    NameField(w)->setText(name);
     QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, TfrmCreaVini::EmptyNameMessage);
     QCOMPARE(context_->messages[0].kind, MsgKind::Warning);
-    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(w, "txtFile"));
+    QTRY_COMPARE(QApplication::focusWidget(), NameField(w));
     QCOMPARE(left.count(), 0);
     QVERIFY(w.isVisible());
     QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
@@ -135,7 +146,7 @@ void TestCatalogues::createAndDuplicate()
     TfrmCreaVini w(*context_);
     QSignalSpy left(&w, &TfrmCreaVini::leaveToStart);
     w.show();
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("  Rossi "));
+    TypeText(NameField(w), QStringLiteral("  Rossi "));
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     const QString path = program_ + QStringLiteral("Rossi.vin");
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
@@ -148,12 +159,12 @@ void TestCatalogues::createAndDuplicate()
     // The same name again: refused, the window stays with the name, the file untouched.
     QVERIFY(WriteFileBytes(path, "scheda"));
     w.show();
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QString());
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Rossi"));
+    QCOMPARE(NameField(w)->text(), QString());
+    TypeText(NameField(w), QStringLiteral("Rossi"));
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::NameInUseMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Warning);
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Rossi"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Rossi"));
     QCOMPARE(QFileInfo(path).size(), 6);
     QCOMPARE(left.count(), 1);
     QVERIFY(w.isVisible());
@@ -161,22 +172,22 @@ void TestCatalogues::createAndDuplicate()
     // A catalogue made here is listed at the next showing of the list.
     TfrmApriVini list(*context_);
     list.show();
-    QCOMPARE(entries(Child<QListWidget>(list, "lstFiles")), QStringList { QStringLiteral("Rossi.vin") });
+    QCOMPARE(entries(FileList(list)), QStringList { QStringLiteral("Rossi.vin") });
 }
 
 void TestCatalogues::typedCharactersFiltered()
 {
     TfrmCreaVini w(*context_);
     w.show();
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("abcdefghijklmn"));
-    Child<QLineEdit>(w, "txtFile")->clear();
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    TypeText(NameField(w), QStringLiteral("a\"b*c/d:e<f>g?h\\i\u00B0j\u00C7k\u00D1l\u00E7m\u00F1n"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("abcdefghijklmn"));
+    NameField(w)->clear();
+    TypeText(NameField(w), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Cantina |3.0| à é ü ß 'x'"));
     // Typing stops at 250 characters.
-    Child<QLineEdit>(w, "txtFile")->clear();
-    TypeText(Child<QLineEdit>(w, "txtFile"), QString(260, QLatin1Char('x')));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text().size(), 250);
+    NameField(w)->clear();
+    TypeText(NameField(w), QString(260, QLatin1Char('x')));
+    QCOMPARE(NameField(w)->text().size(), 250);
 }
 
 void TestCatalogues::composedCharactersFiltered()
@@ -185,22 +196,22 @@ void TestCatalogues::composedCharactersFiltered()
     // commit of an input method event, not as a key press, and are filtered just the same.
     TfrmCreaVini w(*context_);
     w.show();
-    Child<QLineEdit>(w, "txtFile")->setFocus();
-    TypeText(Child<QLineEdit>(w, "txtFile"), QStringLiteral("Espa"));
+    NameField(w)->setFocus();
+    TypeText(NameField(w), QStringLiteral("Espa"));
     const auto commit = [&w](const QString& text) {
         QInputMethodEvent event;
         event.setCommitString(text);
-        QCoreApplication::sendEvent(Child<QLineEdit>(w, "txtFile"), &event);
+        QCoreApplication::sendEvent(NameField(w), &event);
     };
     commit(QStringLiteral("\u00F1"));
     commit(QStringLiteral("a"));
     commit(QStringLiteral("Fran\u00E7a \u00D1 \u00B0C"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("EspaaFrana  C"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("EspaaFrana  C"));
     // The preedit text an input method shows while composing is not refused.
     QInputMethodEvent composing(QStringLiteral("~"), {});
-    QCoreApplication::sendEvent(Child<QLineEdit>(w, "txtFile"), &composing);
+    QCoreApplication::sendEvent(NameField(w), &composing);
     commit(QStringLiteral("\u00E0"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("EspaaFrana  C\u00E0"));
+    QCOMPARE(NameField(w)->text(), QStringLiteral("EspaaFrana  C\u00E0"));
 }
 
 void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
@@ -212,27 +223,27 @@ void TestCatalogues::nothingLooksSelectedWhenTheListTakesTheFocus()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // The keyboard brings the focus to the list, as a user does.
-    for (int i = 0; i < 10 && QApplication::focusWidget() != Child<QListWidget>(w, "lstFiles"); ++i)
+    for (int i = 0; i < 10 && QApplication::focusWidget() != FileList(w); ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), Child<QListWidget>(w, "lstFiles"));
-    QVERIFY(!Child<QListWidget>(w, "lstFiles")->currentIndex().isValid());
+    QCOMPARE(QApplication::focusWidget(), FileList(w));
+    QVERIFY(!FileList(w)->currentIndex().isValid());
     // What a screen reader reads: no entry focused, none selected.
-    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Child<QListWidget>(w, "lstFiles"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(FileList(w));
     QVERIFY(list);
     for (int i = 0; i < list->childCount(); ++i) {
         const QAccessible::State state = list->child(i)->state();
         QVERIFY2(!state.focused && !state.selected, qPrintable(list->child(i)->text(QAccessible::Name)));
     }
     // What the eye sees: every entry painted like the last, unselected one.
-    const QImage shot = Child<QListWidget>(w, "lstFiles")->viewport()->grab().toImage();
-    const QRect first = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(0));
-    const QRect second = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(1));
+    const QImage shot = FileList(w)->viewport()->grab().toImage();
+    const QRect first = FileList(w)->visualItemRect(FileList(w)->item(0));
+    const QRect second = FileList(w)->visualItemRect(FileList(w)->item(1));
     // (the left edge of each row, where a focus frame or a selection would show, left of the text)
     QCOMPARE(shot.copy(QRect(first.topLeft(), QSize(3, first.height()))),
              shot.copy(QRect(second.topLeft(), QSize(3, second.height()))));
     // A key down selects the first entry, as the user asked.
-    QTest::keyClick(Child<QListWidget>(w, "lstFiles"), Qt::Key_Down);
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().size(), 1);
+    QTest::keyClick(FileList(w), Qt::Key_Down);
+    QCOMPARE(FileList(w)->selectedItems().size(), 1);
 }
 
 void TestCatalogues::pastedNameNotFiltered()
@@ -240,8 +251,8 @@ void TestCatalogues::pastedNameNotFiltered()
     TfrmCreaVini w(*context_);
     w.show();
     QGuiApplication::clipboard()->setText(QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
-    Child<QLineEdit>(w, "txtFile")->paste();
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
+    NameField(w)->paste();
+    QCOMPARE(NameField(w)->text(), QStringLiteral("Vini: <rossi> e \"bianchi\"?"));
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Vini: <rossi> e \"bianchi\"?.vin")));
@@ -265,8 +276,8 @@ void TestCatalogues::refusedNames()
     TfrmCreaVini w(*context_);
     w.show();
     QGuiApplication::clipboard()->setText(name);
-    Child<QLineEdit>(w, "txtFile")->paste();
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), name);
+    NameField(w)->paste();
+    QCOMPARE(NameField(w)->text(), name);
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, TfrmCreaVini::InvalidNameMessage);
@@ -284,7 +295,7 @@ void TestCatalogues::fileSystemRefusals()
     TfrmCreaVini w(*context_);
     w.show();
     const QString tooLong(250, QChar(0x00E8));
-    Child<QLineEdit>(w, "txtFile")->setText(tooLong);
+    NameField(w)->setText(tooLong);
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].kind, MsgKind::Error);
@@ -292,7 +303,7 @@ void TestCatalogues::fileSystemRefusals()
     QVERIFY2(text.contains(QStringLiteral("Impossibile creare il file")), qPrintable(text));
     QVERIFY2(!text.endsWith(QStringLiteral("\r\n\r\n")), qPrintable(text)); // carries the system's description
     QVERIFY(w.isVisible());
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), tooLong);
+    QCOMPARE(NameField(w)->text(), tooLong);
     QCOMPARE(QDir(program_).entryList(QDir::Files), QStringList());
 }
 
@@ -301,20 +312,20 @@ void TestCatalogues::longestName()
     TfrmCreaVini w(*context_);
     w.show();
     const QString name = QString(249, QLatin1Char('v')) + QLatin1Char('Z');
-    TypeText(Child<QLineEdit>(w, "txtFile"), name + QStringLiteral("overflow"));
-    QCOMPARE(Child<QLineEdit>(w, "txtFile")->text(), name);
+    TypeText(NameField(w), name + QStringLiteral("overflow"));
+    QCOMPARE(NameField(w)->text(), name);
     QTest::mouseClick(Child<PictureButton>(w, "btnApplica"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCreaVini::CreatedMessage);
     TfrmApriVini list(*context_);
     list.show();
-    QCOMPARE(entries(Child<QListWidget>(list, "lstFiles")), QStringList { name + QStringLiteral(".vin") });
+    QCOMPARE(entries(FileList(list)), QStringList { name + QStringLiteral(".vin") });
 }
 
 void TestCatalogues::listOrderAndCount()
 {
     TfrmApriVini w(*context_);
     w.show();
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->count(), 0);
+    QCOMPARE(FileList(w)->count(), 0);
     QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
     w.hide();
@@ -330,16 +341,16 @@ void TestCatalogues::listOrderAndCount()
     QVERIFY(QDir().mkpath(program_ + QStringLiteral("Enovarex")));
     QVERIFY(WriteFileBytes(program_ + QStringLiteral("Enovarex/Annidato.vin"), {}));
     w.show();
-    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")),
+    QCOMPARE(entries(FileList(w)),
              (QStringList { QStringLiteral("Azzurri.Vin"), QStringLiteral("Bianchi.VIN"), QStringLiteral("rossi.vin"),
                             QStringLiteral("verdi.vin") }));
     QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 4 cataloghi vini."));
-    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
-    const QFont font = Child<QListWidget>(w, "lstFiles")->item(0)->font();
+    QVERIFY(FileList(w)->selectedItems().isEmpty());
+    const QFont font = FileList(w)->item(0)->font();
     QCOMPARE(font.family(), QStringLiteral("Courier New"));
     QCOMPARE(font.pointSize(), 14);
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->item(0)->foreground().color(), QColor(Qt::black));
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(FileList(w)->item(0)->foreground().color(), QColor(Qt::black));
+    QCOMPARE(FileList(w)->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 void TestCatalogues::listWarnings()
@@ -364,8 +375,8 @@ void TestCatalogues::listWarnings()
     QCOMPARE(left.count(), 0);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     // A double-click does nothing.
-    const QRect rect = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(0));
-    QTest::mouseDClick(Child<QListWidget>(w, "lstFiles")->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = FileList(w)->visualItemRect(FileList(w)->item(0));
+    QTest::mouseDClick(FileList(w)->viewport(), Qt::LeftButton, {}, rect.center());
     QVERIFY(w.isVisible());
     QCOMPARE(context_->messages.size(), expected.size());
 }
@@ -378,9 +389,9 @@ void TestCatalogues::openHandsOver()
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
     w.show();
-    const QRect rect = Child<QListWidget>(w, "lstFiles")->visualItemRect(Child<QListWidget>(w, "lstFiles")->item(1));
-    QTest::mouseClick(Child<QListWidget>(w, "lstFiles")->viewport(), Qt::LeftButton, {}, rect.center());
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    const QRect rect = FileList(w)->visualItemRect(FileList(w)->item(1));
+    QTest::mouseClick(FileList(w)->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(FileList(w)->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
     QTest::mouseClick(Child<PictureButton>(w, "btnApri"), Qt::LeftButton);
     QCOMPARE(handed.count(), 1);
     QCOMPARE(handed[0][0].toString(), program_ + QStringLiteral("Rossi.vin"));
@@ -393,7 +404,7 @@ void TestCatalogues::openHandsOver()
     // Shown again it is back to "avvio": closing it now leads to the start window.
     w.show();
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
-    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
+    QVERIFY(FileList(w)->selectedItems().isEmpty());
     QVERIFY(w.close());
     QCOMPARE(left.count(), 1);
     QCOMPARE(handed.count(), 1);
@@ -411,7 +422,7 @@ void TestCatalogues::deleteNoAndYes()
     QSignalSpy handed(&w, &TfrmApriVini::handOver);
     QSignalSpy left(&w, &TfrmApriVini::leaveToStart);
     w.show();
-    Child<QListWidget>(w, "lstFiles")->item(1)->setSelected(true);
+    FileList(w)->item(1)->setSelected(true);
 
     context_->confirmations.enqueue(MsgAnswer::No);
     QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
@@ -419,8 +430,8 @@ void TestCatalogues::deleteNoAndYes()
     QCOMPARE(context_->messages[0].text, TfrmApriVini::ConfirmDeleteMessage);
     QCOMPARE(context_->messages[0].kind, MsgKind::Confirmation);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->count(), 3);
-    QCOMPARE(Child<QListWidget>(w, "lstFiles")->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
+    QCOMPARE(FileList(w)->count(), 3);
+    QCOMPARE(FileList(w)->selectedItems().first()->text(), QStringLiteral("Rossi.vin"));
 
     context_->confirmations.enqueue(MsgAnswer::Yes);
     QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
@@ -428,9 +439,8 @@ void TestCatalogues::deleteNoAndYes()
     QCOMPARE(context_->messages.last().kind, MsgKind::Information);
     QVERIFY(!QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Enovarex/Rossi_Foto_1.jpg")));
-    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")),
-             (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
-    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
+    QCOMPARE(entries(FileList(w)), (QStringList { QStringLiteral("Bianchi.vin"), QStringLiteral("Verdi.vin") }));
+    QVERIFY(FileList(w)->selectedItems().isEmpty());
     QCOMPARE(Child<QLabel>(w, "lblCreati")->text(), QStringLiteral("Sono stati creati 2 cataloghi vini."));
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
 
@@ -445,8 +455,7 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
     w.show();
     // Beside the bin, clear of the list and of the instructions.
     QCOMPARE(Child<PictureButton>(w, "btnImporta")->geometry(), QRect(253, 196, 48, 48));
-    QVERIFY(
-        !Child<PictureButton>(w, "btnImporta")->geometry().intersects(Child<QListWidget>(w, "lstFiles")->geometry()));
+    QVERIFY(!Child<PictureButton>(w, "btnImporta")->geometry().intersects(FileList(w)->geometry()));
     QVERIFY(!Child<PictureButton>(w, "btnImporta")
                  ->geometry()
                  .intersects(Child<SvgPicture>(w, "icoIstruzioni")->geometry()));
@@ -465,7 +474,7 @@ void TestCatalogues::importIntoTheSelectedCatalogue()
     QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
 
     // A file chosen, previewed and imported: the cards go to the selected catalogue's end.
-    Child<QListWidget>(w, "lstFiles")->item(1)->setSelected(true);
+    FileList(w)->item(1)->setSelected(true);
     const QString csv = folder_->file(QStringLiteral("listino.csv"));
     QVERIFY(WriteFileBytes(csv, "Nome vino;Produttore;Annata\r\nSoave;Cantina Verdi;2021\r\nAmarone;Bianchi;2016\r\n"));
     context_->openAnswers.enqueue(csv);
@@ -514,7 +523,7 @@ void TestCatalogues::deleteFailureKeepsCatalogue()
     }
     TfrmApriVini w(*context_);
     w.show();
-    Child<QListWidget>(w, "lstFiles")->item(0)->setSelected(true);
+    FileList(w)->item(0)->setSelected(true);
     context_->confirmations.enqueue(MsgAnswer::Yes);
     QTest::mouseClick(Child<PictureButton>(w, "btnElimina"), Qt::LeftButton);
     QCOMPARE(context_->messages.size(), 2);
@@ -522,8 +531,8 @@ void TestCatalogues::deleteFailureKeepsCatalogue()
     QVERIFY(context_->messages[1].text.size() > TfrmApriVini::NotDeletedMessage.size());
     QCOMPARE(context_->messages[1].kind, MsgKind::Warning);
     QVERIFY(QFileInfo::exists(program_ + QStringLiteral("Rossi.vin")));
-    QCOMPARE(entries(Child<QListWidget>(w, "lstFiles")), QStringList { QStringLiteral("Rossi.vin") });
-    QVERIFY(Child<QListWidget>(w, "lstFiles")->selectedItems().isEmpty());
+    QCOMPARE(entries(FileList(w)), QStringList { QStringLiteral("Rossi.vin") });
+    QVERIFY(FileList(w)->selectedItems().isEmpty());
     QCOMPARE(w.leavingTo(), TfrmApriVini::Leaving::ToStart);
 }
 
@@ -534,12 +543,12 @@ void TestCatalogues::unusableProgramFolder()
     TestContext blocked(folder_->file(QStringLiteral("file/Enovarex/")));
     TfrmApriVini list(blocked);
     list.show();
-    QCOMPARE(Child<QListWidget>(list, "lstFiles")->count(), 0);
+    QCOMPARE(FileList(list)->count(), 0);
     QCOMPARE(Child<QLabel>(list, "lblCreati")->text(), QStringLiteral("Sono stati creati 0 cataloghi vini."));
 
     TfrmCreaVini create(blocked);
     create.show();
-    TypeText(Child<QLineEdit>(create, "txtFile"), QStringLiteral("Rossi"));
+    TypeText(NameField(create), QStringLiteral("Rossi"));
     QTest::mouseClick(Child<PictureButton>(create, "btnApplica"), Qt::LeftButton);
     QCOMPARE(blocked.messages.size(), 1);
     QCOMPARE(blocked.messages[0].kind, MsgKind::Error);
