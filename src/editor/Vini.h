@@ -64,9 +64,8 @@ public:
 
     AppContext& context() const { return context_; }
 
-    // What the window keeps of the catalogue and the card; changed only through the
-    // functions below, which keep the title and the position box showing it.
-    const CardState& state() const { return state_; }
+    // The window keeps the catalogue and the card's position in a CardState, changed only
+    // through these, which keep the title and the position box showing it.
     // Another catalogue: its file's full path and its name; the card on screen becomes a new one.
     void openCatalogue(const QString& path, const QString& name);
     // The card on screen is the stored card at `position` (from 1).
