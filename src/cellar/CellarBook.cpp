@@ -3,8 +3,8 @@
 #include "base/Log.h"
 #include "base/PlatformFile.h"
 #include "base/Text.h"
-#include "storage/CatalogueFiles.h"
 #include "storage/CatalogueCommand.h"
+#include "storage/CatalogueFiles.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -430,8 +430,9 @@ Result<QByteArray> ReadBytes(const QString& cataloguePath)
 Result<QList<CellarEntry>> Load(const QString& cataloguePath)
 {
     // Read under the catalogue's lock, so no copy writes the book meanwhile.
-    const Result<QByteArray> bytes = OverCatalogue(cataloguePath, CatalogueStore::Access::Read,
-                                                   [&cataloguePath](CatalogueStore&) { return ReadBytes(cataloguePath); });
+    const Result<QByteArray> bytes
+        = OverCatalogue(cataloguePath, CatalogueStore::Access::Read,
+                        [&cataloguePath](CatalogueStore&) { return ReadBytes(cataloguePath); });
     if (!bytes)
         return Failure { bytes.error() };
     return Parse(bytes.value());

@@ -26,8 +26,9 @@ void OpenCellarOverview(AppContext& context, CardSheet& sheet)
 
 void ShowStoredCard(AppContext& context, CardSheet& sheet, int position)
 {
-    const Result<WineRecord> record = OverCatalogue(sheet.cataloguePath(), CatalogueStore::Access::Read,
-                                                    [position](CatalogueStore& store) { return store.ReadCard(position); });
+    const Result<WineRecord> record
+        = OverCatalogue(sheet.cataloguePath(), CatalogueStore::Access::Read,
+                        [position](CatalogueStore& store) { return store.ReadCard(position); });
     if (!record) {
         context.message(sheet.dialogOwner(), AccessErrorMessage + QStringLiteral("\r\n\r\n") + record.error(),
                         MsgKind::Warning);

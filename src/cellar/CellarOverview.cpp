@@ -53,53 +53,54 @@ CellarOverview CellarOverview::Build(const CellarLedger& ledger,
 
 Result<CellarOverview> CellarOverview::Load(const QString& cataloguePath)
 {
-    return OverCatalogue(cataloguePath, CatalogueStore::Access::Read, [&](CatalogueStore& store) -> Result<CellarOverview> {
-        const Result<QByteArray> bytes = CellarBook::ReadBytes(cataloguePath);
-        if (!bytes)
-            return Failure { bytes.error() };
-        CellarLedger ledger;
-        ledger.keepNames = false;
-        for (const CellarEntry& entry : CellarBook::Parse(bytes.value()))
-            ledger.add(entry);
-        // Only the few fields the overview shows, and only of cards with bottles.
-        QHash<int, WineRecord> cards;
-        QList<int> held;
-        for (auto it = ledger.cards.cbegin(); it != ledger.cards.cend(); ++it) {
-            if (it.value().bottles > 0)
-                held << it.key();
-        }
-        const int count = store.CardCount();
-        if (qsizetype(held.size()) * 8 < count) {
-            // A cellar holds a few of the catalogue's wines: reading just their cards touches a
-            // fraction of the pages a scan of the whole file would.
-            std::sort(held.begin(), held.end());
-            for (const int position : std::as_const(held)) {
-                if (position >= 1 && position <= count)
-                    cards.insert(position, store.ReadCard(position));
-            }
-        } else if (!held.isEmpty()) {
-            store.ScanCards(
-                { Field::Nome, Field::Produttore, Field::Annata, Field::Colore, Field::Regione, Field::Prezzo },
-                [&](int position, const WineRecord& record) {
-                    const auto found = ledger.cards.constFind(position);
-                    if (found != ledger.cards.cend() && found->bottles > 0)
-                        cards.insert(position, record);
-                    return true;
-                });
-        }
-        return Build(ledger, [&cards](int position, CellarRow& row) {
-            const auto card = cards.constFind(position);
-            if (card == cards.cend())
-                return false; // a card the catalogue no longer has: nothing to show
-            row.name = card->text(Field::Nome);
-            row.producer = card->text(Field::Produttore);
-            row.vintage = card->text(Field::Annata);
-            row.colour = card->text(Field::Colore);
-            row.region = card->text(Field::Regione);
-            row.price = card->text(Field::Prezzo);
-            return true;
-        });
-    });
+    return OverCatalogue(cataloguePath, CatalogueStore::Access::Read,
+                         [&](CatalogueStore& store) -> Result<CellarOverview> {
+                             const Result<QByteArray> bytes = CellarBook::ReadBytes(cataloguePath);
+                             if (!bytes)
+                                 return Failure { bytes.error() };
+                             CellarLedger ledger;
+                             ledger.keepNames = false;
+                             for (const CellarEntry& entry : CellarBook::Parse(bytes.value()))
+                                 ledger.add(entry);
+                             // Only the few fields the overview shows, and only of cards with bottles.
+                             QHash<int, WineRecord> cards;
+                             QList<int> held;
+                             for (auto it = ledger.cards.cbegin(); it != ledger.cards.cend(); ++it) {
+                                 if (it.value().bottles > 0)
+                                     held << it.key();
+                             }
+                             const int count = store.CardCount();
+                             if (qsizetype(held.size()) * 8 < count) {
+                                 // A cellar holds a few of the catalogue's wines: reading just their cards touches a
+                                 // fraction of the pages a scan of the whole file would.
+                                 std::sort(held.begin(), held.end());
+                                 for (const int position : std::as_const(held)) {
+                                     if (position >= 1 && position <= count)
+                                         cards.insert(position, store.ReadCard(position));
+                                 }
+                             } else if (!held.isEmpty()) {
+                                 store.ScanCards({ Field::Nome, Field::Produttore, Field::Annata, Field::Colore,
+                                                   Field::Regione, Field::Prezzo },
+                                                 [&](int position, const WineRecord& record) {
+                                                     const auto found = ledger.cards.constFind(position);
+                                                     if (found != ledger.cards.cend() && found->bottles > 0)
+                                                         cards.insert(position, record);
+                                                     return true;
+                                                 });
+                             }
+                             return Build(ledger, [&cards](int position, CellarRow& row) {
+                                 const auto card = cards.constFind(position);
+                                 if (card == cards.cend())
+                                     return false; // a card the catalogue no longer has: nothing to show
+                                 row.name = card->text(Field::Nome);
+                                 row.producer = card->text(Field::Produttore);
+                                 row.vintage = card->text(Field::Annata);
+                                 row.colour = card->text(Field::Colore);
+                                 row.region = card->text(Field::Regione);
+                                 row.price = card->text(Field::Prezzo);
+                                 return true;
+                             });
+                         });
 }
 
 QList<CellarRow> CellarOverview::DrinkNow(const QList<CellarRow>& rows, int year)

@@ -1,7 +1,8 @@
 #include "editor/Slideshow_Vini.h"
 
+#include "base/Log.h"
 #include "editor/CardSheet.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "storage/PictureFiles.h"
 #include "storage/WineRecord.h"
 #include "ui/AppContext.h"
@@ -72,31 +73,32 @@ void TfrmSlideshow_Vini::placePanel()
 
 void TfrmSlideshow_Vini::cmdAvantiClick()
 {
-    try {
-        CatalogueStore store;
-        store.OpenCatalogue(cataloguePath_, CatalogueStore::Access::Read);
-        const int count = store.CardCount();
-        if (count == 0) {
-            position_ = 0;
-            store.CloseCatalogue();
-            Timer->stop();
-            context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
-            close();
-            return;
-        }
-        if (position_ < count) {
+    int count = 0;
+    const Status read = OverCatalogue(cataloguePath_, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
+        count = store.CardCount();
+        // The next card is read, so that one the catalogue cannot give stops the show.
+        if (count > 0 && position_ < count)
             store.ReadCard(position_ + 1);
-            position_ += 1;
-            store.CloseCatalogue();
-            subApriFoto();
-        } else {
-            // The last card stays one more interval; the next step starts from the first.
-            position_ = 0;
-            store.CloseCatalogue();
-        }
-    } catch (const StoreError&) {
+    });
+    if (!read) {
+        LogFailure("lettura di una scheda per la proiezione", read);
         Timer->stop();
         context_.message(this, AccessErrorMessage, MsgKind::Error);
+        return;
+    }
+    if (count == 0) {
+        position_ = 0;
+        Timer->stop();
+        context_.message(this, EmptyCatalogueMessage, MsgKind::Information);
+        close();
+        return;
+    }
+    if (position_ < count) {
+        position_ += 1;
+        subApriFoto();
+    } else {
+        // The last card stays one more interval; the next step starts from the first.
+        position_ = 0;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "base/FileIo.h"
+#include "base/Log.h"
 #include "editor/AllegaCartella.h"
 #include "editor/CardDialog.h"
 #include "editor/CardPhoto.h"
@@ -7,7 +8,7 @@
 #include "editor/WebCam.h"
 #include "editor/Zoom.h"
 #include "help/Guida.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "storage/PictureFiles.h"
 #include "ui/AppContext.h"
 #include "ui/FailureCause.h"
@@ -103,25 +104,21 @@ void TfrmVini::cmdSalvaClick()
     }
     const bool stored = state_.isStored();
     int saved = 0;
-    bool failed = false;
+    Status written;
     // Off the interface thread: a wait for another copy's lock does not freeze the window.
     RunWithoutFreezing([&, path = cataloguePath(), shown = position(), card = CollectCard()] {
-        try {
-            CatalogueStore store;
-            store.OpenCatalogue(path, CatalogueStore::Access::Write);
+        written = OverCatalogue(path, CatalogueStore::Access::Write, [&](CatalogueStore& store) {
             if (stored) {
                 store.WriteCard(shown, card);
                 saved = shown;
             } else {
                 saved = store.AppendCard(card);
             }
-            store.CloseCatalogue();
-        } catch (const StoreError&) {
-            failed = true;
-        }
+        });
     });
-    // The store is closed by now, before any message.
-    if (failed) {
+    // The store is closed by now, before any message; the message stands for the system's words.
+    if (!written) {
+        LogFailure("salvataggio di una scheda", written);
         accessFailed();
         return;
     }

@@ -1,5 +1,6 @@
+#include "base/Log.h"
 #include "editor/Vini.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "ui/AppContext.h"
 #include "ui/OffThread.h"
 
@@ -10,23 +11,19 @@ TfrmVini::Move TfrmVini::moveTo(const std::function<Target(int count)>& choose)
 {
     WineRecord record;
     Target target { Target::StayHere };
-    bool failed = false;
+    Status read;
     // Off the interface thread: a wait for another copy's lock does not freeze the window.
     RunWithoutFreezing([&, path = cataloguePath()] {
-        try {
-            CatalogueStore store;
-            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+        read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
             target = choose(store.CardCount());
             // Any position, even one outside the catalogue, is read: the store refuses it.
             if (target.kind == Target::Card)
                 record = store.ReadCard(target.position);
-            store.CloseCatalogue();
-        } catch (const StoreError&) {
-            failed = true;
-        }
+        });
     });
-    // The store is closed by now, before any message.
-    if (failed) {
+    // The store is closed by now, before any message; the message stands for the system's words.
+    if (!read) {
+        LogFailure("lettura di una scheda", read);
         accessFailed();
         return Move::Failed;
     }

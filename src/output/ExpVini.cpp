@@ -36,8 +36,7 @@ const QString kExportFailed = QStringLiteral("Attenzione: il sistema non permett
                                              "dati.\n\r\n\rAccertarsi che il file di Excel non sia già aperto.");
 const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Excel.");
 const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
-const QString kExportCancelled
-    = QStringLiteral("Esportazione annullata: il file di Excel è rimasto com'era.");
+const QString kExportCancelled = QStringLiteral("Esportazione annullata: il file di Excel è rimasto com'era.");
 
 PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry, QWidget* parent)
@@ -150,7 +149,6 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
         w->setMouseTracking(true);
         w->installEventFilter(this);
     }
-
 }
 
 bool TfrmExpVini::eventFilter(QObject* watched, QEvent* event)

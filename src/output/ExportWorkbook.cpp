@@ -208,8 +208,8 @@ const char* ExportTable::blockBytes(qint64 index) const
     newest ^= 1;
     if (!slot.bytes)
         slot.bytes.reset(new char[BlockSize]);
-    const int size = LZ4_decompress_safe(block.packed.constData(), slot.bytes.get(), static_cast<int>(block.packed.size()),
-                                         static_cast<int>(BlockSize));
+    const int size = LZ4_decompress_safe(block.packed.constData(), slot.bytes.get(),
+                                         static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
     // Packed in this process a moment ago: anything else is memory gone bad.
     if (size != block.size)
         qFatal("export table: a packed block does not unpack");
@@ -386,6 +386,5 @@ Status ExportWorkbook::Write(QIODevice& device, const ExportTable& table, JobCon
 
 Status ExportWorkbook::Save(const QString& path, const ExportTable& table, JobControl* control)
 {
-    return FileIo::WriteWholeFile(path,
-                                  [&table, control](QIODevice& device) { return Write(device, table, control); });
+    return FileIo::WriteWholeFile(path, [&table, control](QIODevice& device) { return Write(device, table, control); });
 }

@@ -9,8 +9,8 @@
 
 #include <QDateTime>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace
@@ -88,10 +88,7 @@ public:
     template <size_t N> void put(const char (&literal)[N]) { put(literal, N - 1); }
     void put(char c) { *at_++ = c; }
     void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
-    void putNumber(long long number)
-    {
-        at_ = std::to_chars(at_, at_ + 24, number).ptr;
-    }
+    void putNumber(long long number) { at_ = std::to_chars(at_, at_ + 24, number).ptr; }
 
     // The text so far; the next starts empty.
     QByteArray take()
@@ -353,9 +350,12 @@ Status WritePackage(QIODevice& device, const ExportTable& table, JobControl* con
     const int sheetRows = table.rowCount() + 1;
     ZipWriter zip(device);
     const std::pair<const char*, QByteArray> parts[] = {
-        { "[Content_Types].xml", ContentTypes() },   { "_rels/.rels", PackageRelationships() },
-        { "docProps/app.xml", AppProperties() },     { "docProps/core.xml", CoreProperties() },
-        { "xl/workbook.xml", Workbook(sheetRows) }, { "xl/_rels/workbook.xml.rels", WorkbookRelationships() },
+        { "[Content_Types].xml", ContentTypes() },
+        { "_rels/.rels", PackageRelationships() },
+        { "docProps/app.xml", AppProperties() },
+        { "docProps/core.xml", CoreProperties() },
+        { "xl/workbook.xml", Workbook(sheetRows) },
+        { "xl/_rels/workbook.xml.rels", WorkbookRelationships() },
         { "xl/styles.xml", Styles() },
     };
     for (const auto& [name, bytes] : parts) {
@@ -441,7 +441,6 @@ Status XlsxWorkbook::Save(const QString& path, const ExportTable& table, JobCont
         return Failure { QStringLiteral("un foglio .xlsx contiene al massimo %1 schede, l'archivio ne ha %2")
                              .arg(MostCards)
                              .arg(table.rowCount()) };
-    return FileIo::WriteWholeFile(path, [&table, control](QIODevice& device) {
-        return WritePackage(device, table, control);
-    });
+    return FileIo::WriteWholeFile(
+        path, [&table, control](QIODevice& device) { return WritePackage(device, table, control); });
 }

@@ -155,8 +155,7 @@ Status ZipWriter::takeOldest()
     if (packed.size < 0)
         return Failure { QString::fromUtf8(packed.data) };
     // A piece is a few megabytes: its length fits the offset type of every platform's zlib.
-    current_.crc = static_cast<quint32>(
-        crc32_combine(current_.crc, packed.crc, static_cast<z_off_t>(packed.size)));
+    current_.crc = static_cast<quint32>(crc32_combine(current_.crc, packed.crc, static_cast<z_off_t>(packed.size)));
     current_.size += static_cast<quint64>(packed.size);
     current_.compressed += static_cast<quint64>(packed.data.size());
     return write(packed.data);

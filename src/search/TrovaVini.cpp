@@ -1,13 +1,14 @@
 #include "search/TrovaVini.h"
 
 #include "base/Job.h"
+#include "base/Log.h"
 #include "editor/CardSheet.h"
 #include "search/CardFilter.h"
 #include "search/HitLine.h"
 #include "search/HitLines.h"
 #include "search/HitList.h"
 #include "search/SummaryPrinter.h"
-#include "storage/CatalogueStore.h"
+#include "storage/CatalogueCommand.h"
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
@@ -119,7 +120,6 @@ TfrmTrovaVini::TfrmTrovaVini(AppContext& context, CardSheet& sheet)
 
     buildFilterPanel();
     buildResultPanel();
-
 }
 
 TfrmTrovaVini::~TfrmTrovaVini()
@@ -190,8 +190,7 @@ void TfrmTrovaVini::buildFilterPanel()
     btnCerca = makeButton(panel, QStringLiteral("btnCerca"), QStringLiteral("Cerca"), 675, 488, 150, 30);
     QWidget::setTabOrder(txtNote, btnAnnulla);
     QWidget::setTabOrder(btnAnnulla, btnCerca);
-    lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"),
-                             kWaitText, 177, 494, kDarkCyan);
+    lblAttendere = makeLabel(panel, QStringLiteral("lblAttendere"), kWaitText, 177, 494, kDarkCyan);
     lblAttendere->hide();
 
     // While a search runs, the button stops it and the window stays as it was.
@@ -363,15 +362,12 @@ void TfrmTrovaVini::btnCercaClick()
     };
     auto search = std::make_shared<Search>();
     job_ = std::make_unique<Job>([search, filter, path = sheet_.cataloguePath()](JobControl& control) {
-        CatalogueStore store;
-        try {
-            store.OpenCatalogue(path, CatalogueStore::Access::Read);
+        const Status read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
             search->listEmptied = true;
             CollectHits(store, filter, search->found, &control);
-            store.CloseCatalogue();
-        } catch (const StoreError&) {
-            search->failed = true;
-        }
+        });
+        LogFailure("ricerca nell'archivio", read);
+        search->failed = !read;
         // The list keeps the hits found before a failure.
         if (search->listEmptied && !control.cancelled())
             search->found.sort();
@@ -459,35 +455,32 @@ void TfrmTrovaVini::lstRecordsDblClick()
     auto opening = std::make_shared<Opening>();
     job_ = std::make_unique<Job>([opening, wanted = hits_->hits().line(row), known = hits_->hits().cardToOpen(row),
                                   path = sheet_.cataloguePath()](JobControl& control) {
-            try {
-                CatalogueStore store;
-                store.OpenCatalogue(path, CatalogueStore::Access::Read);
-                // The hit knows its card; only when the catalogue has changed since the search
-                // (another copy wrote it) is the card looked for by its line.
-                if (known > 0 && known <= store.CardCount()) {
-                    const WineRecord record = store.ReadCard(known);
-                    if (SameHitLine(HitLine(record), wanted)) {
-                        opening->record = record;
-                        opening->position = known;
-                        store.CloseCatalogue();
-                        return;
-                    }
+        const Status read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
+            // The hit knows its card; only when the catalogue has changed since the search
+            // (another copy wrote it) is the card looked for by its line.
+            if (known > 0 && known <= store.CardCount()) {
+                const WineRecord record = store.ReadCard(known);
+                if (SameHitLine(HitLine(record), wanted)) {
+                    opening->record = record;
+                    opening->position = known;
+                    return;
                 }
-                control.setTotal(store.CardCount());
-                store.ScanCards([&](int position, const WineRecord& record) {
-                    if (SameHitLine(HitLine(record), wanted)) {
-                        opening->record = record;
-                        opening->position = position;
-                    }
-                    if (position % 4096 == 0)
-                        control.setDone(position);
-                    return true;
-                });
-                store.CloseCatalogue();
-            } catch (const StoreError&) {
-                opening->failed = true;
             }
+            control.setTotal(store.CardCount());
+            store.ScanCards([&](int position, const WineRecord& record) {
+                if (SameHitLine(HitLine(record), wanted)) {
+                    opening->record = record;
+                    opening->position = position;
+                }
+                if (position % 4096 == 0)
+                    control.setDone(position);
+                return true;
+            });
         });
+        // The window closes without a word, as it always did; why goes to the log.
+        LogFailure("apertura di una scheda trovata", read);
+        opening->failed = !read;
+    });
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
         if (total > 0) {
             lblTrovate->setText(QStringLiteral("Lettura della scheda: %1 di %2...").arg(done).arg(total));

@@ -15,8 +15,7 @@ template <typename T> struct IsResult : std::false_type {
 template <typename T> struct IsResult<Result<T>> : std::true_type {
 };
 
-template <typename Act>
-auto OverCatalogue(const QString& path, CatalogueStore::Access access, Act&& act)
+template <typename Act> auto OverCatalogue(const QString& path, CatalogueStore::Access access, Act&& act)
 {
     using Value = std::invoke_result_t<Act, CatalogueStore&>;
     using Outcome = std::conditional_t<std::is_void_v<Value> || std::is_same_v<Value, Status>, Status,
