@@ -40,8 +40,10 @@ int OpenGrid(AppContext& context, TfrmVini& vini, std::unique_ptr<TfrmExpVini>& 
     window = std::make_unique<TfrmExpVini>(context, vini);
     window->show();
     // Filled off the interface thread: the grid is there once the window is no longer busy.
+    // The loop sleeps between events, as the program's own does: spinning here would take
+    // a core from the threads that fill the grid.
     while (window->busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window->grdRecords->viewport()->repaint();
     QCoreApplication::processEvents();
     return window->grdRecords->model()->rowCount();
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
     const auto exportFile = [&] {
         window->cmdEsporta->click();
         while (window->busy())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     const auto copyFile = [&] { TimeCommandMs(QStringLiteral("cp"), { catalogue, copy }); };
     const PairTiming write = TimePairs(pairs, exportFile, copyFile);
