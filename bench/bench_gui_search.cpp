@@ -90,19 +90,19 @@ std::unique_ptr<TfrmTrovaVini> OpenSearch(AppContext& context, TfrmVini& vini, c
     window->setCaller(DialogCaller::CardWindow);
     window->show();
     QCoreApplication::processEvents();
-    window->txtNome->setText(name);
-    window->txtProduttore->setText(producer);
+    window->findChild<QLineEdit*>(QStringLiteral("txtNome"))->setText(name);
+    window->findChild<QLineEdit*>(QStringLiteral("txtProduttore"))->setText(producer);
     return window;
 }
 
 // From the click on Cerca to the list painted; the number of hits.
 int ClickCerca(TfrmTrovaVini& window)
 {
-    window.btnCerca->click();
+    window.findChild<QPushButton*>(QStringLiteral("btnCerca"))->click();
     // The hits are collected off the interface thread; the list is there once it is done.
     while (window.busy())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    window.lstRecords->viewport()->repaint();
+    window.findChild<QListView*>(QStringLiteral("lstRecords"))->viewport()->repaint();
     QCoreApplication::processEvents();
     return int(window.hits().size());
 }

@@ -150,14 +150,16 @@ int main(int argc, char** argv)
             [] { return true; });
         TfrmTrovaVini search(context, vini);
         search.show();
-        row.after = StallOf([&] { search.btnCerca->click(); }, [&] { return !search.busy(); });
+        row.after = StallOf([&] { search.findChild<QPushButton*>(QStringLiteral("btnCerca"))->click(); },
+                            [&] { return !search.busy(); });
         ok = ok && search.hits().size() == cards;
         TfrmTrovaVini stopped(context, vini);
         stopped.show();
         QElapsedTimer since;
         since.start();
-        stopped.btnCerca->click();
-        AnswerOf(row, [&] { return since.elapsed() > row.after / 3; }, stopped.btnAnnulla,
+        stopped.findChild<QPushButton*>(QStringLiteral("btnCerca"))->click();
+        AnswerOf(row, [&] { return since.elapsed() > row.after / 3; },
+                 stopped.findChild<QPushButton*>(QStringLiteral("btnAnnulla")),
                  [&] { return !stopped.busy(); });
         ok = ok && stopped.hits().size() == 0;
         rows.push_back(row);

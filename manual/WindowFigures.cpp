@@ -258,18 +258,19 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
     Press(ButtonOf(vini, "cmdFile"));
 
     OnDialog<TfrmTrovaVini>(context, book, QStringLiteral("ricerca"), [&book](TfrmTrovaVini& window) {
-        window.txtRegione->setFocus();
-        window.txtRegione->setText(QStringLiteral("Piemonte"));
+        auto* regione = PartOf<QLineEdit>(window, "txtRegione");
+        regione->setFocus();
+        regione->setText(QStringLiteral("Piemonte"));
         book.grab(QStringLiteral("finestra-ricerca-filtri.png"), &window,
                   { { 1, QStringLiteral("txtRegione"), Place::Right }, { 2, QStringLiteral("btnCerca") } });
-        Press(window.btnCerca);
+        Press(ButtonOf(window, "btnCerca"));
         // The catalogue is read off the interface thread.
         for (QDeadlineTimer deadline(60'000); window.busy() && !deadline.hasExpired();)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Settle();
         Expect(book, window.hitLines().size() == 2, QStringLiteral("due schede trovate"));
-        window.txtTrova->setText(QStringLiteral("Sorì"));
-        Press(window.btnTrova);
+        PartOf<QLineEdit>(window, "txtTrova")->setText(QStringLiteral("Sorì"));
+        Press(ButtonOf(window, "btnTrova"));
         Expect(book, window.selectedRow() >= 0, QStringLiteral("una voce trovata nell'elenco"));
         book.grab(QStringLiteral("finestra-ricerca-elenco.png"), &window,
                   { { 3, QStringLiteral("txtTrova"), Place::Right },

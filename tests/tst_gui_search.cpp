@@ -54,6 +54,31 @@ bool closeTo(const QImage& image, const QColor& colour)
         && qAbs(c.blue() - colour.blue()) < 24;
 }
 
+// The ten filters in focus order, each with its highlight rectangle and its place.
+const struct {
+    Field field;
+    const char* highlight;
+    QPoint at;
+} kFilters[10] = {
+    { Field::Nome, "effCampo01", { 144, 141 } },         { Field::Produttore, "effCampo02", { 488, 141 } },
+    { Field::Designazione, "effCampo09", { 144, 211 } }, { Field::Fornitore, "effCampo10", { 488, 211 } },
+    { Field::Nazione, "effCampo05", { 144, 281 } },      { Field::Regione, "effCampo06", { 488, 281 } },
+    { Field::Zona, "effCampo07", { 144, 351 } },         { Field::Cantina, "effCampo08", { 488, 351 } },
+    { Field::Annata, "effCampo03", { 144, 421 } },       { Field::Note, "effCampo04", { 488, 421 } },
+};
+
+// The filter at place i in focus order: "txt" and the field table's name, as on the card window.
+QLineEdit* FilterAt(const QObject& dialog, int i)
+{
+    const QByteArray name = QByteArrayLiteral("txt") + fieldInfo(kFilters[i].field).name;
+    return Child<QLineEdit>(dialog, name.constData());
+}
+
+QWidget* HighlightAt(const QObject& dialog, int i)
+{
+    return Child<QWidget>(dialog, kFilters[i].highlight);
+}
+
 // A card window over a temporary program folder with the catalogue Rossi open.
 struct Fixture {
     TestFolder folder;
@@ -105,14 +130,14 @@ int InkHeight(QWidget& widget)
 
 void search(TfrmTrovaVini& dialog)
 {
-    QTest::mouseClick(dialog.btnCerca, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dialog, "btnCerca"), Qt::LeftButton);
     // The catalogue is read off the interface thread.
     QVERIFY2(QTest::qWaitFor([&dialog] { return !dialog.busy(); }, 60'000), "the search did not end");
 }
 
 void doubleClickRow(TfrmTrovaVini& dialog, int row)
 {
-    QListView* list = dialog.lstRecords;
+    QListView* list = Child<QListView>(dialog, "lstRecords");
     const QRect item = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
@@ -155,51 +180,38 @@ void TestGuiSearch::layout()
     QCOMPARE(dialog->windowTitle(), QStringLiteral(" Trova vini in catalogo"));
     QCOMPARE(dialog->size(), QSize(862, 560));
     QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
-    QCOMPARE(dialog->panAvvio->geometry(), QRect(14, 15, 833, 529));
-    QCOMPARE(dialog->panContainer->geometry(), dialog->panAvvio->geometry());
-    QVERIFY(dialog->panAvvio->isVisible());
-    QVERIFY(!dialog->panContainer->isVisible());
+    QCOMPARE(Child<QWidget>(*dialog, "panAvvio")->geometry(), QRect(14, 15, 833, 529));
+    QCOMPARE(Child<QWidget>(*dialog, "panContainer")->geometry(), Child<QWidget>(*dialog, "panAvvio")->geometry());
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible());
+    QVERIFY(!Child<QWidget>(*dialog, "panContainer")->isVisible());
 
     // Each filter is captioned with the card window's words for its field (the field table's).
-    const struct {
-        Field field;
-        const char* highlight;
-        QPoint at;
-    } filters[10] = {
-        { Field::Nome, "effCampo01", { 144, 141 } },         { Field::Produttore, "effCampo02", { 488, 141 } },
-        { Field::Designazione, "effCampo09", { 144, 211 } }, { Field::Fornitore, "effCampo10", { 488, 211 } },
-        { Field::Nazione, "effCampo05", { 144, 281 } },      { Field::Regione, "effCampo06", { 488, 281 } },
-        { Field::Zona, "effCampo07", { 144, 351 } },         { Field::Cantina, "effCampo08", { 488, 351 } },
-        { Field::Annata, "effCampo03", { 144, 421 } },       { Field::Note, "effCampo04", { 488, 421 } },
-    };
     for (int i = 0; i < 10; ++i) {
-        QLineEdit* field = dialog->filters[static_cast<size_t>(i)];
-        const QString caption = FieldCaption(filters[i].field);
-        QCOMPARE(field->objectName(), QStringLiteral("txt") + QLatin1String(fieldInfo(filters[i].field).name));
-        QCOMPARE(field->geometry(), QRect(filters[i].at, QSize(320, 22)));
+        QLineEdit* field = FilterAt(*dialog, i);
+        const QString caption = FieldCaption(kFilters[i].field);
+        QCOMPARE(field->geometry(), QRect(kFilters[i].at, QSize(320, 22)));
         QCOMPARE(field->font().bold(), true);
-        QWidget* highlight = dialog->highlights[static_cast<size_t>(i)];
-        QCOMPARE(highlight->objectName(), QLatin1String(filters[i].highlight));
-        QCOMPARE(highlight->geometry(), QRect(filters[i].at - QPoint(4, 4), QSize(328, 30)));
+        QWidget* highlight = HighlightAt(*dialog, i);
+        QCOMPARE(highlight->geometry(), QRect(kFilters[i].at - QPoint(4, 4), QSize(328, 30)));
         bool labelled = false;
-        for (auto* label : dialog->panAvvio->findChildren<QLabel*>()) {
-            if (label->text() == caption && label->pos() == filters[i].at - QPoint(0, 21))
+        for (auto* label : Child<QWidget>(*dialog, "panAvvio")->findChildren<QLabel*>()) {
+            if (label->text() == caption && label->pos() == kFilters[i].at - QPoint(0, 21))
                 labelled = true;
         }
         QVERIFY2(labelled, qPrintable(caption));
     }
-    QCOMPARE(dialog->btnAnnulla->geometry(), QRect(8, 488, 150, 30));
-    QCOMPARE(dialog->btnCerca->geometry(), QRect(675, 488, 150, 30));
-    QCOMPARE(dialog->btnCerca->text(), QStringLiteral("Cerca"));
-    QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Chiudi"));
-    QCOMPARE(dialog->lblAttendere->pos(), QPoint(177, 494));
-    QCOMPARE(dialog->txtTrova->geometry(), QRect(112, 122, 593, 22));
-    QCOMPARE(dialog->btnTrova->geometry(), QRect(710, 117, 105, 30));
-    QCOMPARE(dialog->lstRecords->geometry(), QRect(16, 176, 801, 273));
-    QCOMPARE(dialog->lblTrovate->pos(), QPoint(177, 494));
-    QCOMPARE(dialog->btnChiudi->geometry(), QRect(8, 488, 150, 30));
-    QCOMPARE(dialog->btnStampa->geometry(), QRect(675, 488, 150, 30));
-    QVERIFY(dialog->lstRecords->font().fixedPitch());
+    QCOMPARE(Child<QPushButton>(*dialog, "btnAnnulla")->geometry(), QRect(8, 488, 150, 30));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnCerca")->geometry(), QRect(675, 488, 150, 30));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnCerca")->text(), QStringLiteral("Cerca"));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnAnnulla")->text(), QStringLiteral("Chiudi"));
+    QCOMPARE(Child<QLabel>(*dialog, "lblAttendere")->pos(), QPoint(177, 494));
+    QCOMPARE(Child<QLineEdit>(*dialog, "txtTrova")->geometry(), QRect(112, 122, 593, 22));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnTrova")->geometry(), QRect(710, 117, 105, 30));
+    QCOMPARE(Child<QListView>(*dialog, "lstRecords")->geometry(), QRect(16, 176, 801, 273));
+    QCOMPARE(Child<QLabel>(*dialog, "lblTrovate")->pos(), QPoint(177, 494));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnChiudi")->geometry(), QRect(8, 488, 150, 30));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnStampa")->geometry(), QRect(675, 488, 150, 30));
+    QVERIFY(Child<QListView>(*dialog, "lstRecords")->font().fixedPitch());
     QVERIFY(f.context.failures.isEmpty());
 }
 
@@ -211,21 +223,23 @@ void TestGuiSearch::filtersAreAsLargeAsTheCardWindowsFields()
     Fixture f;
     auto dialog = f.open();
     CardField(f.vini, Field::Produttore)->clearFocus();
-    QVERIFY(!dialog->txtProduttore->hasFocus());
-    auto* label = dialog->panAvvio->findChild<QLabel*>(QStringLiteral("lblProduttore"));
+    QLineEdit* produttore = Child<QLineEdit>(*dialog, "txtProduttore");
+    QLineEdit* trova = Child<QLineEdit>(*dialog, "txtTrova");
+    QVERIFY(!produttore->hasFocus());
+    auto* label = Child<QWidget>(*dialog, "panAvvio")->findChild<QLabel*>(QStringLiteral("lblProduttore"));
     QVERIFY(label);
     const int cardPixels = QFontInfo(CardField(f.vini, Field::Produttore)->font()).pixelSize();
-    for (QWidget* widget : { static_cast<QWidget*>(dialog->txtProduttore), static_cast<QWidget*>(dialog->txtTrova),
-                             static_cast<QWidget*>(label) })
+    for (QWidget* widget :
+         { static_cast<QWidget*>(produttore), static_cast<QWidget*>(trova), static_cast<QWidget*>(label) })
         QCOMPARE(QFontInfo(widget->font()).pixelSize(), cardPixels);
 
     for (const QString& words : { QStringLiteral("Produttore:"), QStringLiteral("Ègjpq") }) {
         CardField(f.vini, Field::Produttore)->setText(words);
-        dialog->txtProduttore->setText(words);
-        dialog->txtTrova->setText(words);
+        produttore->setText(words);
+        trova->setText(words);
         const int card = InkHeight(*CardField(f.vini, Field::Produttore));
         QVERIFY2(card >= 11, qPrintable(QString::number(card))); // 12 points are 16 pixels of type
-        QList<QWidget*> shown { dialog->txtProduttore, dialog->txtTrova };
+        QList<QWidget*> shown { produttore, trova };
         if (label->text() == words)
             shown << label;
         for (QWidget* widget : std::as_const(shown)) {
@@ -244,44 +258,44 @@ void TestGuiSearch::focusAndEnter()
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
-    QTRY_VERIFY(dialog->txtNome->hasFocus());
-    QVERIFY(dialog->highlights[0]->isVisible());
+    QTRY_VERIFY(Child<QLineEdit>(*dialog, "txtNome")->hasFocus());
+    QVERIFY(HighlightAt(*dialog, 0)->isVisible());
 
     // Enter walks the ten filters in their order and comes back round; it never searches.
-    dialog->txtNote->setText(QStringLiteral("barolo"));
+    Child<QLineEdit>(*dialog, "txtNote")->setText(QStringLiteral("barolo"));
     for (int i = 0; i < 10; ++i) {
-        QLineEdit* from = dialog->filters[static_cast<size_t>(i)];
-        QLineEdit* to = dialog->filters[static_cast<size_t>((i + 1) % 10)];
+        QLineEdit* from = FilterAt(*dialog, i);
+        QLineEdit* to = FilterAt(*dialog, (i + 1) % 10);
         from->setFocus();
         QTRY_VERIFY(from->hasFocus());
         QTest::keyClick(from, Qt::Key_Return);
         QVERIFY2(to->hasFocus(), qPrintable(to->objectName()));
-        QVERIFY(to == dialog->txtNome || !dialog->highlights[static_cast<size_t>(i)]->isVisible());
-        QVERIFY(dialog->highlights[static_cast<size_t>((i + 1) % 10)]->isVisible());
+        QVERIFY(to == Child<QLineEdit>(*dialog, "txtNome") || !HighlightAt(*dialog, i)->isVisible());
+        QVERIFY(HighlightAt(*dialog, (i + 1) % 10)->isVisible());
     }
-    QVERIFY(dialog->txtNome->hasFocus());
-    QVERIFY(!dialog->highlights[9]->isVisible());
-    QVERIFY(dialog->panAvvio->isVisible());
-    QVERIFY(!dialog->lblAttendere->isVisible());
+    QVERIFY(Child<QLineEdit>(*dialog, "txtNome")->hasFocus());
+    QVERIFY(!HighlightAt(*dialog, 9)->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible());
+    QVERIFY(!Child<QLabel>(*dialog, "lblAttendere")->isVisible());
     QCOMPARE(dialog->requiredFilters(), 0);
 
     // Tab goes on from the last filter to the two buttons.
-    dialog->txtNote->setFocus();
-    QTest::keyClick(dialog->txtNote, Qt::Key_Tab);
-    QVERIFY(dialog->btnAnnulla->hasFocus());
-    QTest::keyClick(dialog->btnAnnulla, Qt::Key_Tab);
-    QVERIFY(dialog->btnCerca->hasFocus());
+    Child<QLineEdit>(*dialog, "txtNote")->setFocus();
+    QTest::keyClick(Child<QLineEdit>(*dialog, "txtNote"), Qt::Key_Tab);
+    QVERIFY(Child<QPushButton>(*dialog, "btnAnnulla")->hasFocus());
+    QTest::keyClick(Child<QPushButton>(*dialog, "btnAnnulla"), Qt::Key_Tab);
+    QVERIFY(Child<QPushButton>(*dialog, "btnCerca")->hasFocus());
     // Enter on a button does not press it either.
-    QTest::keyClick(dialog->btnCerca, Qt::Key_Return);
-    QVERIFY(dialog->panAvvio->isVisible());
+    QTest::keyClick(Child<QPushButton>(*dialog, "btnCerca"), Qt::Key_Return);
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible());
     QVERIFY(dialog->isVisible());
 
     // On the result panel Enter in the find field moves to Trova without finding.
     search(*dialog);
-    QTRY_VERIFY(dialog->txtTrova->hasFocus());
-    dialog->txtTrova->setText(QStringLiteral("barolo"));
-    QTest::keyClick(dialog->txtTrova, Qt::Key_Return);
-    QVERIFY(dialog->btnTrova->hasFocus());
+    QTRY_VERIFY(Child<QLineEdit>(*dialog, "txtTrova")->hasFocus());
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("barolo"));
+    QTest::keyClick(Child<QLineEdit>(*dialog, "txtTrova"), Qt::Key_Return);
+    QVERIFY(Child<QPushButton>(*dialog, "btnTrova")->hasFocus());
     QCOMPARE(dialog->selectedRow(), -1);
     QVERIFY(dialog->lastFindText().isEmpty());
     QVERIFY(f.context.messages.isEmpty());
@@ -333,24 +347,26 @@ void TestGuiSearch::searchListsHits()
             card(QStringLiteral("Rosso di Montalcino"), QStringLiteral("Rossi")),
             card(QStringLiteral("amarone"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
-    dialog->txtNome->setText(nome);
-    dialog->txtProduttore->setText(produttore);
+    Child<QLineEdit>(*dialog, "txtNome")->setText(nome);
+    Child<QLineEdit>(*dialog, "txtProduttore")->setText(produttore);
     search(*dialog);
 
     QCOMPARE(names(dialog->hitLines()), expected);
-    QCOMPARE(dialog->lstRecords->model()->rowCount(), expected.size());
-    QCOMPARE(dialog->lstRecords->model()->index(0, 0).data().toString(), dialog->hitLines().first());
+    QCOMPARE(Child<QListView>(*dialog, "lstRecords")->model()->rowCount(), expected.size());
+    QCOMPARE(Child<QListView>(*dialog, "lstRecords")->model()->index(0, 0).data().toString(),
+             dialog->hitLines().first());
     QCOMPARE(dialog->requiredFilters(), required);
-    QCOMPARE(dialog->lblTrovate->text(),
+    QCOMPARE(Child<QLabel>(*dialog, "lblTrovate")->text(),
              QStringLiteral("Il presente riepilogo contiene %1 schede.").arg(expected.size()));
-    QVERIFY(dialog->panContainer->isVisible());
-    QVERIFY(!dialog->panAvvio->isVisible());
-    QVERIFY(!dialog->lblAttendere->isVisibleTo(dialog.get()));
-    QTRY_VERIFY(dialog->txtTrova->hasFocus());
-    QVERIFY(dialog->txtTrova->text().isEmpty());
-    QCOMPARE(dialog->lstRecords->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(Child<QWidget>(*dialog, "panContainer")->isVisible());
+    QVERIFY(!Child<QWidget>(*dialog, "panAvvio")->isVisible());
+    QVERIFY(!Child<QLabel>(*dialog, "lblAttendere")->isVisibleTo(dialog.get()));
+    QTRY_VERIFY(Child<QLineEdit>(*dialog, "txtTrova")->hasFocus());
+    QVERIFY(Child<QLineEdit>(*dialog, "txtTrova")->text().isEmpty());
+    QCOMPARE(Child<QListView>(*dialog, "lstRecords")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Items are wider than the list, so the end of a long line can be scrolled into view.
-    QCOMPARE(dialog->lstRecords->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width(), 1600);
+    QCOMPARE(Child<QListView>(*dialog, "lstRecords")->model()->index(0, 0).data(Qt::SizeHintRole).toSize().width(),
+             1600);
     QVERIFY(f.context.messages.isEmpty());
 }
 
@@ -364,30 +380,30 @@ void TestGuiSearch::annullaStopsASearchAndChangesNothing()
             card(QStringLiteral("Soave"), QStringLiteral("Verdi")) });
     const QByteArray before = ReadFileBytes(f.catalogue);
     auto dialog = f.open();
-    dialog->txtNome->setText(QStringLiteral("Barolo"));
+    Child<QLineEdit>(*dialog, "txtNome")->setText(QStringLiteral("Barolo"));
     {
         CatalogueStore holder;
         holder.OpenCatalogue(f.catalogue);
-        QTest::mouseClick(dialog->btnCerca, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btnCerca"), Qt::LeftButton);
         QVERIFY(dialog->busy());
-        QVERIFY(!dialog->btnCerca->isEnabled());
-        QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Annulla"));
+        QVERIFY(!Child<QPushButton>(*dialog, "btnCerca")->isEnabled());
+        QCOMPARE(Child<QPushButton>(*dialog, "btnAnnulla")->text(), QStringLiteral("Annulla"));
         // A second search cannot start while this one runs.
-        QTest::mouseClick(dialog->btnCerca, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btnCerca"), Qt::LeftButton);
         // Annulla answers at once, though the wait for the lock goes on.
-        QTest::mouseClick(dialog->btnAnnulla, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btnAnnulla"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !dialog->busy(); }, 1000));
         QVERIFY(dialog->isVisible());
         holder.CloseCatalogue();
     }
     QVERIFY(dialog->isVisible());
-    QVERIFY(dialog->panAvvio->isVisible());
-    QVERIFY(!dialog->panContainer->isVisible());
-    QVERIFY(!dialog->lblAttendere->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible());
+    QVERIFY(!Child<QWidget>(*dialog, "panContainer")->isVisible());
+    QVERIFY(!Child<QLabel>(*dialog, "lblAttendere")->isVisible());
     QCOMPARE(dialog->hits().size(), qsizetype(0));
-    QCOMPARE(dialog->txtNome->text(), QStringLiteral("Barolo"));
-    QCOMPARE(dialog->btnAnnulla->text(), QStringLiteral("Chiudi"));
-    QVERIFY(dialog->btnCerca->isEnabled());
+    QCOMPARE(Child<QLineEdit>(*dialog, "txtNome")->text(), QStringLiteral("Barolo"));
+    QCOMPARE(Child<QPushButton>(*dialog, "btnAnnulla")->text(), QStringLiteral("Chiudi"));
+    QVERIFY(Child<QPushButton>(*dialog, "btnCerca")->isEnabled());
     QVERIFY(f.context.messages.isEmpty());
     QCOMPARE(ReadFileBytes(f.catalogue), before);
 
@@ -401,20 +417,20 @@ void TestGuiSearch::waitingTextAtPress()
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
-    QVERIFY(!dialog->lblAttendere->isVisible());
-    QTest::mousePress(dialog->btnCerca, Qt::LeftButton);
-    QVERIFY(dialog->lblAttendere->isVisible());
-    QCOMPARE(dialog->lblAttendere->text(), QStringLiteral("Ricerca schede in corso. Attendere..."));
-    QVERIFY(dialog->panAvvio->isVisible()); // the search itself waits for the click
+    QVERIFY(!Child<QLabel>(*dialog, "lblAttendere")->isVisible());
+    QTest::mousePress(Child<QPushButton>(*dialog, "btnCerca"), Qt::LeftButton);
+    QVERIFY(Child<QLabel>(*dialog, "lblAttendere")->isVisible());
+    QCOMPARE(Child<QLabel>(*dialog, "lblAttendere")->text(), QStringLiteral("Ricerca schede in corso. Attendere..."));
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible()); // the search itself waits for the click
     // While the list is filled the wait cursor is up; it is gone once the list is shown.
     QList<Qt::CursorShape> cursorsWhileFilling;
-    connect(dialog->lstRecords->model(), &QAbstractItemModel::modelReset, dialog.get(), [&] {
+    connect(Child<QListView>(*dialog, "lstRecords")->model(), &QAbstractItemModel::modelReset, dialog.get(), [&] {
         const QCursor* cursor = QGuiApplication::overrideCursor();
         cursorsWhileFilling.append(cursor ? cursor->shape() : Qt::ArrowCursor);
     });
-    QTest::mouseRelease(dialog->btnCerca, Qt::LeftButton);
+    QTest::mouseRelease(Child<QPushButton>(*dialog, "btnCerca"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&dialog] { return !dialog->busy(); }, 60'000));
-    QVERIFY(dialog->panContainer->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panContainer")->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
     QVERIFY(!cursorsWhileFilling.isEmpty());
     for (const Qt::CursorShape shape : cursorsWhileFilling)
@@ -431,7 +447,7 @@ void TestGuiSearch::missingCatalogueIsCreatedEmpty()
     QVERIFY(QFile::exists(f.catalogue));
     QCOMPARE(QFileInfo(f.catalogue).size(), 0);
     QVERIFY(dialog->hitLines().isEmpty());
-    QCOMPARE(dialog->lblTrovate->text(), QStringLiteral("Il presente riepilogo contiene 0 schede."));
+    QCOMPARE(Child<QLabel>(*dialog, "lblTrovate")->text(), QStringLiteral("Il presente riepilogo contiene 0 schede."));
     QVERIFY(f.context.messages.isEmpty());
 }
 
@@ -456,7 +472,7 @@ void TestGuiSearch::failingSearch()
         f.vini.openCatalogue(f.folder.file(QStringLiteral("Cartella.vin")), QStringLiteral("Cartella"));
     }
     auto dialog = f.open();
-    dialog->txtNome->setText(QStringLiteral("barolo"));
+    Child<QLineEdit>(*dialog, "txtNome")->setText(QStringLiteral("barolo"));
     bool waitCursorAtMessage = false;
     f.context.onMessage = [&](const TestContext::Message&) { waitCursorAtMessage = QGuiApplication::overrideCursor(); };
     search(*dialog);
@@ -466,17 +482,17 @@ void TestGuiSearch::failingSearch()
     QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
     // The filters stay, to be corrected, with the waiting text still shown.
-    QVERIFY(dialog->panAvvio->isVisible());
-    QVERIFY(!dialog->panContainer->isVisible());
-    QVERIFY(dialog->lblAttendere->isVisible());
-    QCOMPARE(dialog->txtNome->text(), QStringLiteral("barolo"));
+    QVERIFY(Child<QWidget>(*dialog, "panAvvio")->isVisible());
+    QVERIFY(!Child<QWidget>(*dialog, "panContainer")->isVisible());
+    QVERIFY(Child<QLabel>(*dialog, "lblAttendere")->isVisible());
+    QCOMPARE(Child<QLineEdit>(*dialog, "txtNome")->text(), QStringLiteral("barolo"));
     QVERIFY(dialog->isVisible());
 
     // Once the catalogue can be read, the same window searches again.
     protectedFile.reset();
     f.vini.openCatalogue(f.catalogue, QStringLiteral("Rossi"));
     search(*dialog);
-    QVERIFY(dialog->panContainer->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panContainer")->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
 }
 
@@ -496,22 +512,22 @@ void TestGuiSearch::trovaWalksAndWraps()
     QCOMPARE(dialog->hitLines().size(), 10);
     QVERIFY(dialog->hitLines()[2].startsWith(QStringLiteral("Vino 03")));
 
-    dialog->txtTrova->setText(QStringLiteral("ROSS"));
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("ROSS"));
     const QList<int> expected = { 2, 6, 2 };
     for (int row : expected) {
-        QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
         QCOMPARE(dialog->selectedRow(), row);
         QCOMPARE(dialog->lastFindText(), QStringLiteral("ross"));
     }
     // A changed text starts again from the top.
-    dialog->txtTrova->setText(QStringLiteral("bianchi"));
-    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("bianchi"));
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
     QCOMPARE(dialog->selectedRow(), 0);
-    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
     QCOMPARE(dialog->selectedRow(), 8);
     // No line holds it: the selection stays.
-    dialog->txtTrova->setText(QStringLiteral("gialli"));
-    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("gialli"));
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
     QCOMPARE(dialog->selectedRow(), 8);
     QCOMPARE(dialog->lastFindText(), QStringLiteral("gialli"));
     QVERIFY(f.context.messages.isEmpty());
@@ -522,16 +538,16 @@ void TestGuiSearch::trovaOnEmptyList()
     Fixture f;
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
-    dialog->txtNome->setText(QStringLiteral("amarone"));
+    Child<QLineEdit>(*dialog, "txtNome")->setText(QStringLiteral("amarone"));
     search(*dialog);
     QVERIFY(dialog->hitLines().isEmpty());
-    dialog->txtTrova->setText(QStringLiteral("ross"));
-    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("ross"));
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].text, kNotApplicable);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Plain);
     QVERIFY(dialog->lastFindText().isEmpty());
-    QVERIFY(dialog->panContainer->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panContainer")->isVisible());
 }
 
 void TestGuiSearch::openingHitTakesHighestPosition()
@@ -631,8 +647,8 @@ void TestGuiSearch::openingHitFailuresCloseQuietly()
         auto dialog = f.open();
         search(*dialog);
         QCOMPARE(dialog->selectedRow(), -1);
-        QTest::mouseDClick(dialog->lstRecords->viewport(), Qt::LeftButton, {},
-                           QPoint(5, dialog->lstRecords->viewport()->height() - 5));
+        QTest::mouseDClick(Child<QListView>(*dialog, "lstRecords")->viewport(), Qt::LeftButton, {},
+                           QPoint(5, Child<QListView>(*dialog, "lstRecords")->viewport()->height() - 5));
         QVERIFY(!dialog->isVisible());
     }
     // Without the card window's mark nothing is delivered.
@@ -656,7 +672,8 @@ void TestGuiSearch::closeEmptiesList()
         auto dialog = f.open();
         if (afterSearch)
             search(*dialog);
-        QPushButton* close = afterSearch ? dialog->btnChiudi : dialog->btnAnnulla;
+        QPushButton* close
+            = afterSearch ? Child<QPushButton>(*dialog, "btnChiudi") : Child<QPushButton>(*dialog, "btnAnnulla");
         QVERIFY(close->isVisible());
         // Escape is not a way out.
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
@@ -664,7 +681,7 @@ void TestGuiSearch::closeEmptiesList()
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QVERIFY(dialog->hitLines().isEmpty());
-        QVERIFY(!dialog->lblAttendere->isVisibleTo(dialog.get()));
+        QVERIFY(!Child<QLabel>(*dialog, "lblAttendere")->isVisibleTo(dialog.get()));
     }
     QVERIFY(f.context.messages.isEmpty());
 }
@@ -682,7 +699,7 @@ void TestGuiSearch::printsSummary()
     // Cancelling the printer dialog prints nothing.
     f.context.printPdfPath = f.folder.file(QStringLiteral("riepilogo.pdf"));
     f.context.printAnswers.enqueue(false);
-    QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnStampa"), Qt::LeftButton);
     QCOMPARE(f.context.printDialogs, 1);
     QVERIFY(!QFile::exists(f.context.printPdfPath));
 
@@ -690,7 +707,7 @@ void TestGuiSearch::printsSummary()
     QStringList printed;
     for (int i = 0; i < 2; ++i) {
         f.context.printAnswers.enqueue(true);
-        QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dialog, "btnStampa"), Qt::LeftButton);
         printed.append(PdfText(f.context.printPdfPath));
     }
     QCOMPARE(printed[0], printed[1]);
@@ -730,8 +747,8 @@ void TestGuiSearch::printFailureShowsSystemDescription()
     f.add({ card(QStringLiteral("Barolo"), QStringLiteral("Rossi")) });
     auto dialog = f.open();
     search(*dialog);
-    dialog->txtTrova->setText(QStringLiteral("barolo"));
-    QTest::mouseClick(dialog->btnTrova, Qt::LeftButton);
+    Child<QLineEdit>(*dialog, "txtTrova")->setText(QStringLiteral("barolo"));
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnTrova"), Qt::LeftButton);
 
     std::optional<SmallDisk> disk;
     QByteArray previous;
@@ -750,7 +767,7 @@ void TestGuiSearch::printFailureShowsSystemDescription()
         f.context.printPdfPath = where;
     }
     f.context.printAnswers.enqueue(true);
-    QTest::mouseClick(dialog->btnStampa, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "btnStampa"), Qt::LeftButton);
 
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
@@ -761,7 +778,7 @@ void TestGuiSearch::printFailureShowsSystemDescription()
     }
     // The window stays as it was.
     QVERIFY(dialog->isVisible());
-    QVERIFY(dialog->panContainer->isVisible());
+    QVERIFY(Child<QWidget>(*dialog, "panContainer")->isVisible());
     QCOMPARE(dialog->hitLines().size(), 1);
     QCOMPARE(dialog->selectedRow(), 0);
 }

@@ -27,24 +27,6 @@ public:
     TfrmTrovaVini(AppContext& context, CardSheet& sheet);
     ~TfrmTrovaVini() override;
 
-
-    // Filter panel.
-    QWidget* panAvvio = nullptr;
-    QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtFornitore {}, *txtNazione {}, *txtRegione {},
-        *txtZona {}, *txtCantina {}, *txtAnnata {}, *txtNote {};
-    // The ten filters and their highlight rectangles, in focus order.
-    std::array<QLineEdit*, 10> filters {};
-    std::array<QWidget*, 10> highlights {};
-    QPushButton *btnAnnulla {}, *btnCerca {};
-    QLabel* lblAttendere {};
-
-    // Result panel.
-    QWidget* panContainer = nullptr;
-    QLineEdit* txtTrova {};
-    QPushButton *btnTrova {}, *btnChiudi {}, *btnStampa {};
-    HitListView* lstRecords {};
-    QLabel* lblTrovate {};
-
     // The hits in list order, and their lines.
     const HitLines& hits() const;
     QList<QString> hitLines() const;
@@ -68,6 +50,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Filter panel.
+    QWidget* panAvvio = nullptr;
+    QLineEdit *txtNome {}, *txtProduttore {}, *txtDesignazione {}, *txtFornitore {}, *txtNazione {}, *txtRegione {},
+        *txtZona {}, *txtCantina {}, *txtAnnata {}, *txtNote {};
+    // The ten filters and their highlight rectangles, in focus order.
+    std::array<QLineEdit*, 10> filters {};
+    std::array<QWidget*, 10> highlights {};
+    QPushButton *btnAnnulla {}, *btnCerca {};
+    QLabel* lblAttendere {};
+
+    // Result panel.
+    QWidget* panContainer = nullptr;
+    QLineEdit* txtTrova {};
+    QPushButton *btnTrova {}, *btnChiudi {}, *btnStampa {};
+    HitListView* lstRecords {};
+    QLabel* lblTrovate {};
+
     // The result panel's commands, held while a hit is read.
     void setResultCommandsEnabled(bool enabled);
     void buildFilterPanel();
