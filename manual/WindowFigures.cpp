@@ -137,8 +137,9 @@ void GrabStartWindows(GrabContext& context, const SampleFolder& sample, FigureBo
     {
         TfrmPassword password(context);
         Activate(password);
-        password.txtPassword->setText(QStringLiteral("password"));
-        Expect(book, password.cmdOK->isEnabled(), QStringLiteral("OK attivo con la password digitata"));
+        PartOf<QLineEdit>(password, "txtPassword")->setText(QStringLiteral("password"));
+        Expect(book, PartOf<QPushButton>(password, "cmdOK")->isEnabled(),
+               QStringLiteral("OK attivo con la password digitata"));
         book.grab(QStringLiteral("finestra-password.png"), &password,
                   { { 1, QStringLiteral("txtPassword"), Place::Right },
                     { 2, QStringLiteral("cmdOK") },

@@ -113,8 +113,8 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     TfrmApriVini apriVini(context);
     TfrmVini vini(context);
     QAbstractButton* buttons[4]
-        = { avvio.imgGuida, Child<PictureButton>(creaVini, "imgGuida"), Child<PictureButton>(apriVini, "imgGuida"),
-            Child<PictureButton>(vini, "cmdGuida") };
+        = { Child<PictureButton>(avvio, "imgGuida"), Child<PictureButton>(creaVini, "imgGuida"),
+            Child<PictureButton>(apriVini, "imgGuida"), Child<PictureButton>(vini, "cmdGuida") };
     QWidget* windows[4] = { &avvio, &creaVini, &apriVini, &vini };
     ShownTopic shown[4];
     for (int i = 0; i < 4; ++i) {
@@ -149,8 +149,8 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     // The start window's information and copyright icons.
     context.dialogHandlers.enqueue([](QDialog& dialog) { dialog.reject(); });
     context.dialogHandlers.enqueue([](QDialog& dialog) { dialog.reject(); });
-    avvio.imgInfo->click();
-    avvio.imgCopyright->click();
+    Child<PictureButton>(avvio, "imgInfo")->click();
+    Child<PictureButton>(avvio, "imgCopyright")->click();
     QCOMPARE(context.dialogsShown.mid(context.dialogsShown.size() - 2),
              (QStringList { QStringLiteral("frmInfo"), QStringLiteral("frmSplash") }));
     QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(QLatin1Char('\n'))));

@@ -149,9 +149,9 @@ QStringList TestStartup::visibleWindows() const
 void TestStartup::signInWith(const QString& typed)
 {
     TfrmPassword* w = flow_->password();
-    w->txtPassword->clear();
-    TypeText(w->txtPassword, typed);
-    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    Child<QLineEdit>(*w, "txtPassword")->clear();
+    TypeText(Child<QLineEdit>(*w, "txtPassword"), typed);
+    QTest::keyClick(Child<QLineEdit>(*w, "txtPassword"), Qt::Key_Return);
 }
 
 TfrmAvvio* TestStartup::reachStart()
@@ -167,11 +167,11 @@ void TestStartup::startsWithPasswordWindowOnly()
     TfrmPassword* w = flow_->password();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
-    QTRY_COMPARE(QApplication::focusWidget(), w->txtPassword);
-    QVERIFY(w->effPassword->isVisible());
-    QVERIFY(!w->cmdOK->isEnabled());
-    QCOMPARE(w->txtPassword->echoMode(), QLineEdit::Password);
-    QCOMPARE(w->lblRigo05->text(), QStringLiteral("Immetti la password e premi OK."));
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*w, "txtPassword"));
+    QVERIFY(Child<QWidget>(*w, "effPassword")->isVisible());
+    QVERIFY(!Child<QPushButton>(*w, "cmdOK")->isEnabled());
+    QCOMPARE(Child<QLineEdit>(*w, "txtPassword")->echoMode(), QLineEdit::Password);
+    QCOMPARE(Child<QLabel>(*w, "lblRigo05")->text(), QStringLiteral("Immetti la password e premi OK."));
     // The stored form of the password never sits in a widget.
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblMemory")), nullptr);
     // The other journey windows are only built when first needed.
@@ -196,9 +196,9 @@ void TestStartup::signIn()
     QFETCH(bool, accepted);
     flow_->start();
     TfrmPassword* w = flow_->password();
-    TypeText(w->txtPassword, typed);
-    QVERIFY(w->cmdOK->isEnabled());
-    QTest::mouseClick(w->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*w, "txtPassword"), typed);
+    QVERIFY(Child<QPushButton>(*w, "cmdOK")->isEnabled());
+    QTest::mouseClick(Child<QPushButton>(*w, "cmdOK"), Qt::LeftButton);
     if (accepted) {
         QVERIFY(context_->messages.isEmpty());
         QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
@@ -215,16 +215,16 @@ void TestStartup::blankPasswordNeitherEnablesNorSubmits()
 {
     flow_->start();
     TfrmPassword* w = flow_->password();
-    TypeText(w->txtPassword, QStringLiteral("   "));
-    QVERIFY(!w->cmdOK->isEnabled());
-    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    TypeText(Child<QLineEdit>(*w, "txtPassword"), QStringLiteral("   "));
+    QVERIFY(!Child<QPushButton>(*w, "cmdOK")->isEnabled());
+    QTest::keyClick(Child<QLineEdit>(*w, "txtPassword"), Qt::Key_Return);
     QVERIFY(context_->messages.isEmpty());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
     // The rule follows every change, also back to blanks.
-    TypeText(w->txtPassword, QStringLiteral("x"));
-    QVERIFY(w->cmdOK->isEnabled());
-    QTest::keyClick(w->txtPassword, Qt::Key_Backspace);
-    QVERIFY(!w->cmdOK->isEnabled());
+    TypeText(Child<QLineEdit>(*w, "txtPassword"), QStringLiteral("x"));
+    QVERIFY(Child<QPushButton>(*w, "cmdOK")->isEnabled());
+    QTest::keyClick(Child<QLineEdit>(*w, "txtPassword"), Qt::Key_Backspace);
+    QVERIFY(!Child<QPushButton>(*w, "cmdOK")->isEnabled());
 }
 
 void TestStartup::wrongPasswordEmptiesField()
@@ -234,9 +234,9 @@ void TestStartup::wrongPasswordEmptiesField()
     QVERIFY(QTest::qWaitForWindowActive(w));
     signInWith(QStringLiteral("sbagliata"));
     QCOMPARE(context_->lastMessage(), TfrmPassword::WrongPasswordMessage);
-    QCOMPARE(w->txtPassword->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), w->txtPassword);
-    QVERIFY(!w->cmdOK->isEnabled());
+    QCOMPARE(Child<QLineEdit>(*w, "txtPassword")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*w, "txtPassword"));
+    QVERIFY(!Child<QPushButton>(*w, "cmdOK")->isEnabled());
     // No limit on attempts: the right password still works.
     signInWith(QStringLiteral("sbagliata"));
     signInWith(kInitial);
@@ -278,14 +278,14 @@ void TestStartup::storedPasswordProblems()
     }
     flow_->start();
     TfrmPassword* w = flow_->password();
-    TypeText(w->txtPassword, kInitial);
-    QTest::keyClick(w->txtPassword, Qt::Key_Return);
+    TypeText(Child<QLineEdit>(*w, "txtPassword"), kInitial);
+    QTest::keyClick(Child<QLineEdit>(*w, "txtPassword"), Qt::Key_Return);
     QCOMPARE(context_->messages.size(), 1);
     QCOMPARE(context_->messages[0].text, message);
     QCOMPARE(context_->messages[0].kind, MsgKind::Plain);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
     if (message == TfrmPassword::ReadErrorMessage)
-        QCOMPARE(w->txtPassword->text(), kInitial); // the window stays as it was
+        QCOMPARE(Child<QLineEdit>(*w, "txtPassword")->text(), kInitial); // the window stays as it was
 
     // The file is read afresh on every attempt: repairing it lets the user in.
     if (content == QLatin1String("<dir>"))
@@ -299,71 +299,72 @@ void TestStartup::changeWindowFieldsAndEnter()
 {
     flow_->start();
     TfrmPassword* p = flow_->password();
-    TypeText(p->txtPassword, QStringLiteral("abc"));
-    QTest::mouseClick(p->btnCambiaPassword, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*p, "txtPassword"), QStringLiteral("abc"));
+    QTest::mouseClick(Child<QPushButton>(*p, "btnCambiaPassword"), Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
     QVERIFY(QTest::qWaitForWindowActive(c));
-    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
-    QVERIFY(c->effPasswordOld->isVisible() && !c->effPasswordNew->isVisible() && !c->effConferma->isVisible());
-    QVERIFY(!c->cmdOK->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*c, "txtPasswordOld"));
+    QVERIFY(Child<QWidget>(*c, "effPasswordOld")->isVisible() && !Child<QWidget>(*c, "effPasswordNew")->isVisible()
+            && !Child<QWidget>(*c, "effConferma")->isVisible());
+    QVERIFY(!Child<QPushButton>(*c, "cmdOK")->isEnabled());
 
-    TypeText(c->txtPasswordOld, kInitial);
-    QTest::keyClick(c->txtPasswordOld, Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
-    QVERIFY(c->effPasswordNew->isVisible() && !c->effPasswordOld->isVisible());
-    TypeText(c->txtPasswordNew, QStringLiteral("nuova"));
-    QVERIFY(!c->cmdOK->isEnabled());
-    QTest::keyClick(c->txtPasswordNew, Qt::Key_Return);
-    TypeText(c->txtConferma, QStringLiteral("nuova"));
-    QVERIFY(c->cmdOK->isEnabled());
+    TypeText(Child<QLineEdit>(*c, "txtPasswordOld"), kInitial);
+    QTest::keyClick(Child<QLineEdit>(*c, "txtPasswordOld"), Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*c, "txtPasswordNew"));
+    QVERIFY(Child<QWidget>(*c, "effPasswordNew")->isVisible() && !Child<QWidget>(*c, "effPasswordOld")->isVisible());
+    TypeText(Child<QLineEdit>(*c, "txtPasswordNew"), QStringLiteral("nuova"));
+    QVERIFY(!Child<QPushButton>(*c, "cmdOK")->isEnabled());
+    QTest::keyClick(Child<QLineEdit>(*c, "txtPasswordNew"), Qt::Key_Return);
+    TypeText(Child<QLineEdit>(*c, "txtConferma"), QStringLiteral("nuova"));
+    QVERIFY(Child<QPushButton>(*c, "cmdOK")->isEnabled());
     // Enter in the last field goes back to the first and changes nothing.
-    QTest::keyClick(c->txtConferma, Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
+    QTest::keyClick(Child<QLineEdit>(*c, "txtConferma"), Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*c, "txtPasswordOld"));
     QVERIFY(context_->messages.isEmpty());
     QCOMPARE(CheckPassword(folder_->path(), kInitial).valueOr(false), true);
 
     // Chiudi leads back with an empty password field holding the focus.
-    QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdEsci"), Qt::LeftButton);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
-    QCOMPARE(p->txtPassword->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*p, "txtPassword")->text(), QString());
     QCOMPARE(p->storedValue(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), p->txtPassword);
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*p, "txtPassword"));
 
     // Showing it again starts from empty fields.
-    QTest::mouseClick(p->btnCambiaPassword, Qt::LeftButton);
-    QCOMPARE(c->txtPasswordOld->text(), QString());
-    QCOMPARE(c->txtPasswordNew->text(), QString());
-    QCOMPARE(c->txtConferma->text(), QString());
+    QTest::mouseClick(Child<QPushButton>(*p, "btnCambiaPassword"), Qt::LeftButton);
+    QCOMPARE(Child<QLineEdit>(*c, "txtPasswordOld")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*c, "txtPasswordNew")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*c, "txtConferma")->text(), QString());
     QCOMPARE(c->storedValue(), QString());
 }
 
 void TestStartup::changeRefusals()
 {
     flow_->start();
-    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*flow_->password(), "btnCambiaPassword"), Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
     QVERIFY(QTest::qWaitForWindowActive(c));
 
-    TypeText(c->txtPasswordOld, QStringLiteral("sbagliata"));
-    TypeText(c->txtPasswordNew, QStringLiteral("Nuova"));
-    TypeText(c->txtConferma, QStringLiteral("Nuova"));
-    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordOld"), QStringLiteral("sbagliata"));
+    TypeText(Child<QLineEdit>(*c, "txtPasswordNew"), QStringLiteral("Nuova"));
+    TypeText(Child<QLineEdit>(*c, "txtConferma"), QStringLiteral("Nuova"));
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdOK"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::WrongOldPasswordMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
-    QCOMPARE(c->txtPasswordOld->text(), QString());
-    QCOMPARE(c->txtPasswordNew->text(), QStringLiteral("Nuova"));
-    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordOld);
-    QVERIFY(!c->cmdOK->isEnabled());
+    QCOMPARE(Child<QLineEdit>(*c, "txtPasswordOld")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*c, "txtPasswordNew")->text(), QStringLiteral("Nuova"));
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*c, "txtPasswordOld"));
+    QVERIFY(!Child<QPushButton>(*c, "cmdOK")->isEnabled());
 
     // Differing only in case: refused, although both would be stored alike.
-    TypeText(c->txtPasswordOld, QStringLiteral("BenvenutoAcasa"));
-    c->txtConferma->setText(QStringLiteral("nuova"));
-    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordOld"), QStringLiteral("BenvenutoAcasa"));
+    Child<QLineEdit>(*c, "txtConferma")->setText(QStringLiteral("nuova"));
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdOK"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::NotConfirmedMessage);
-    QCOMPARE(c->txtPasswordNew->text(), QString());
-    QCOMPARE(c->txtConferma->text(), QString());
-    QTRY_COMPARE(QApplication::focusWidget(), c->txtPasswordNew);
+    QCOMPARE(Child<QLineEdit>(*c, "txtPasswordNew")->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*c, "txtConferma")->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), Child<QLineEdit>(*c, "txtPasswordNew"));
     QCOMPARE(CheckPassword(folder_->path(), kInitial).valueOr(false), true);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
 
@@ -372,9 +373,9 @@ void TestStartup::changeRefusals()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[Accesso]\nValore=XYZ\n");
     file.close();
-    TypeText(c->txtPasswordNew, QStringLiteral("Nuova"));
-    TypeText(c->txtConferma, QStringLiteral("Nuova"));
-    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordNew"), QStringLiteral("Nuova"));
+    TypeText(Child<QLineEdit>(*c, "txtConferma"), QStringLiteral("Nuova"));
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdOK"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(ReadPasswordValue(folder_->path()).value(), QStringLiteral("XYZ"));
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
@@ -383,16 +384,16 @@ void TestStartup::changeRefusals()
 void TestStartup::changeSurvivesRestart()
 {
     flow_->start();
-    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*flow_->password(), "btnCambiaPassword"), Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
-    TypeText(c->txtPasswordOld, QStringLiteral(" BENVENUTOACASA"));
-    TypeText(c->txtPasswordNew, QStringLiteral(" Caffè2026 "));
-    TypeText(c->txtConferma, QStringLiteral("Caffè2026"));
-    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordOld"), QStringLiteral(" BENVENUTOACASA"));
+    TypeText(Child<QLineEdit>(*c, "txtPasswordNew"), QStringLiteral(" Caffè2026 "));
+    TypeText(Child<QLineEdit>(*c, "txtConferma"), QStringLiteral("Caffè2026"));
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdOK"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangedMessage);
     QCOMPARE(context_->messages.last().kind, MsgKind::Plain);
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmPassword") });
-    QCOMPARE(flow_->password()->txtPassword->text(), QString());
+    QCOMPARE(Child<QLineEdit>(*flow_->password(), "txtPassword")->text(), QString());
 
     // The file holds upper-case hex and nothing of the password itself.
     const QString value = ReadPasswordValue(folder_->path()).value();
@@ -452,19 +453,19 @@ void TestStartup::changeCannotWrite()
         REQUIRE_FAULT(*immutable);
     }
     flow_->start();
-    QTest::mouseClick(flow_->password()->btnCambiaPassword, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*flow_->password(), "btnCambiaPassword"), Qt::LeftButton);
     TfrmCambiaPassword* c = flow_->changePassword();
-    TypeText(c->txtPasswordOld, kInitial);
-    TypeText(c->txtPasswordNew, QStringLiteral("nuova"));
-    TypeText(c->txtConferma, QStringLiteral("nuova"));
-    QTest::mouseClick(c->cmdOK, Qt::LeftButton);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordOld"), kInitial);
+    TypeText(Child<QLineEdit>(*c, "txtPasswordNew"), QStringLiteral("nuova"));
+    TypeText(Child<QLineEdit>(*c, "txtConferma"), QStringLiteral("nuova"));
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdOK"), Qt::LeftButton);
     QCOMPARE(context_->lastMessage(), TfrmCambiaPassword::ChangeErrorMessage);
     QCOMPARE(fileBytes(), before);
     // What the window holds in memory is the old value too.
     QCOMPARE(c->storedValue(), ReadPasswordValue(folder).value());
     QCOMPARE(LeftoverTemporaryFiles(folder), QStringList());
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmCambiaPassword") });
-    QTest::mouseClick(c->cmdEsci, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*c, "cmdEsci"), Qt::LeftButton);
 
     // Same run, fault still there: the new password is refused as wrong, not as unreadable.
     signInWith(QStringLiteral("nuova"));
@@ -602,14 +603,14 @@ void TestStartup::programEnds()
     flow_->start();
     TfrmPassword* p = flow_->password();
     if (how == QLatin1String("cmdEsci")) {
-        QTest::mouseClick(p->cmdEsci, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*p, "cmdEsci"), Qt::LeftButton);
     } else if (how == QLatin1String("closePassword")) {
         QVERIFY(p->close());
     } else {
         TfrmAvvio* start = reachStart();
         QCOMPARE(finished.count(), 0);
         if (how == QLatin1String("imgEsci"))
-            QTest::mouseClick(start->imgEsci, Qt::LeftButton);
+            QTest::mouseClick(Child<PictureButton>(*start, "imgEsci"), Qt::LeftButton);
         else
             QVERIFY(start->close());
     }
@@ -625,16 +626,16 @@ void TestStartup::startWindowPictures()
     // Help, information and splash are fresh modal dialogs; the window stays.
     for (int i = 0; i < 4; ++i)
         context_->dialogHandlers.enqueue([](QDialog& d) { d.reject(); });
-    QTest::mouseClick(start->imgGuida, Qt::LeftButton);
-    QTest::mouseClick(start->imgInfo, Qt::LeftButton);
-    QTest::mouseClick(start->imgCopyright, Qt::LeftButton);
-    QTest::mouseClick(start->imgGuida, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*start, "imgGuida"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*start, "imgInfo"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*start, "imgCopyright"), Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*start, "imgGuida"), Qt::LeftButton);
     QCOMPARE(context_->dialogsShown,
              (QStringList { QStringLiteral("frmGuida"), QStringLiteral("frmInfo"), QStringLiteral("frmSplash"),
                             QStringLiteral("frmGuida") }));
     QCOMPARE(start->findChildren<QDialog*>().size(), 0); // destroyed after use
 
-    QTest::mouseClick(start->imgSito, Qt::LeftButton);
+    QTest::mouseClick(Child<PictureButton>(*start, "imgSito"), Qt::LeftButton);
     QCOMPARE(context_->opened, QStringList { QString::fromUtf8(BuildSettings::WebSite) });
     QCOMPARE(visibleWindows(), QStringList { QStringLiteral("frmAvvio") });
 
@@ -649,9 +650,9 @@ void TestStartup::startWindowPictures()
         QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!b->accessibleName().isEmpty());
     }
-    QCOMPARE(start->imgCrea->size(), QSize(368, 368));
-    QCOMPARE(start->btnCrea->size(), QSize(442, 79));
-    QCOMPARE(start->btnApri->accessibleName(), QStringLiteral("Apri catalogo esistente"));
+    QCOMPARE(Child<PictureButton>(*start, "imgCrea")->size(), QSize(368, 368));
+    QCOMPARE(Child<PictureButton>(*start, "btnCrea")->size(), QSize(442, 79));
+    QCOMPARE(Child<PictureButton>(*start, "btnApri")->accessibleName(), QStringLiteral("Apri catalogo esistente"));
 }
 
 void TestStartup::windowFrames()
@@ -832,7 +833,7 @@ void TestStartup::focusRectangleIsYellowWithAFadingBorder()
     flow_->start();
     TfrmPassword* w = flow_->password();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    const QImage rectangle = w->effPassword->grab().toImage();
+    const QImage rectangle = Child<QWidget>(*w, "effPassword")->grab().toImage();
     const int h = rectangle.height();
     for (const int y : { 2, h / 2, h - 3 })
         QCOMPARE(QColor(rectangle.pixel(3, y)), QColor(Qt::yellow)); // the fill, beside the field

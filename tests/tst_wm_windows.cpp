@@ -208,7 +208,7 @@ private Q_SLOTS:
         QTRY_COMPARE(watch.minimised, 1);
         QTRY_VERIFY(ShownAndNormal(*password));
 
-        password->btnCambiaPassword->click();
+        Child<QPushButton>(*password, "btnCambiaPassword")->click();
         TfrmCambiaPassword* change = flow.changePassword();
         QVERIFY(AsksForNoTitleBarButtons(*change));
         WindowManagerWatch changeWatch(*change);
@@ -224,10 +224,10 @@ private Q_SLOTS:
         QTRY_VERIFY(ShownAndNormal(*change));
 
         // Their own buttons still lead on: Chiudi back to sign-in, Esci out of the program.
-        change->cmdEsci->click();
+        Child<QPushButton>(*change, "cmdEsci")->click();
         QVERIFY(!change->isVisible());
         QVERIFY(password->isVisible());
-        password->cmdEsci->click();
+        Child<QPushButton>(*password, "cmdEsci")->click();
         QVERIFY(flow.isFinished());
         QVERIFY(context.failures.isEmpty());
     }

@@ -83,10 +83,9 @@ TfrmCambiaPassword* WindowFlow::changePassword()
         TfrmCambiaPassword* w = changePassword_.get();
         connect(w, &TfrmCambiaPassword::leaveToPassword, this, [this, w] {
             TfrmPassword* back = password();
-            back->txtPassword->clear();
-            back->forgetStoredValue();
+            back->clearEntry();
             handOver(w, back);
-            back->txtPassword->setFocus();
+            back->focusEntry();
         });
     }
     return changePassword_.get();

@@ -13,10 +13,6 @@ class TfrmAvvio : public QWidget
 public:
     explicit TfrmAvvio(AppContext& context, QWidget* parent = nullptr);
 
-    PictureButton *imgCrea {}, *btnCrea {}, *imgApri {}, *btnApri {};
-    PictureButton *imgGuida {}, *imgInfo {}, *imgCopyright {}, *imgSito {}, *imgEsci {};
-    SvgPicture *icoNome {}, *imgSottotitolo {}, *icoIcona {}, *icoVersione {};
-
 Q_SIGNALS:
     void createRequested();
     void openRequested();
@@ -27,5 +23,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    PictureButton *imgCrea {}, *btnCrea {}, *imgApri {}, *btnApri {};
+    PictureButton *imgGuida {}, *imgInfo {}, *imgCopyright {}, *imgSito {}, *imgEsci {};
+    SvgPicture *icoNome {}, *imgSottotitolo {}, *icoIcona {}, *icoVersione {};
+
     AppContext& context_;
 };

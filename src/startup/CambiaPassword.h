@@ -21,12 +21,6 @@ public:
     static const QString ChangedMessage;
     static const QString ChangeErrorMessage;
 
-    SvgPicture* imgLogo {};
-    QLabel *lblRigo05 {}, *lblRigo06 {}, *lblRigo07 {};
-    QLineEdit *txtPasswordOld {}, *txtPasswordNew {}, *txtConferma {};
-    FocusRectangle *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
-    QPushButton* cmdOK {};
-    QPushButton* cmdEsci {};
     void cmdOKClick();
     // The stored form of the password last read or written; kept in the window, never in a
     // widget, where accessibility tools could read it.
@@ -43,6 +37,13 @@ protected:
 
 private:
     void updateOK();
+
+    SvgPicture* imgLogo {};
+    QLabel *lblRigo05 {}, *lblRigo06 {}, *lblRigo07 {};
+    QLineEdit *txtPasswordOld {}, *txtPasswordNew {}, *txtConferma {};
+    FocusRectangle *effPasswordOld {}, *effPasswordNew {}, *effConferma {};
+    QPushButton* cmdOK {};
+    QPushButton* cmdEsci {};
 
     AppContext& context_;
     QString storedValue_;

@@ -68,6 +68,17 @@ bool TfrmPassword::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TfrmPassword::clearEntry()
+{
+    txtPassword->clear();
+    forgetStoredValue();
+}
+
+void TfrmPassword::focusEntry()
+{
+    txtPassword->setFocus();
+}
+
 void TfrmPassword::cmdOKClick()
 {
     QString valueRead;

@@ -20,14 +20,10 @@ public:
     static const QString WrongPasswordMessage;
     static const QString ReadErrorMessage;
 
-    SvgPicture* imgLogo {};
-    QLabel* lblRigo05 {};
-    FocusRectangle* effPassword {};
-    QLineEdit* txtPassword {};
-    QPushButton* cmdOK {};
-    QPushButton* cmdEsci {};
-    QPushButton* btnCambiaPassword {};
     void cmdOKClick();
+    // Back from the change-password window: nothing typed, nothing read, the cursor in the field.
+    void clearEntry();
+    void focusEntry();
     // The stored form of the password last read from the file; kept in the window, never in a
     // widget, where accessibility tools could read it.
     const QString& storedValue() const { return storedValue_; }
@@ -46,6 +42,14 @@ protected:
 
 private:
     void updateOK();
+
+    SvgPicture* imgLogo {};
+    QLabel* lblRigo05 {};
+    FocusRectangle* effPassword {};
+    QLineEdit* txtPassword {};
+    QPushButton* cmdOK {};
+    QPushButton* cmdEsci {};
+    QPushButton* btnCambiaPassword {};
 
     AppContext& context_;
     QString storedValue_;
