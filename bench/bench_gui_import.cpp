@@ -54,13 +54,14 @@ int main(int argc, char** argv)
         StallMeter meter;
         context.inside = [&](QDialog& dialog) {
             auto& window = static_cast<TfrmImportaCsv&>(dialog);
+            auto* const importa = window.findChild<QPushButton*>(QStringLiteral("btnImporta"));
             meter.start();
-            WaitFor([&] { return !window.busy() && window.btnImporta->isEnabled(); });
+            WaitFor([&] { return !window.busy() && importa->isEnabled(); });
             previewStalls.push_back(meter.stop());
             meter.start();
             QElapsedTimer importing;
             importing.start();
-            window.btnImporta->click();
+            importa->click();
             WaitFor([&] { return !window.isVisible(); });
             importStalls.push_back(meter.stop());
             importTimes.push_back(double(importing.elapsed()));
@@ -90,8 +91,9 @@ int main(int argc, char** argv)
         LoopContext cancelling(folder);
         cancelling.inside = [&](QDialog& dialog) {
             auto& window = static_cast<TfrmImportaCsv&>(dialog);
-            WaitFor([&] { return !window.busy() && window.btnImporta->isEnabled(); });
-            window.btnImporta->click();
+            auto* const importa = window.findChild<QPushButton*>(QStringLiteral("btnImporta"));
+            WaitFor([&] { return !window.busy() && importa->isEnabled(); });
+            importa->click();
             // Somewhere between a twentieth and four fifths of the cards written.
             const qint64 full = qint64(oldCatalogue.size()) + qint64(rows) * 2997;
             const qint64 target = oldCatalogue.size() + full * (5 + int(QRandomGenerator::global()->bounded(75))) / 100;
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
             qint64 answered = -1;
             QTimer::singleShot(0, &window, [&] {
                 clock.start();
-                window.btnAnnulla->click();
+                window.findChild<QPushButton*>(QStringLiteral("btnAnnulla"))->click();
             });
             WaitFor([&] { return clock.isValid(); });
             QTimer::singleShot(0, &window, [&] { answered = clock.nsecsElapsed(); });

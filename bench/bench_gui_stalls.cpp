@@ -246,10 +246,11 @@ int main(int argc, char** argv)
             LoopContext importing(folder);
             importing.inside = [&](QDialog& dialog) {
                 auto& w = static_cast<TfrmImportaCsv&>(dialog);
+                auto* const importa = w.findChild<QPushButton*>(QStringLiteral("btnImporta"));
                 StallMeter meter;
                 meter.start();
-                WaitFor([&] { return !w.busy() && w.btnImporta->isEnabled(); });
-                w.btnImporta->click();
+                WaitFor([&] { return !w.busy() && importa->isEnabled(); });
+                importa->click();
                 WaitFor([&] { return !w.isVisible(); });
                 row.after = meter.stop();
             };
@@ -261,11 +262,12 @@ int main(int argc, char** argv)
             LoopContext cancelling(folder);
             cancelling.inside = [&](QDialog& dialog) {
                 auto& w = static_cast<TfrmImportaCsv&>(dialog);
-                WaitFor([&] { return !w.busy() && w.btnImporta->isEnabled(); });
-                w.btnImporta->click();
+                auto* const importa = w.findChild<QPushButton*>(QStringLiteral("btnImporta"));
+                WaitFor([&] { return !w.busy() && importa->isEnabled(); });
+                importa->click();
                 const qint64 third = catalogueSize + qint64(importRows) * RecordSize / 3;
-                AnswerOf(row, [&] { return QFileInfo(catalogue).size() >= third; }, w.btnAnnulla,
-                         [&] { return !w.isVisible(); });
+                AnswerOf(row, [&] { return QFileInfo(catalogue).size() >= third; },
+                         w.findChild<QPushButton*>(QStringLiteral("btnAnnulla")), [&] { return !w.isVisible(); });
             };
             TfrmImportaCsv w(cancelling, nullptr, csv, catalogue);
             if (w.run() == importRows)

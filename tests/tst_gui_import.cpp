@@ -4,19 +4,20 @@
 #include "Fixtures.h"
 #include "storage/CatalogueStore.h"
 #include "storage/ImportaCsv.h"
+#include "support/FindChild.h"
 #include "support/GuiTest.h"
 #include "support/TestContext.h"
 #include "support/TestMain.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QTableWidget>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -60,7 +61,7 @@ bool Import(TfrmImportaCsv& window)
 {
     if (!Ready(window))
         return false;
-    window.btnImporta->click();
+    Child<QPushButton>(window, "btnImporta")->click();
     return QTest::qWaitFor([&window] { return !window.isVisible(); }, 120'000);
 }
 
@@ -91,26 +92,28 @@ void TestGuiImport::showsWhatTheImportWillDo()
     bool escapeClosed = true;
     f.context.dialogHandlers.enqueue([&](QDialog& dialog) {
         QVERIFY(Ready(window));
-        QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 3"));
+        QCOMPARE(Child<QLabel>(window, "lblRighe")->text(), QStringLiteral("Schede da importare: 3"));
         // Every column of the file, with the field its header suggests; Codice fits none and
         // goes to the note, so nothing of the file is lost.
-        QCOMPARE(window.grdColonne->rowCount(), 5);
-        QCOMPARE(window.grdColonne->item(2, 0)->text(), QStringLiteral("ANNATA"));
+        QCOMPARE(Child<QTableWidget>(window, "grdColonne")->rowCount(), 5);
+        QCOMPARE(Child<QTableWidget>(window, "grdColonne")->item(2, 0)->text(), QStringLiteral("ANNATA"));
         QCOMPARE(window.columnChoice(2)->currentText(), QStringLiteral("Annata"));
         QCOMPARE(window.columnChoice(3)->currentText(), TfrmImportaCsv::ToNoteChoice);
         QCOMPARE(window.columnChoice(3)->count(), TextFieldCount + 2);
-        QCOMPARE(window.grdColonne->item(3, 2)->text(), QStringLiteral("A1"));
-        QVERIFY(window.lblEscluse->text().endsWith(QStringLiteral(": nessuna.")));
-        QVERIFY(window.lblDoppie->text().endsWith(QStringLiteral(": nessuna.")));
-        QVERIFY(window.lblSuPiuRighe->text().startsWith(QStringLiteral("Valori che occupano pi\u00f9 righe del file "
-                                                                       "(controllare le virgolette): 1 (righe 2-3)")));
-        QVERIFY(window.lblTroncati->text().endsWith(QStringLiteral(": 0")));
-        QVERIFY(window.lblSostituiti->text().endsWith(QStringLiteral(": 1")));
-        QVERIFY(window.lblACapo->text().endsWith(QStringLiteral(": 1")));
-        QVERIFY(window.lblFile->text().contains(QStringLiteral("UTF-8")));
-        QVERIFY(window.lblFile->text().contains(QStringLiteral("punto e virgola")));
+        QCOMPARE(Child<QTableWidget>(window, "grdColonne")->item(3, 2)->text(), QStringLiteral("A1"));
+        QVERIFY(Child<QLabel>(window, "lblEscluse")->text().endsWith(QStringLiteral(": nessuna.")));
+        QVERIFY(Child<QLabel>(window, "lblDoppie")->text().endsWith(QStringLiteral(": nessuna.")));
+        QVERIFY(Child<QLabel>(window, "lblSuPiuRighe")
+                    ->text()
+                    .startsWith(QStringLiteral("Valori che occupano pi\u00f9 righe del file "
+                                               "(controllare le virgolette): 1 (righe 2-3)")));
+        QVERIFY(Child<QLabel>(window, "lblTroncati")->text().endsWith(QStringLiteral(": 0")));
+        QVERIFY(Child<QLabel>(window, "lblSostituiti")->text().endsWith(QStringLiteral(": 1")));
+        QVERIFY(Child<QLabel>(window, "lblACapo")->text().endsWith(QStringLiteral(": 1")));
+        QVERIFY(Child<QLabel>(window, "lblFile")->text().contains(QStringLiteral("UTF-8")));
+        QVERIFY(Child<QLabel>(window, "lblFile")->text().contains(QStringLiteral("punto e virgola")));
 
-        QTableWidget* grid = window.grdAnteprima;
+        QTableWidget* grid = Child<QTableWidget>(window, "grdAnteprima");
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->columnCount(), 4);
         QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Annata"));
@@ -122,7 +125,7 @@ void TestGuiImport::showsWhatTheImportWillDo()
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &escape);
         escapeClosed = !dialog.isVisible();
-        window.btnAnnulla->click();
+        Child<QPushButton>(window, "btnAnnulla")->click();
     });
     QCOMPARE(window.run(), 0);
     QVERIFY(!escapeClosed);
@@ -171,7 +174,7 @@ void TestGuiImport::choiceOfAColumnChangesThePreviewAndTheCards()
         window.columnChoice(3)->setCurrentIndex(int(Field::Zona));
         window.columnChoice(4)->setCurrentText(TfrmImportaCsv::IgnoreChoice);
         QVERIFY(Ready(window));
-        QTableWidget* grid = window.grdAnteprima;
+        QTableWidget* grid = Child<QTableWidget>(window, "grdAnteprima");
         QStringList headings;
         for (int c = 0; c < grid->columnCount(); ++c)
             headings << grid->horizontalHeaderItem(c)->text();
@@ -191,7 +194,7 @@ void TestGuiImport::annullaChangesNothing()
 {
     Fixture f;
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
-    f.context.dialogHandlers.enqueue([&](QDialog&) { window.btnAnnulla->click(); });
+    f.context.dialogHandlers.enqueue([&](QDialog&) { Child<QPushButton>(window, "btnAnnulla")->click(); });
     QCOMPARE(window.run(), 0);
     QCOMPARE(window.result(), int(QDialog::Rejected));
     QVERIFY(f.context.messages.isEmpty());
@@ -230,7 +233,7 @@ void TestGuiImport::annullaDuringAPreviewWaitingForALockClosesAtOnce()
     f.context.dialogHandlers.enqueue([&](QDialog&) {
         QTest::qWait(300);
         waited = window.busy();
-        window.btnAnnulla->click();
+        Child<QPushButton>(window, "btnAnnulla")->click();
         closedWhileHeld = !letGo.exchange(true);
     });
     QCOMPARE(window.run(), 0);
@@ -296,9 +299,9 @@ void TestGuiImport::filesAsPeopleHaveThem()
     QString spanning;
     f.context.dialogHandlers.enqueue([&](QDialog&) {
         QVERIFY(Ready(window));
-        QCOMPARE(window.lblRighe->text(), rows);
-        QCOMPARE(window.lblEscluse->text(), leftOut);
-        spanning = window.lblSuPiuRighe->text();
+        QCOMPARE(Child<QLabel>(window, "lblRighe")->text(), rows);
+        QCOMPARE(Child<QLabel>(window, "lblEscluse")->text(), leftOut);
+        spanning = Child<QLabel>(window, "lblSuPiuRighe")->text();
         QVERIFY(Import(window));
     });
     QCOMPARE(window.run(), stored);
@@ -319,14 +322,15 @@ void TestGuiImport::sameFileTwice()
         f.context.dialogHandlers.enqueue([&](QDialog&) {
             QVERIFY(Ready(window));
             if (round == 1) {
-                QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 0"));
-                QCOMPARE(window.lblDoppie->text(), QStringLiteral("Righe uguali a una scheda gi\u00e0 presente nel "
-                                                                  "catalogo: 3 (righe 2, 4, 5)."));
-                QVERIFY(!window.btnImporta->isEnabled());
+                QCOMPARE(Child<QLabel>(window, "lblRighe")->text(), QStringLiteral("Schede da importare: 0"));
+                QCOMPARE(Child<QLabel>(window, "lblDoppie")->text(),
+                         QStringLiteral("Righe uguali a una scheda gi\u00e0 presente nel "
+                                        "catalogo: 3 (righe 2, 4, 5)."));
+                QVERIFY(!Child<QPushButton>(window, "btnImporta")->isEnabled());
                 // Asked for, they go in all the same.
-                window.chkDoppie->setChecked(false);
+                Child<QCheckBox>(window, "chkDoppie")->setChecked(false);
                 QVERIFY(Ready(window));
-                QCOMPARE(window.lblRighe->text(), QStringLiteral("Schede da importare: 3"));
+                QCOMPARE(Child<QLabel>(window, "lblRighe")->text(), QStringLiteral("Schede da importare: 3"));
             }
             QVERIFY(Import(window));
         });
@@ -344,7 +348,8 @@ void TestGuiImport::annullaWhileImportingLeavesTheCatalogueAsItWas()
     QVERIFY(WriteFileBytes(f.csv, rows));
     TfrmImportaCsv window(f.context, nullptr, f.csv, f.catalogue);
     StrikeWhenGrown striker(f.catalogue, 4 * 1024 * 1024, [&] {
-        QMetaObject::invokeMethod(&window, [&window] { window.btnAnnulla->click(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&window] { Child<QPushButton>(window, "btnAnnulla")->click(); }, Qt::QueuedConnection);
     });
     f.context.dialogHandlers.enqueue([&](QDialog&) { QVERIFY(Import(window)); });
     QCOMPARE(window.run(), 0);

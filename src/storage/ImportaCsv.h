@@ -45,22 +45,6 @@ public:
     // The plan the window's choices make.
     CsvPlan plan() const;
 
-    QLabel* lblFile = nullptr;
-    QLabel* lblRighe = nullptr;
-    QTableWidget* grdColonne = nullptr;
-    QLabel* lblEscluse = nullptr;
-    QLabel* lblDoppie = nullptr;
-    QCheckBox* chkDoppie = nullptr;
-    QLabel* lblSuPiuRighe = nullptr;
-    QLabel* lblTroncati = nullptr;
-    QLabel* lblSostituiti = nullptr;
-    QLabel* lblACapo = nullptr;
-    QTableWidget* grdAnteprima = nullptr;
-    QProgressBar* prbAvanzamento = nullptr;
-    QLabel* lblStato = nullptr;
-    QPushButton* btnImporta = nullptr;
-    QPushButton* btnAnnulla = nullptr;
-
     // The drop-down of column `column` of the file.
     QComboBox* columnChoice(int column) const;
 
@@ -76,6 +60,22 @@ private:
     void importDone();
     void fill(const CsvPreview& preview);
     void setWorking(bool working, const QString& what);
+
+    QLabel* lblFile = nullptr;
+    QLabel* lblRighe = nullptr;
+    QTableWidget* grdColonne = nullptr;
+    QLabel* lblEscluse = nullptr;
+    QLabel* lblDoppie = nullptr;
+    QCheckBox* chkDoppie = nullptr;
+    QLabel* lblSuPiuRighe = nullptr;
+    QLabel* lblTroncati = nullptr;
+    QLabel* lblSostituiti = nullptr;
+    QLabel* lblACapo = nullptr;
+    QTableWidget* grdAnteprima = nullptr;
+    QProgressBar* prbAvanzamento = nullptr;
+    QLabel* lblStato = nullptr;
+    QPushButton* btnImporta = nullptr;
+    QPushButton* btnAnnulla = nullptr;
 
     AppContext& context_;
     QString csvPath_;
