@@ -15,6 +15,7 @@
 #include "ui/AppContext.h"
 #include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -44,9 +45,10 @@ int OpenGrid(AppContext& context, TfrmVini& vini, std::unique_ptr<TfrmExpVini>& 
     // a core from the threads that fill the grid.
     while (window->busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    window->grdRecords->viewport()->repaint();
+    auto* grid = window->findChild<QTableView*>(QStringLiteral("grdRecords"));
+    grid->viewport()->repaint();
     QCoreApplication::processEvents();
-    return window->grdRecords->model()->rowCount();
+    return grid->model()->rowCount();
 }
 
 } // namespace
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
     const QString exported = ExportWorkbook::Path(folder);
     const QString copy = folder + QStringLiteral("copia.vin");
     const auto exportFile = [&] {
-        window->cmdEsporta->click();
+        window->findChild<QAbstractButton*>(QStringLiteral("cmdEsporta"))->click();
         while (window->busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };

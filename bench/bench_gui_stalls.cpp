@@ -188,7 +188,8 @@ int main(int argc, char** argv)
             QElapsedTimer since;
             since.start();
             stopped.show();
-            AnswerOf(row, [&] { return since.elapsed() > 300; }, stopped.btnAnnulla,
+            AnswerOf(row, [&] { return since.elapsed() > 300; },
+                     stopped.findChild<QPushButton*>(QStringLiteral("btnAnnulla")),
                      [&] { return !stopped.busy(); });
         }
         window = std::make_unique<TfrmExpVini>(context, vini);
@@ -196,9 +197,10 @@ int main(int argc, char** argv)
         ok = ok && window->model()->rowCount() == cards;
         rows.push_back(row);
     }
-    const auto exportRow = [&](const QString& name, const QString& path, PictureButton* command,
+    const auto exportRow = [&](const QString& name, const QString& path, const char* commandName,
                                Status (*save)(const QString&, const ExportTable&, JobControl*)) {
         Row row { name };
+        auto* command = window->findChild<PictureButton*>(QString::fromLatin1(commandName));
         if (QFile::exists(path))
             QFile::remove(path);
         row.before = StallOf([&] { ok = save(path, window->model()->table(), nullptr).ok() && ok; },
@@ -211,7 +213,8 @@ int main(int argc, char** argv)
         QElapsedTimer since;
         since.start();
         command->click();
-        AnswerOf(row, [&] { return since.elapsed() > took / 3; }, window->btnAnnulla,
+        AnswerOf(row, [&] { return since.elapsed() > took / 3; },
+                 window->findChild<QPushButton*>(QStringLiteral("btnAnnulla")),
                  [&] { return !window->busy(); });
         row.unchanged = FileHash(path) == exported ? QStringLiteral("export file as it was")
                                                : QStringLiteral("export file CHANGED");
@@ -219,10 +222,10 @@ int main(int argc, char** argv)
         return row;
     };
     if (wanted('x'))
-        rows.push_back(exportRow(QStringLiteral(".xls export"), ExportWorkbook::Path(folder), window->cmdEsporta,
+        rows.push_back(exportRow(QStringLiteral(".xls export"), ExportWorkbook::Path(folder), "cmdEsporta",
                                  &ExportWorkbook::Save));
     if (wanted('X') && cards <= XlsxWorkbook::MostCards)
-        rows.push_back(exportRow(QStringLiteral(".xlsx export"), XlsxWorkbook::Path(folder), window->cmdEsportaXlsx,
+        rows.push_back(exportRow(QStringLiteral(".xlsx export"), XlsxWorkbook::Path(folder), "cmdEsportaXlsx",
                                  &XlsxWorkbook::Save));
     window.reset();
 

@@ -137,7 +137,7 @@ void TestHelp::windowsOpenTheirTopicsThroughTheirHelpButtons()
     bool backToExport = false;
     context.dialogHandlers.enqueue([&](QDialog& outer) {
         context.dialogHandlers.enqueue(RecordAndClose(exportTopic));
-        exportDialog.cmdGuida->click();
+        Child<PictureButton>(exportDialog, "cmdGuida")->click();
         backToExport = outer.isVisible();
         outer.reject();
     });

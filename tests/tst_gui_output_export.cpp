@@ -112,23 +112,24 @@ void ExpectUnreadableCatalogue(ExportFixture& f, TfrmExpVini& window)
     QCOMPARE(f.context.messages.size(), 1);
     QCOMPARE(f.context.messages[0].text, AccessErrorMessage);
     QCOMPARE(f.context.messages[0].kind, MsgKind::Error);
-    QCOMPARE(window.grdRecords->model()->rowCount(), 0);
-    QVERIFY(!window.cmdEsporta->isEnabled());
-    QVERIFY(!window.cmdEsportaXlsx->isEnabled());
-    QCOMPARE(window.panInfo->text(), kNotRead);
+    QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 0);
+    QVERIFY(!Child<PictureButton>(window, "cmdEsporta")->isEnabled());
+    QVERIFY(!Child<PictureButton>(window, "cmdEsportaXlsx")->isEnabled());
+    QCOMPARE(Child<QLabel>(window, "panInfo")->text(), kNotRead);
     // The reason stays in the status bar as the pointer moves on.
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), window.grdRecords->viewport()->mapToGlobal(QPointF(3, 3)),
-                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.grdRecords->viewport(), &move);
-    QCOMPARE(window.panInfo->text(), kNotRead);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3),
+                     Child<QTableView>(window, "grdRecords")->viewport()->mapToGlobal(QPointF(3, 3)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Child<QTableView>(window, "grdRecords")->viewport(), &move);
+    QCOMPARE(Child<QLabel>(window, "panInfo")->text(), kNotRead);
 
     const QString xlsxFile = f.folder.file(QStringLiteral("Enovarex.xlsx"));
     QVERIFY(WriteFileBytes(f.exportFile, "previous export"));
     QVERIFY(WriteFileBytes(xlsxFile, "previous xlsx"));
     f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No << MsgAnswer::Yes << MsgAnswer::No;
-    window.cmdEsporta->click();
+    Child<PictureButton>(window, "cmdEsporta")->click();
     Settle(window);
-    window.cmdEsportaXlsx->click();
+    Child<PictureButton>(window, "cmdEsportaXlsx")->click();
     Settle(window);
     window.cmdEsportaClick(); // not even when asked directly
     Settle(window);
@@ -143,7 +144,7 @@ void ExpectUnreadableCatalogue(ExportFixture& f, TfrmExpVini& window)
 
 QString Cell(const TfrmExpVini& window, int row, int column)
 {
-    return window.grdRecords->model()->index(row, column).data().toString();
+    return Child<QTableView>(window, "grdRecords")->model()->index(row, column).data().toString();
 }
 
 } // namespace
@@ -160,20 +161,21 @@ private Q_SLOTS:
         QCOMPARE(window.size(), QSize(862, 560));
         QCOMPARE(window.minimumSize(), window.maximumSize());
         QVERIFY(!(window.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
-        QCOMPARE(window.panContainer->size(), QSize(837, 533));
-        QCOMPARE(window.panContainer->geometry().center(), window.rect().center());
-        QCOMPARE(window.shpIntestazione->geometry(), QRect(8, 8, 821, 65));
-        QCOMPARE(window.cmdEsporta->geometry(), QRect(566, 15, 49, 50));
-        QCOMPARE(window.cmdGuida->geometry(), QRect(670, 13, 50, 55));
-        QCOMPARE(window.cmdEsci->geometry(), QRect(766, 15, 40, 50));
-        QCOMPARE(window.grdRecords->geometry(), QRect(8, 80, 821, 409));
-        QCOMPARE(window.shpStato->geometry(), QRect(8, 493, 821, 32));
-        QCOMPARE(window.panInfo->text(), QStringLiteral("Esportazione archivio in Microsoft Excel."));
-        QCOMPARE(window.panInfo->font().family(), QStringLiteral("Tahoma"));
-        for (PictureButton* b : { window.cmdEsporta, window.cmdGuida, window.cmdEsci })
+        QCOMPARE(Child<QWidget>(window, "panContainer")->size(), QSize(837, 533));
+        QCOMPARE(Child<QWidget>(window, "panContainer")->geometry().center(), window.rect().center());
+        QCOMPARE(Child<QWidget>(window, "shpIntestazione")->geometry(), QRect(8, 8, 821, 65));
+        QCOMPARE(Child<PictureButton>(window, "cmdEsporta")->geometry(), QRect(566, 15, 49, 50));
+        QCOMPARE(Child<PictureButton>(window, "cmdGuida")->geometry(), QRect(670, 13, 50, 55));
+        QCOMPARE(Child<PictureButton>(window, "cmdEsci")->geometry(), QRect(766, 15, 40, 50));
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->geometry(), QRect(8, 80, 821, 409));
+        QCOMPARE(Child<QWidget>(window, "shpStato")->geometry(), QRect(8, 493, 821, 32));
+        QCOMPARE(Child<QLabel>(window, "panInfo")->text(), QStringLiteral("Esportazione archivio in Microsoft Excel."));
+        QCOMPARE(Child<QLabel>(window, "panInfo")->font().family(), QStringLiteral("Tahoma"));
+        for (PictureButton* b : { Child<PictureButton>(window, "cmdEsporta"), Child<PictureButton>(window, "cmdGuida"),
+                                  Child<PictureButton>(window, "cmdEsci") })
             QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
 
-        QTableView* grid = window.grdRecords;
+        QTableView* grid = Child<QTableView>(window, "grdRecords");
         QCOMPARE(grid->objectName(), QStringLiteral("grdRecords"));
         QCOMPARE(grid->model()->columnCount(), 26);
         QVERIFY(grid->alternatingRowColors());
@@ -200,14 +202,14 @@ private Q_SLOTS:
         TfrmExpVini window(f.context, f.vini);
         window.show();
         Settle(window);
-        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 3);
         for (int row = 0; row < 3; ++row)
             QCOMPARE(Cell(window, row, 0), QString::number(row + 1));
         QCOMPARE(Cell(window, 0, 2), QStringLiteral("Rossi & Figli"));
         QCOMPARE(Cell(window, 2, 25), QStringLiteral("</td><td>più di 15°"));
         QCOMPARE(Cell(window, 1, 11), QStringLiteral("Giallo paglierino"));
         for (int c = 0; c < 26; ++c) {
-            const Qt::ItemFlags flags = window.grdRecords->model()->index(0, c).flags();
+            const Qt::ItemFlags flags = Child<QTableView>(window, "grdRecords")->model()->index(0, c).flags();
             QCOMPARE(bool(flags & Qt::ItemIsEditable), c >= 10);
             QVERIFY(Cell(window, 0, c) != QStringLiteral("ASTRINXQ"));
         }
@@ -223,11 +225,11 @@ private Q_SLOTS:
         TfrmExpVini window(f.context, f.vini);
         window.show();
         Settle(window);
-        QCOMPARE(window.grdRecords->model()->rowCount(), 0);
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 0);
         QVERIFY(f.context.messages.isEmpty());
 
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         const QByteArray file = ReadFileBytes(f.exportFile);
         QVERIFY(file.startsWith("<html xmlns:o="));
@@ -277,7 +279,8 @@ private Q_SLOTS:
         // and its export commands wait.
         QTest::qWait(300);
         QVERIFY(window.busy());
-        QVERIFY(window.isVisible() && !window.cmdEsporta->isEnabled() && !window.cmdEsci->isEnabled());
+        QVERIFY(window.isVisible() && !Child<PictureButton>(window, "cmdEsporta")->isEnabled()
+                && !Child<PictureButton>(window, "cmdEsci")->isEnabled());
         Settle(window);
         QVERIFY(waited.elapsed() >= CatalogueStore::LockTimeout.count() - 1000);
         ExpectUnreadableCatalogue(f, window);
@@ -295,11 +298,12 @@ private Q_SLOTS:
         TfrmExpVini window(f.context, f.vini);
         window.show();
         QVERIFY(window.busy());
-        QVERIFY(window.btnAnnulla->isVisible());
-        QVERIFY(!window.cmdEsporta->isEnabled() && !window.cmdEsportaXlsx->isEnabled());
+        QVERIFY(Child<QPushButton>(window, "btnAnnulla")->isVisible());
+        QVERIFY(!Child<PictureButton>(window, "cmdEsporta")->isEnabled()
+                && !Child<PictureButton>(window, "cmdEsportaXlsx")->isEnabled());
         window.cmdEsportaClick(); // a second command cannot start meanwhile
         // Annulla answers at once, though the wait for the lock goes on.
-        QTest::mouseClick(window.btnAnnulla, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(window, "btnAnnulla"), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !window.isVisible(); }, 1000));
         QVERIFY(!window.busy());
         holder.CloseCatalogue();
@@ -316,7 +320,7 @@ private Q_SLOTS:
         window.show();
         Settle(window);
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
 
         QCOMPARE(f.context.messages.size(), 2);
@@ -341,7 +345,7 @@ private Q_SLOTS:
         // No to the second question: the file is written, nothing is opened.
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
         QFile::remove(f.exportFile);
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         QCOMPARE(ReadFileBytes(f.exportFile), file);
         QCOMPARE(f.context.opened.size(), 1);
@@ -355,7 +359,7 @@ private Q_SLOTS:
         window.show();
         Settle(window);
         f.context.confirmations << MsgAnswer::No;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         QCOMPARE(f.context.messages.size(), 1);
         QCOMPARE(ReadFileBytes(f.exportFile), QByteArray("previous export"));
@@ -393,9 +397,9 @@ private Q_SLOTS:
         TfrmExpVini window(context, vini);
         window.show();
         Settle(window);
-        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 3);
         context.confirmations << MsgAnswer::Yes;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         QCOMPARE(context.messages.size(), 2);
         QCOMPARE(context.messages[1].text, ExportFailed(exportFile, fullDisk ? ENOSPC : EPERM));
@@ -417,9 +421,9 @@ private Q_SLOTS:
         TfrmExpVini window(context, vini);
         window.show();
         Settle(window);
-        QCOMPARE(window.grdRecords->model()->rowCount(), 3);
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 3);
         context.confirmations << MsgAnswer::Yes;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         QCOMPARE(context.messages.size(), 2);
         QCOMPARE(context.messages[1].text,
@@ -444,9 +448,9 @@ private Q_SLOTS:
         TfrmExpVini window(context, vini);
         window.show();
         Settle(window);
-        QCOMPARE(window.grdRecords->model()->rowCount(), 1000);
+        QCOMPARE(Child<QTableView>(window, "grdRecords")->model()->rowCount(), 1000);
         context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         const QString exportFile = disk.path() + QStringLiteral("Enovarex.xls");
         const QByteArray previous = ReadFileBytes(exportFile);
@@ -465,7 +469,7 @@ private Q_SLOTS:
             },
             [&] { notFull = filler.fill(); });
         context.confirmations << MsgAnswer::Yes;
-        window.cmdEsporta->click();
+        Child<PictureButton>(window, "cmdEsporta")->click();
         Settle(window);
         QVERIFY2(striker.finish(), "the export ended before the disk could fill");
         QVERIFY2(notFull.isEmpty(), qPrintable(notFull));
@@ -485,7 +489,7 @@ private Q_SLOTS:
             TfrmExpVini window(f.context, f.vini);
             window.show();
             Settle(window);
-            QTableView* grid = window.grdRecords;
+            QTableView* grid = Child<QTableView>(window, "grdRecords");
             const QModelIndex colour = grid->model()->index(1, 11);
             grid->setCurrentIndex(colour);
             grid->edit(colour);
@@ -511,7 +515,7 @@ private Q_SLOTS:
             noteEditor->setText(QStringLiteral("nota in corso"));
 
             f.context.confirmations << MsgAnswer::Yes << MsgAnswer::No;
-            window.cmdEsporta->click();
+            Child<PictureButton>(window, "cmdEsporta")->click();
             Settle(window);
             const QByteArray file = ReadFileBytes(f.exportFile);
             QVERIFY(file.contains(kCell + "Rosso ? nuovo</td>"));
@@ -550,19 +554,21 @@ private Q_SLOTS:
         window.show();
         Settle(window);
         // In the header, clear of every control the window had before.
-        const QRect xlsx = window.cmdEsportaXlsx->geometry();
-        QVERIFY(window.shpIntestazione->geometry().contains(xlsx));
-        for (QWidget* other :
-             { static_cast<QWidget*>(window.cmdEsporta), static_cast<QWidget*>(window.cmdGuida),
-               static_cast<QWidget*>(window.cmdEsci), window.findChild<QWidget*>(QStringLiteral("icoTitolo")),
-               window.findChild<QWidget*>(QStringLiteral("icoMano")) })
+        const QRect xlsx = Child<PictureButton>(window, "cmdEsportaXlsx")->geometry();
+        QVERIFY(Child<QWidget>(window, "shpIntestazione")->geometry().contains(xlsx));
+        for (QWidget* other : { static_cast<QWidget*>(Child<PictureButton>(window, "cmdEsporta")),
+                                static_cast<QWidget*>(Child<PictureButton>(window, "cmdGuida")),
+                                static_cast<QWidget*>(Child<PictureButton>(window, "cmdEsci")),
+                                window.findChild<QWidget*>(QStringLiteral("icoTitolo")),
+                                window.findChild<QWidget*>(QStringLiteral("icoMano")) })
             QVERIFY2(!xlsx.intersects(other->geometry()), qPrintable(other->objectName()));
-        QCOMPARE(window.cmdEsportaXlsx->accessibleName(), QStringLiteral("Esporta in formato XLSX"));
+        QCOMPARE(Child<PictureButton>(window, "cmdEsportaXlsx")->accessibleName(),
+                 QStringLiteral("Esporta in formato XLSX"));
 
         // The same two questions as the .xls export, then the file opened by the desktop.
         const QString xlsxFile = f.folder.file(QStringLiteral("Enovarex.xlsx"));
         f.context.confirmations << MsgAnswer::Yes << MsgAnswer::Yes;
-        window.cmdEsportaXlsx->click();
+        Child<PictureButton>(window, "cmdEsportaXlsx")->click();
         Settle(window);
         QCOMPARE(f.context.messages.size(), 2);
         QCOMPARE(f.context.messages[0].text, kAskExport);
@@ -574,7 +580,7 @@ private Q_SLOTS:
         // No to the first question writes nothing.
         QFile::remove(xlsxFile);
         f.context.confirmations << MsgAnswer::No;
-        window.cmdEsportaXlsx->click();
+        Child<PictureButton>(window, "cmdEsportaXlsx")->click();
         Settle(window);
         QVERIFY(!QFile::exists(xlsxFile));
     }
@@ -595,7 +601,7 @@ private Q_SLOTS:
         window.show();
         Settle(window);
         context.confirmations << MsgAnswer::Yes;
-        window.cmdEsportaXlsx->click();
+        Child<PictureButton>(window, "cmdEsportaXlsx")->click();
         Settle(window);
         QCOMPARE(context.messages.size(), 2);
         // The spreadsheet library words the failure itself.
@@ -627,19 +633,19 @@ private Q_SLOTS:
             QCoreApplication::sendEvent(w, &event);
         };
         const QList<QWidget*> emptyingAreas = { &window,
-                                                window.panContainer,
-                                                window.shpIntestazione,
-                                                window.grdRecords->viewport(),
-                                                window.shpStato,
-                                                window.panInfo,
+                                                Child<QWidget>(window, "panContainer"),
+                                                Child<QWidget>(window, "shpIntestazione"),
+                                                Child<QTableView>(window, "grdRecords")->viewport(),
+                                                Child<QWidget>(window, "shpStato"),
+                                                Child<QLabel>(window, "panInfo"),
                                                 window.findChild<QWidget*>(QStringLiteral("icoTitolo")) };
         for (QWidget* area : emptyingAreas) {
             enter(target);
-            QCOMPARE(window.panInfo->text(), hint);
+            QCOMPARE(Child<QLabel>(window, "panInfo")->text(), hint);
             moveOver(target); // moving on the button keeps its hint
-            QCOMPARE(window.panInfo->text(), hint);
+            QCOMPARE(Child<QLabel>(window, "panInfo")->text(), hint);
             moveOver(area);
-            QVERIFY2(window.panInfo->text().isEmpty(), qPrintable(area->objectName()));
+            QVERIFY2(Child<QLabel>(window, "panInfo")->text().isEmpty(), qPrintable(area->objectName()));
         }
     }
 
@@ -651,9 +657,9 @@ private Q_SLOTS:
         QString helpTitle;
         f.context.dialogHandlers.enqueue([](QDialog& d) {
             auto& w = static_cast<TfrmExpVini&>(d);
-            w.cmdGuida->click();
+            Child<PictureButton>(w, "cmdGuida")->click();
             QVERIFY(w.isVisible());
-            w.cmdEsci->click();
+            Child<PictureButton>(w, "cmdEsci")->click();
         });
         f.context.dialogHandlers.enqueue([&](QDialog& help) {
             helpOwner = help.parentWidget();

@@ -26,18 +26,6 @@ public:
     TfrmExpVini(AppContext& context, CardSheet& sheet);
     ~TfrmExpVini() override;
 
-    QWidget* panContainer = nullptr;
-    GradientWidget* shpIntestazione = nullptr;
-    PictureButton* cmdEsporta = nullptr;
-    PictureButton* cmdEsportaXlsx = nullptr;
-    PictureButton* cmdGuida = nullptr;
-    PictureButton* cmdEsci = nullptr;
-    QTableView* grdRecords = nullptr;
-    GradientWidget* shpStato = nullptr;
-    QLabel* panInfo = nullptr;
-    // Shown while the grid is filled or an export written: stops it, leaving everything as it was.
-    QPushButton* btnAnnulla = nullptr;
-
     ExportGridModel* model() const { return model_; }
     // True while the catalogue is read into the grid or an export is written, off the
     // interface thread; the commands wait meanwhile.
@@ -53,6 +41,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* panContainer = nullptr;
+    GradientWidget* shpIntestazione = nullptr;
+    PictureButton* cmdEsporta = nullptr;
+    PictureButton* cmdEsportaXlsx = nullptr;
+    PictureButton* cmdGuida = nullptr;
+    PictureButton* cmdEsci = nullptr;
+    QTableView* grdRecords = nullptr;
+    GradientWidget* shpStato = nullptr;
+    QLabel* panInfo = nullptr;
+    // Shown while the grid is filled or an export written: stops it, leaving everything as it was.
+    QPushButton* btnAnnulla = nullptr;
+
     void FillGrid();
     void CommitOpenEditor();
     // Asks, writes the grid with `save` to `path`, reports, offers to open the file.
