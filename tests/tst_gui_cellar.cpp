@@ -161,60 +161,62 @@ void TestCellarWindows::addTakeOutAndMove()
     QVERIFY(Child<QLabel>(f.vini, "lblBottiglie")->isHidden());
     f.context.dialogHandlers.enqueue([&](QDialog& d) {
         auto& w = static_cast<TfrmCantina&>(d);
-        QCOMPARE(w.lblVino->text(), QStringLiteral("Barolo Riserva 2015 - Cantina Alta"));
-        QCOMPARE(w.lblBottiglie->text(), QStringLiteral("0 bottiglie in cantina"));
-        w.dtData->setDate(kDay);
-        w.spnQuantita->setValue(6);
-        w.cboPosizione->setEditText(QStringLiteral("Scaffale B, fila 3"));
-        w.txtPrezzo->setText(QStringLiteral("18,50"));
-        w.txtNota->setText(QStringLiteral("Fiera di Alba"));
-        w.btnAcquista->click();
-        QCOMPARE(w.lblBottiglie->text(), QStringLiteral("6 bottiglie in cantina"));
-        QCOMPARE(w.txtNota->text(), QString()); // ready for the next movement
+        QCOMPARE(Child<QLabel>(w, "lblVino")->text(), QStringLiteral("Barolo Riserva 2015 - Cantina Alta"));
+        QCOMPARE(Child<QLabel>(w, "lblBottiglie")->text(), QStringLiteral("0 bottiglie in cantina"));
+        Child<QDateEdit>(w, "dtData")->setDate(kDay);
+        Child<QSpinBox>(w, "spnQuantita")->setValue(6);
+        Child<QComboBox>(w, "cboPosizione")->setEditText(QStringLiteral("Scaffale B, fila 3"));
+        Child<QLineEdit>(w, "txtPrezzo")->setText(QStringLiteral("18,50"));
+        Child<QLineEdit>(w, "txtNota")->setText(QStringLiteral("Fiera di Alba"));
+        Child<QPushButton>(w, "btnAcquista")->click();
+        QCOMPARE(Child<QLabel>(w, "lblBottiglie")->text(), QStringLiteral("6 bottiglie in cantina"));
+        QCOMPARE(Child<QLineEdit>(w, "txtNota")->text(), QString()); // ready for the next movement
 
-        w.spnQuantita->setValue(2);
-        w.txtNota->setText(QStringLiteral("Cena con i Rossi"));
-        w.btnPreleva->click();
+        Child<QSpinBox>(w, "spnQuantita")->setValue(2);
+        Child<QLineEdit>(w, "txtNota")->setText(QStringLiteral("Cena con i Rossi"));
+        Child<QPushButton>(w, "btnPreleva")->click();
         // The locations used are offered as choices.
-        QCOMPARE(w.cboVerso->count(), 1);
-        QCOMPARE(w.cboVerso->itemText(0), QStringLiteral("Scaffale B, fila 3"));
-        w.spnQuantita->setValue(3);
-        w.cboVerso->setEditText(QStringLiteral("Cantinetta"));
-        w.btnSposta->click();
+        QCOMPARE(Child<QComboBox>(w, "cboVerso")->count(), 1);
+        QCOMPARE(Child<QComboBox>(w, "cboVerso")->itemText(0), QStringLiteral("Scaffale B, fila 3"));
+        Child<QSpinBox>(w, "spnQuantita")->setValue(3);
+        Child<QComboBox>(w, "cboVerso")->setEditText(QStringLiteral("Cantinetta"));
+        Child<QPushButton>(w, "btnSposta")->click();
 
         // More than there is: refused with the reason, nothing written.
-        w.spnQuantita->setValue(5);
-        w.btnPreleva->click();
+        Child<QSpinBox>(w, "spnQuantita")->setValue(5);
+        Child<QPushButton>(w, "btnPreleva")->click();
         QCOMPARE(f.context.lastMessage(),
                  TfrmCantina::NotRecordedMessage
                      + QStringLiteral("In cantina, \"Scaffale B, fila 3\", c'è 1 bottiglia di questo vino: non se ne "
                                       "possono prelevare 5."));
         // A price that is no amount is refused before anything is written.
-        w.txtPrezzo->setText(QStringLiteral("diciotto"));
-        w.btnAcquista->click();
+        Child<QLineEdit>(w, "txtPrezzo")->setText(QStringLiteral("diciotto"));
+        Child<QPushButton>(w, "btnAcquista")->click();
         QCOMPARE(f.context.lastMessage(),
                  QStringLiteral("Attenzione: Il prezzo \"diciotto\" non è un importo valido."));
 
-        w.spnDal->setValue(2027);
-        w.spnAl->setValue(2035);
-        w.btnSalvaPeriodo->click();
+        Child<QSpinBox>(w, "spnDal")->setValue(2027);
+        Child<QSpinBox>(w, "spnAl")->setValue(2035);
+        Child<QPushButton>(w, "btnSalvaPeriodo")->click();
 
-        QCOMPARE(w.lblBottiglie->text(), QStringLiteral("4 bottiglie in cantina"));
-        QCOMPARE(Column(w.grdPosizioni, 0),
+        QCOMPARE(Child<QLabel>(w, "lblBottiglie")->text(), QStringLiteral("4 bottiglie in cantina"));
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdPosizioni"), 0),
                  QStringList({ QStringLiteral("Cantinetta"), QStringLiteral("Scaffale B, fila 3") }));
-        QCOMPARE(Column(w.grdPosizioni, 1), QStringList({ QStringLiteral("3"), QStringLiteral("1") }));
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdPosizioni"), 1),
+                 QStringList({ QStringLiteral("3"), QStringLiteral("1") }));
         QCOMPARE(
-            Column(w.grdMovimenti, 1),
+            Column(Child<QTableWidget>(w, "grdMovimenti"), 1),
             QStringList({ QStringLiteral("Acquisto"), QStringLiteral("Prelievo"), QStringLiteral("Spostamento") }));
-        QCOMPARE(Column(w.grdMovimenti, 2),
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdMovimenti"), 2),
                  QStringList({ QStringLiteral("+6"), QStringLiteral("-2"), QStringLiteral("3") }));
-        QCOMPARE(Column(w.grdMovimenti, 4), QStringList({ QStringLiteral("18,50"), QString(), QString() }));
-        QCOMPARE(Column(w.grdMovimenti, 5),
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdMovimenti"), 4),
+                 QStringList({ QStringLiteral("18,50"), QString(), QString() }));
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdMovimenti"), 5),
                  QStringList({ QStringLiteral("6"), QStringLiteral("4"), QStringLiteral("4") }));
-        QCOMPARE(Column(w.grdMovimenti, 6),
+        QCOMPARE(Column(Child<QTableWidget>(w, "grdMovimenti"), 6),
                  QStringList({ QStringLiteral("Fiera di Alba"), QStringLiteral("Cena con i Rossi"), QString() }));
         SaveScreen(w, QStringLiteral("cantina-scheda.png"));
-        w.btnChiudi->click();
+        Child<QPushButton>(w, "btnChiudi")->click();
     });
     Child<PictureButton>(f.vini, "btnCantina")->click();
     QCOMPARE(f.context.dialogsShown, QStringList({ QStringLiteral("frmCantina") }));
@@ -259,33 +261,39 @@ void TestCellarWindows::overviewTotalsFilterAndDrinkNow()
     TfrmRiepilogoCantina w(f.context, &f.vini, f.catalogue, QStringLiteral("Enoteca"), {});
     QVERIFY(w.loaded());
     QCOMPARE(
-        Names(w.grdCantina),
+        Names(Child<QTableView>(w, "grdCantina")),
         QStringList({ QStringLiteral("Barolo Riserva"), QStringLiteral("Soave Classico"), QStringLiteral("Amarone") }));
     // Value at the average purchase price: 6 x 20,00 + 4 x (12 x 10,00 + 4 x 15,00) / 16.
-    QCOMPARE(w.lblTotali->text(), QStringLiteral("Vini: 3    Bottiglie: 13    Valore al prezzo d'acquisto: 165,00 €"));
-    QCOMPARE(w.grdCantina->model()->index(0, 4).data().toString(), QStringLiteral("Scaffale A (6)"));
-    QCOMPARE(w.grdCantina->model()->index(1, 5).data().toString(), QStringLiteral("2023-2026"));
+    QCOMPARE(Child<QLabel>(w, "lblTotali")->text(),
+             QStringLiteral("Vini: 3    Bottiglie: 13    Valore al prezzo d'acquisto: 165,00 €"));
+    QCOMPARE(Child<QTableView>(w, "grdCantina")->model()->index(0, 4).data().toString(),
+             QStringLiteral("Scaffale A (6)"));
+    QCOMPARE(Child<QTableView>(w, "grdCantina")->model()->index(1, 5).data().toString(), QStringLiteral("2023-2026"));
 
     // Sorted by bottles, then by name, by clicking the headings.
-    w.grdCantina->sortByColumn(3, Qt::DescendingOrder);
+    Child<QTableView>(w, "grdCantina")->sortByColumn(3, Qt::DescendingOrder);
     QCOMPARE(
-        Names(w.grdCantina),
+        Names(Child<QTableView>(w, "grdCantina")),
         QStringList({ QStringLiteral("Barolo Riserva"), QStringLiteral("Soave Classico"), QStringLiteral("Amarone") }));
-    w.grdCantina->sortByColumn(0, Qt::AscendingOrder);
+    Child<QTableView>(w, "grdCantina")->sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(
-        Names(w.grdCantina),
+        Names(Child<QTableView>(w, "grdCantina")),
         QStringList({ QStringLiteral("Amarone"), QStringLiteral("Barolo Riserva"), QStringLiteral("Soave Classico") }));
 
     // The filter looks at every column, the totals follow it.
-    w.txtFiltro->setText(QStringLiteral("scaffale"));
-    QCOMPARE(Names(w.grdCantina), QStringList({ QStringLiteral("Amarone"), QStringLiteral("Barolo Riserva") }));
-    QCOMPARE(w.lblTotali->text(), QStringLiteral("Vini: 2    Bottiglie: 9    Valore al prezzo d'acquisto: 120,00 €"));
-    w.txtFiltro->clear();
+    Child<QLineEdit>(w, "txtFiltro")->setText(QStringLiteral("scaffale"));
+    QCOMPARE(Names(Child<QTableView>(w, "grdCantina")),
+             QStringList({ QStringLiteral("Amarone"), QStringLiteral("Barolo Riserva") }));
+    QCOMPARE(Child<QLabel>(w, "lblTotali")->text(),
+             QStringLiteral("Vini: 2    Bottiglie: 9    Valore al prezzo d'acquisto: 120,00 €"));
+    Child<QLineEdit>(w, "txtFiltro")->clear();
 
     // Da bere ora: past the window first, then inside it; not yet ready left out.
-    w.chkDaBere->setChecked(true);
-    QCOMPARE(Names(w.grdCantina), QStringList({ QStringLiteral("Barolo Riserva"), QStringLiteral("Soave Classico") }));
-    QCOMPARE(w.lblTotali->text(), QStringLiteral("Vini: 2    Bottiglie: 10    Valore al prezzo d'acquisto: 165,00 €"));
+    Child<QCheckBox>(w, "chkDaBere")->setChecked(true);
+    QCOMPARE(Names(Child<QTableView>(w, "grdCantina")),
+             QStringList({ QStringLiteral("Barolo Riserva"), QStringLiteral("Soave Classico") }));
+    QCOMPARE(Child<QLabel>(w, "lblTotali")->text(),
+             QStringLiteral("Vini: 2    Bottiglie: 10    Valore al prezzo d'acquisto: 165,00 €"));
     w.show();
     SaveScreen(w, QStringLiteral("cantina-riepilogo.png"));
 }
@@ -297,11 +305,12 @@ void TestCellarWindows::doubleClickOpensTheCard()
     f.show(1);
     f.context.dialogHandlers.enqueue([&](QDialog& d) {
         auto& w = static_cast<TfrmRiepilogoCantina&>(d);
-        w.grdCantina->sortByColumn(0, Qt::AscendingOrder); // Amarone first
+        Child<QTableView>(w, "grdCantina")->sortByColumn(0, Qt::AscendingOrder); // Amarone first
         QCoreApplication::processEvents();
-        const QRect cell = w.grdCantina->visualRect(w.grdCantina->model()->index(0, 0));
-        QTest::mouseClick(w.grdCantina->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(w.grdCantina->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell
+            = Child<QTableView>(w, "grdCantina")->visualRect(Child<QTableView>(w, "grdCantina")->model()->index(0, 0));
+        QTest::mouseClick(Child<QTableView>(w, "grdCantina")->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(Child<QTableView>(w, "grdCantina")->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY(!w.isVisible());
     });
     Child<PictureButton>(f.vini, "btnRiepilogoCantina")->click();
@@ -334,7 +343,7 @@ void TestCellarWindows::printsBothListsToPdf()
     const QString stock = f.folder.file(QStringLiteral("stock.pdf"));
     f.context.printPdfPath = stock;
     f.context.printAnswers << true;
-    w.btnStampa->click();
+    Child<QPushButton>(w, "btnStampa")->click();
     // Text as a reader copies it: the "ff" of Scaffale may come as one ligature.
     const auto read
         = [](const QString& pdf) { return PdfText(pdf).replace(QChar(0xFB00), QStringLiteral("ff")).simplified(); };
@@ -350,8 +359,8 @@ void TestCellarWindows::printsBothListsToPdf()
     const QString list = f.folder.file(QStringLiteral("carta.pdf"));
     f.context.printPdfPath = list;
     f.context.printAnswers << true;
-    w.cboStampa->setCurrentIndex(1);
-    w.btnStampa->click();
+    Child<QComboBox>(w, "cboStampa")->setCurrentIndex(1);
+    Child<QPushButton>(w, "btnStampa")->click();
     text = read(list);
     // By colour, then region: the whites first, the Piedmont red before the Veneto one.
     QVERIFY2(
@@ -373,7 +382,7 @@ void TestCellarWindows::exportsASheetCalcReads()
     TfrmRiepilogoCantina w(f.context, &f.vini, f.catalogue, QStringLiteral("Enoteca"), {});
     const QString path = f.folder.file(QStringLiteral("cantina.xlsx"));
     f.context.saveAnswers << path;
-    w.btnEsporta->click();
+    Child<QPushButton>(w, "btnEsporta")->click();
     QCOMPARE(f.context.lastMessage(), QStringLiteral("La cantina è stata esportata nel file:\r\n\r\n") + path);
     QString log;
     const QList<QStringList> rows = ReadWithCalc(path, log);

@@ -25,14 +25,6 @@ public:
     static const QString StoredCardOnlyMessage;
     static const QString NotRecordedMessage;
 
-    QLabel *lblVino {}, *lblBottiglie {};
-    QTableWidget *grdPosizioni {}, *grdMovimenti {};
-    QSpinBox *spnDal {}, *spnAl {}, *spnQuantita {};
-    QPushButton *btnSalvaPeriodo {}, *btnAcquista {}, *btnPreleva {}, *btnSposta {}, *btnChiudi {};
-    QDateEdit* dtData {};
-    QComboBox *cboPosizione {}, *cboVerso {};
-    QLineEdit *txtPrezzo {}, *txtNota {};
-
     void btnAcquistaClick();
     void btnPrelevaClick();
     void btnSpostaClick();
@@ -44,6 +36,14 @@ public:
 private:
     // Writes `entry`; on success the fields of the movement are emptied and all is shown again.
     bool record(const CellarEntry& entry);
+
+    QLabel *lblVino {}, *lblBottiglie {};
+    QTableWidget *grdPosizioni {}, *grdMovimenti {};
+    QSpinBox *spnDal {}, *spnAl {}, *spnQuantita {};
+    QPushButton *btnSalvaPeriodo {}, *btnAcquista {}, *btnPreleva {}, *btnSposta {}, *btnChiudi {};
+    QDateEdit* dtData {};
+    QComboBox *cboPosizione {}, *cboVerso {};
+    QLineEdit *txtPrezzo {}, *txtNota {};
 
     AppContext& context_;
     QString cataloguePath_;

@@ -27,13 +27,6 @@ public:
     TfrmRiepilogoCantina(AppContext& context, QWidget* owner, const QString& cataloguePath,
                          const QString& catalogueName, std::function<void(int position)> openCard);
 
-    QLabel *lblTitolo {}, *lblTotali {};
-    QLineEdit* txtFiltro {};
-    QCheckBox* chkDaBere {};
-    QTableView* grdCantina {};
-    QComboBox* cboStampa {};
-    QPushButton *btnStampa {}, *btnEsporta {}, *btnChiudi {};
-
     // The rows as shown, in the order shown.
     QList<CellarRow> shownRows() const;
     // False when the catalogue or its book could not be read (the window said why).
@@ -45,6 +38,13 @@ public:
 private:
     void fill();
     void updateTotals();
+
+    QLabel *lblTitolo {}, *lblTotali {};
+    QLineEdit* txtFiltro {};
+    QCheckBox* chkDaBere {};
+    QTableView* grdCantina {};
+    QComboBox* cboStampa {};
+    QPushButton *btnStampa {}, *btnEsporta {}, *btnChiudi {};
 
     AppContext& context_;
     QString cataloguePath_;
