@@ -299,7 +299,7 @@ void GrabCardWindows(GrabContext& context, const SampleFolder& sample, FigureBoo
             QStringLiteral("finestra-anteprima.png"), &window,
             { { 1, QStringLiteral("btnStampa"), Place::Above }, { 2, QStringLiteral("btnAnnulla"), Place::Above } });
         context.previewStep = [&book](QDialog& preview) { book.grab(QStringLiteral("finestra-pagina.png"), &preview); };
-        Press(window.btnStampa);
+        Press(ButtonOf(window, "btnStampa"));
         context.previewStep = nullptr;
     });
     Press(ButtonOf(vini, "cmdAnteprima"));

@@ -110,7 +110,7 @@ struct CardFixture {
 // Runs the window through the context as the card window does, and presses its action button.
 void PressStampa(CardFixture& f, CardPrintDialog& window)
 {
-    f.context.dialogHandlers.enqueue([](QDialog& d) { static_cast<CardPrintDialog&>(d).btnStampa->click(); });
+    f.context.dialogHandlers.enqueue([](QDialog& d) { Child<QPushButton>(d, "btnStampa")->click(); });
     f.context.execDialog(window);
 }
 
@@ -153,12 +153,12 @@ private Q_SLOTS:
         QCOMPARE(window->size(), QSize(364, 287));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(!(window->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
-        QCOMPARE(window->btnAnnulla->text(), QStringLiteral("Annulla"));
-        QCOMPARE(window->btnStampa->text(), action);
+        QCOMPARE(Child<QPushButton>(*window, "btnAnnulla")->text(), QStringLiteral("Annulla"));
+        QCOMPARE(Child<QPushButton>(*window, "btnStampa")->text(), action);
         QVERIFY(window->accessibleDescription().contains(action)); // the instructions, for screen readers
-        QCOMPARE(window->btnAnnulla->geometry(), QRect(18, 243, 145, 28));
-        QCOMPARE(window->btnStampa->geometry(), QRect(200, 243, 145, 28));
-        for (QPushButton* b : { window->btnAnnulla, window->btnStampa }) {
+        QCOMPARE(Child<QPushButton>(*window, "btnAnnulla")->geometry(), QRect(18, 243, 145, 28));
+        QCOMPARE(Child<QPushButton>(*window, "btnStampa")->geometry(), QRect(200, 243, 145, 28));
+        for (QPushButton* b : { Child<QPushButton>(*window, "btnAnnulla"), Child<QPushButton>(*window, "btnStampa") }) {
             QCOMPARE(b->font().family(), QStringLiteral("Verdana"));
             QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
         }
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(bar);
         QCOMPARE(bar->geometry(), QRect(26, 120, 311, barHeight));
         QCOMPARE(window->findChild<QWidget*>(QStringLiteral("shpSfondo"))->geometry(), QRect(18, 18, 326, 215));
-        for (PictureBox* hidden : { window->imgLogo, window->imgTemp }) {
+        for (PictureBox* hidden : { Child<PictureBox>(*window, "imgLogo"), Child<PictureBox>(*window, "imgTemp") }) {
             QCOMPARE(hidden->size(), QSize(297, 184));
             QVERIFY(hidden->isHidden());
             QVERIFY(!hidden->image().isNull());
@@ -306,7 +306,7 @@ private Q_SLOTS:
         {
             TfrmStampaVini window(f.context, f.vini);
             window.show();
-            QCOMPARE(window.imgLogo->image(), photo);
+            QCOMPARE(Child<PictureBox>(window, "imgLogo")->image(), photo);
         }
         // A card without a photo prints the placeholder the card window shows for it.
         f.vini.ClearCard();
@@ -314,7 +314,7 @@ private Q_SLOTS:
         {
             TfrmStampaVini window(f.context, f.vini);
             window.show();
-            QCOMPARE(window.imgLogo->image(), f.vini.placeholder());
+            QCOMPARE(Child<PictureBox>(window, "imgLogo")->image(), f.vini.placeholder());
         }
         // With no picture to copy at all, the stock picture stands in.
         Child<PictureBox>(f.vini, "imgBianco")->setImage(QImage());
@@ -322,8 +322,8 @@ private Q_SLOTS:
         QVERIFY(f.vini.photo().isNull());
         TfrmAnteprimaVini preview(f.context, f.vini);
         preview.show();
-        QVERIFY(!preview.imgTemp->image().isNull());
-        QCOMPARE(preview.imgLogo->image(), preview.imgTemp->image());
+        QVERIFY(!Child<PictureBox>(preview, "imgTemp")->image().isNull());
+        QCOMPARE(Child<PictureBox>(preview, "imgLogo")->image(), Child<PictureBox>(preview, "imgTemp")->image());
     }
 
     void printedPhotoStandsAsTaken_data()
@@ -387,7 +387,7 @@ private Q_SLOTS:
     {
         CardFixture f;
         TfrmAnteprimaVini window(f.context, f.vini);
-        f.context.dialogHandlers.enqueue([](QDialog& d) { static_cast<TfrmAnteprimaVini&>(d).btnAnnulla->click(); });
+        f.context.dialogHandlers.enqueue([](QDialog& d) { Child<QPushButton>(d, "btnAnnulla")->click(); });
         QCOMPARE(f.context.execDialog(window), int(QDialog::Rejected));
         QCOMPARE(f.context.previews, 0);
         QCOMPARE(f.context.printDialogs, 0);
@@ -504,7 +504,7 @@ private Q_SLOTS:
             f.context.printPdfPath = unwritable;
             window = std::make_unique<TfrmStampaVini>(f.context, f.vini);
         }
-        f.context.dialogHandlers.enqueue([](QDialog& d) { static_cast<CardPrintDialog&>(d).btnStampa->click(); });
+        f.context.dialogHandlers.enqueue([](QDialog& d) { Child<QPushButton>(d, "btnStampa")->click(); });
         f.context.execDialog(*window);
         QCOMPARE(f.context.messages.size(), 1);
         QCOMPARE(f.context.messages[0].text, preview ? kPreviewFailed : kPrintFailed);

@@ -18,12 +18,6 @@ class CardPrintDialog : public FixedDialog
 {
     Q_OBJECT
 public:
-    QPushButton* btnAnnulla = nullptr;
-    QPushButton* btnStampa = nullptr;
-    // Hidden: the picture the page prints, and the stock picture used when it cannot be copied.
-    PictureBox* imgLogo = nullptr;
-    PictureBox* imgTemp = nullptr;
-
     void btnStampaClick();
     void btnAnnullaClick();
 
@@ -52,5 +46,11 @@ protected:
     CardSheet& sheet_;
 
 private:
+    QPushButton* btnAnnulla = nullptr;
+    QPushButton* btnStampa = nullptr;
+    // Hidden: the picture the page prints, and the stock picture used when it cannot be copied.
+    PictureBox* imgLogo = nullptr;
+    PictureBox* imgTemp = nullptr;
+
     QString failureMessage_;
 };
