@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +40,44 @@ template <typename T> T* Child(QWidget& window, const QString& name)
     return child;
 }
 
+// A proposal's row, found by the names its controls take from the field.
+struct ProposalRow {
+    QLabel* caption;
+    QLineEdit* current;
+    QLineEdit* proposal;
+    QLabel* reliability;
+    QCheckBox* use;
+};
+
+ProposalRow RowOf(QWidget& window, Field field)
+{
+    const QString name = QString::fromLatin1(fieldInfo(field).name);
+    return { Child<QLabel>(window, QStringLiteral("lbl") + name),
+             Child<QLineEdit>(window, QStringLiteral("txtAttuale") + name),
+             Child<QLineEdit>(window, QStringLiteral("txtProposta") + name),
+             Child<QLabel>(window, QStringLiteral("lblLettura") + name),
+             Child<QCheckBox>(window, QStringLiteral("chkUsa") + name) };
+}
+
+// How many proposals the window shows: one "Usa" box each.
+qsizetype RowCount(QWidget& window)
+{
+    qsizetype count = 0;
+    for (const QCheckBox* box : window.findChildren<QCheckBox*>())
+        count += box->objectName().startsWith(QLatin1String("chkUsa"));
+    return count;
+}
+
+// The line of the proposals' grid a control sits on; the first proposal's is 1.
+int GridLine(QWidget* control)
+{
+    auto* grid = qobject_cast<QGridLayout*>(control->parentWidget()->layout());
+    int line = -1, column = -1, lines = 0, columns = 0;
+    if (grid)
+        grid->getItemPosition(grid->indexOf(control), &line, &column, &lines, &columns);
+    return line;
+}
+
 } // namespace
 
 class TestLeggiEtichetta : public GuiTest
@@ -63,29 +102,33 @@ void TestLeggiEtichetta::showsOneRowPerProposalCheckedWhereTheCardIsEmpty()
     TfrmLeggiEtichetta window(context, nullptr);
     window.setReading(CardTexts(), kProposals, kText);
 
-    QCOMPARE(window.rows.size(), kProposals.size());
-    for (int i = 0; i < window.rows.size(); ++i) {
-        const TfrmLeggiEtichetta::Row& row = window.rows[i];
-        QCOMPARE(row.field, kProposals[i].field);
-        QCOMPARE(row.caption->text(), TfrmLeggiEtichetta::Caption(row.field));
+    QCOMPARE(RowCount(window), kProposals.size());
+    for (int i = 0; i < kProposals.size(); ++i) {
+        const Field field = kProposals[i].field;
+        const ProposalRow row = RowOf(window, field);
+        QCOMPARE(GridLine(row.proposal), i + 1);
+        QCOMPARE(GridLine(row.use), i + 1);
+        QCOMPARE(row.caption->text(), TfrmLeggiEtichetta::Caption(field));
         QCOMPARE(row.proposal->text(), kProposals[i].text);
-        QCOMPARE(row.proposal->maxLength(), fieldWidth(row.field));
+        QCOMPARE(row.proposal->maxLength(), fieldWidth(field));
         QVERIFY(row.current->isReadOnly());
-        const bool cardEmpty = row.field != Field::Nome && row.field != Field::Annata;
+        const bool cardEmpty = field != Field::Nome && field != Field::Annata;
         QCOMPARE(row.use->isChecked(), cardEmpty);
     }
     QCOMPARE(Child<QLineEdit>(window, QStringLiteral("txtAttualeNome"))->text(), QStringLiteral("Rocca"));
     QCOMPARE(Child<QLabel>(window, QStringLiteral("lblGrado"))->text(), QStringLiteral("Grado alcolico:"));
     // The whole text stays below, read-only but selectable.
-    QCOMPARE(window.txtTesto->toPlainText(), kText);
-    QVERIFY(window.txtTesto->isReadOnly());
-    QVERIFY(window.txtTesto->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QCOMPARE(Child<QPlainTextEdit>(window, QStringLiteral("txtTesto"))->toPlainText(), kText);
+    QVERIFY(Child<QPlainTextEdit>(window, QStringLiteral("txtTesto"))->isReadOnly());
+    QVERIFY(Child<QPlainTextEdit>(window, QStringLiteral("txtTesto"))->textInteractionFlags()
+            & Qt::TextSelectableByKeyboard);
 
     // A second reading replaces the rows.
     window.setReading({}, { { Field::Zona, QStringLiteral("Langhe"), 0.85 } }, QString());
-    QCOMPARE(window.rows.size(), 1);
+    QCOMPARE(RowCount(window), 1);
     QVERIFY(!window.findChild<QLineEdit*>(QStringLiteral("txtPropostaNome")));
-    QVERIFY(window.rows[0].use->isChecked());
+    QCOMPARE(GridLine(RowOf(window, Field::Zona).use), 1);
+    QVERIFY(RowOf(window, Field::Zona).use->isChecked());
 }
 
 void TestLeggiEtichetta::doubtShowsOnEachRowAndIsNotTicked()
@@ -103,11 +146,12 @@ void TestLeggiEtichetta::doubtShowsOnEachRowAndIsNotTicked()
     const QStringList expected = { QStringLiteral("Nome incerto no"), QStringLiteral("Designazione probabile no"),
                                    QStringLiteral("Annata sicuro si"), QStringLiteral("Grado probabile no") };
     QStringList seen;
-    for (const TfrmLeggiEtichetta::Row& row : std::as_const(window.rows)) {
-        const QString name = QString::fromLatin1(fieldInfo(row.field).name);
-        QCOMPARE(Child<QLabel>(window, QStringLiteral("lblLettura") + name), row.reliability);
-        seen << name + QLatin1Char(' ') + row.reliability->text() + QLatin1String(row.use->isChecked() ? " si" : " no");
+    for (const Field field : { Field::Nome, Field::Designazione, Field::Annata, Field::Grado }) {
+        const ProposalRow row = RowOf(window, field);
+        seen << QString::fromLatin1(fieldInfo(field).name) + QLatin1Char(' ') + row.reliability->text()
+                + QLatin1String(row.use->isChecked() ? " si" : " no");
     }
+    QCOMPARE(RowCount(window), expected.size());
     QCOMPARE(seen, expected);
 }
 
@@ -128,7 +172,7 @@ void TestLeggiEtichetta::applicaGivesOnlyTheCheckedRowsAsCorrected()
         QTest::keyClick(name, Qt::Key_End);
         QTest::keyClicks(name, QStringLiteral(" Rosso"));
         QVERIFY(Child<QCheckBox>(window, QStringLiteral("chkUsaNome"))->isChecked());
-        QTest::mouseClick(window.cmdApplica, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(window, QStringLiteral("cmdApplica")), Qt::LeftButton);
     });
     const QMap<Field, QString> chosen = TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText);
     QVERIFY2(context.failures.isEmpty(), qPrintable(context.failures.join(QLatin1Char('\n'))));
@@ -149,9 +193,9 @@ void TestLeggiEtichetta::annullaGivesNothing()
     TestContext context(folder.path());
     context.dialogHandlers.enqueue([](QDialog& dialog) {
         auto& window = dynamic_cast<TfrmLeggiEtichetta&>(dialog);
-        for (const TfrmLeggiEtichetta::Row& row : window.rows)
-            row.use->setChecked(true);
-        QTest::mouseClick(window.cmdAnnulla, Qt::LeftButton);
+        for (const FieldProposal& proposal : kProposals)
+            RowOf(window, proposal.field).use->setChecked(true);
+        QTest::mouseClick(Child<QPushButton>(window, QStringLiteral("cmdAnnulla")), Qt::LeftButton);
         QVERIFY(window.chosen().isEmpty());
     });
     QVERIFY(TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText).isEmpty());
@@ -174,7 +218,7 @@ void TestLeggiEtichetta::leftOnlyThroughItsButtons()
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(window.isVisible());
     // Enter in a proposal does not apply it.
-    QLineEdit* proposal = window.rows[0].proposal;
+    QLineEdit* proposal = RowOf(window, kProposals.first().field).proposal;
     proposal->setFocus();
     QTest::keyClick(proposal, Qt::Key_Return);
     QVERIFY(window.isVisible());
@@ -187,10 +231,10 @@ void TestLeggiEtichetta::withoutProposalsNothingCanBeApplied()
     TestContext context(folder.path());
     TfrmLeggiEtichetta window(context, nullptr);
     window.setReading(CardTexts(), {}, QStringLiteral("testo qualsiasi"));
-    QVERIFY(window.rows.isEmpty());
-    QVERIFY(!window.lblNessuno->isHidden());
-    QVERIFY(!window.cmdApplica->isEnabled());
-    QVERIFY(window.cmdAnnulla->isEnabled());
+    QCOMPARE(RowCount(window), 0);
+    QVERIFY(!Child<QLabel>(window, QStringLiteral("lblNessuno"))->isHidden());
+    QVERIFY(!Child<QPushButton>(window, QStringLiteral("cmdApplica"))->isEnabled());
+    QVERIFY(Child<QPushButton>(window, QStringLiteral("cmdAnnulla"))->isEnabled());
 }
 
 void TestLeggiEtichetta::controlsAreNamedForTestsAndScreenReaders()
@@ -205,7 +249,7 @@ void TestLeggiEtichetta::controlsAreNamedForTestsAndScreenReaders()
         controls << edit;
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
         controls << button;
-    controls << window.txtTesto;
+    controls << Child<QPlainTextEdit>(window, QStringLiteral("txtTesto"));
     QCOMPARE(controls.size(), 3 * kProposals.size() + 3);
     for (QWidget* control : std::as_const(controls)) {
         QVERIFY2(!control->objectName().isEmpty(), control->metaObject()->className());
@@ -231,7 +275,7 @@ void TestLeggiEtichetta::focusStartsOnTheFirstProposalAndTabGoesDownTheRows()
             visited << (focused ? focused->objectName() : QStringLiteral("(none)"));
             QTest::keyClick(focused ? focused : &dialog, Qt::Key_Tab);
         }
-        static_cast<TfrmLeggiEtichetta&>(dialog).cmdAnnulla->click();
+        Child<QPushButton>(dialog, QStringLiteral("cmdAnnulla"))->click();
     });
     TfrmLeggiEtichetta::Ask(context, nullptr, CardTexts(), kProposals, kText);
     QStringList expected;
@@ -250,7 +294,7 @@ void TestLeggiEtichetta::focusStartsOnTheFirstProposalAndTabGoesDownTheRows()
     empty.show();
     QApplication::setActiveWindow(&empty);
     QVERIFY(QTest::qWaitForWindowActive(&empty));
-    QCOMPARE(QApplication::focusWidget(), empty.cmdAnnulla);
+    QCOMPARE(QApplication::focusWidget(), Child<QPushButton>(empty, QStringLiteral("cmdAnnulla")));
 }
 
 ENOVAREX_TEST_MAIN(TestLeggiEtichetta)

@@ -46,6 +46,18 @@ struct CardWindow {
     CardWindow() { vini.show(); }
 };
 
+// The texts the label window proposes, by field: each proposal is "txtProposta" and the field's name.
+QMap<Field, QString> ProposedTexts(const QWidget& window)
+{
+    QMap<Field, QString> texts;
+    for (int i = 0; i < TextFieldCount; ++i) {
+        const QString name = QStringLiteral("txtProposta") + QString::fromLatin1(fieldInfo(fieldAt(i)).name);
+        if (const auto* proposal = window.findChild<QLineEdit*>(name))
+            texts.insert(fieldAt(i), proposal->text());
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestReadLabel : public GuiTest
@@ -104,10 +116,8 @@ private Q_SLOTS:
         });
         QMap<Field, QString> proposed;
         context.dialogHandlers.enqueue([&](QDialog& dialog) {
-            auto& window = dynamic_cast<TfrmLeggiEtichetta&>(dialog);
-            for (const TfrmLeggiEtichetta::Row& row : window.rows)
-                proposed.insert(row.field, row.proposal->text());
-            window.cmdApplica->click();
+            proposed = ProposedTexts(dynamic_cast<TfrmLeggiEtichetta&>(dialog));
+            Child<QPushButton>(dialog, "cmdApplica")->click();
         });
         ReadLabelIntoCard(context, vini, ThisBuild());
         QCOMPARE(waitingShown, QStringList { QStringLiteral("frmLetturaEtichetta") });
@@ -165,8 +175,7 @@ private Q_SLOTS:
         context.dialogHandlers.enqueue(
             [](QDialog& waiting) { QTRY_VERIFY_WITH_TIMEOUT(waiting.result() == QDialog::Accepted, 120000); });
         context.dialogHandlers.enqueue([&](QDialog& dialog) {
-            for (const TfrmLeggiEtichetta::Row& row : dynamic_cast<TfrmLeggiEtichetta&>(dialog).rows)
-                proposed.insert(row.field, row.proposal->text());
+            proposed = ProposedTexts(dynamic_cast<TfrmLeggiEtichetta&>(dialog));
             dialog.reject();
         });
         ReadLabelIntoCard(context, vini, ThisBuild());

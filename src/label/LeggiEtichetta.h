@@ -37,6 +37,13 @@ public:
     static QMap<Field, QString> Ask(AppContext& context, QWidget* parent, const QMap<Field, QString>& current,
                                     const QList<FieldProposal>& proposals, const QString& recognisedText);
 
+    // The card window's caption of a field, e.g. "Nome vino:".
+    static QString Caption(Field field);
+
+private:
+    void cmdApplicaClick();
+    void cmdAnnullaClick();
+
     // One row per proposal, in the card's order.
     struct Row {
         Field field;
@@ -51,13 +58,6 @@ public:
     QPlainTextEdit* txtTesto = nullptr;
     QPushButton* cmdApplica = nullptr;
     QPushButton* cmdAnnulla = nullptr;
-
-    // The card window's caption of a field, e.g. "Nome vino:".
-    static QString Caption(Field field);
-
-private:
-    void cmdApplicaClick();
-    void cmdAnnullaClick();
 
     AppContext& context_;
     QWidget* rowsPanel_ = nullptr;
