@@ -115,7 +115,7 @@ void GrabHelpDialogs(GrabContext& context, FigureBook& book)
     {
         TfrmGuida help(context, nullptr);
         const HelpTopicText topic = HelpTopicContent(HelpTopic::Start);
-        help.lblTitolo->setText(topic.title);
+        help.setTitle(topic.title);
         help.setHelpText(JoinHelpParagraphs(topic.paragraphs));
         Activate(help);
         book.grab(QStringLiteral("schermata-guida.png"), &help);

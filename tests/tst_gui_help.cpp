@@ -33,11 +33,11 @@ std::function<void(QDialog&)> RecordAndClose(ShownTopic& shown)
 {
     return [&shown](QDialog& dialog) {
         auto& help = dynamic_cast<TfrmGuida&>(dialog);
-        shown.title = help.lblTitolo->text();
+        shown.title = Child<QLabel>(help, "lblTitolo")->text();
         shown.text = help.helpText();
-        shown.displayed = help.txtGuida->toPlainText();
+        shown.displayed = Child<QPlainTextEdit>(help, "txtGuida")->toPlainText();
         shown.owner = help.parentWidget();
-        QTest::mouseClick(help.btnChiudi, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(help, "btnChiudi"), Qt::LeftButton);
     };
 }
 

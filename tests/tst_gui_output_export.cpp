@@ -663,7 +663,7 @@ private Q_SLOTS:
         });
         f.context.dialogHandlers.enqueue([&](QDialog& help) {
             helpOwner = help.parentWidget();
-            helpTitle = static_cast<TfrmGuida&>(help).lblTitolo->text();
+            helpTitle = Child<QLabel>(help, "lblTitolo")->text();
             help.reject();
         });
         QCOMPARE(f.context.execDialog(window), int(QDialog::Rejected));

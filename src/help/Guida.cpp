@@ -73,6 +73,11 @@ TfrmGuida::TfrmGuida(AppContext& context, QWidget* owner)
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TfrmGuida::setTitle(const QString& title)
+{
+    lblTitolo->setText(title);
+}
+
 void TfrmGuida::setHelpText(const QString& text)
 {
     helpText_ = text;
@@ -95,7 +100,7 @@ void OpenHelp(AppContext& context, QWidget* owner, HelpTopic topic)
 {
     const HelpTopicText content = HelpTopicContent(topic);
     TfrmGuida dialog(context, owner);
-    dialog.lblTitolo->setText(content.title);
+    dialog.setTitle(content.title);
     dialog.setHelpText(JoinHelpParagraphs(content.paragraphs));
     context.execDialog(dialog);
 }

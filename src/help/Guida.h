@@ -24,6 +24,13 @@ public:
     // The topic text exactly as the opener set it (paragraphs separated by CR LF CR LF).
     void setHelpText(const QString& text);
     QString helpText() const { return helpText_; }
+    void setTitle(const QString& title);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void lnkWebClick();
 
     PictureBox* imgLogo = nullptr;
     QLabel* lblTitolo = nullptr;
@@ -31,12 +38,6 @@ public:
     PictureButton* imgPDF = nullptr;
     LinkLabel* lnkWeb = nullptr;
     QPushButton* btnChiudi = nullptr;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void lnkWebClick();
 
     AppContext& context_;
     QString helpText_;

@@ -18,14 +18,14 @@ class TfrmInfo : public FixedDialog
 public:
     TfrmInfo(AppContext& context, QWidget* owner);
 
+private:
+    void lnkWebClick();
+
     PictureBox* imgLogo = nullptr;
     QLabel* lblTesto = nullptr;
     PictureButton* imgEmail = nullptr;
     LinkLabel* lnkWeb = nullptr;
     QPushButton* btnChiudi = nullptr;
-
-private:
-    void lnkWebClick();
 
     AppContext& context_;
 };

@@ -18,13 +18,13 @@ public:
 
     TfrmSplash(AppContext& context, QWidget* owner);
 
+private:
+    void lnkWebClick();
+
     PictureBox* imgLogo = nullptr;
     PictureButton* imgWeb = nullptr;
     LinkLabel* lnkWeb = nullptr;
     QPushButton* btnChiudi = nullptr;
-
-private:
-    void lnkWebClick();
 
     AppContext& context_;
 };
