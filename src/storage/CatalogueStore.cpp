@@ -1,6 +1,7 @@
 #include "storage/CatalogueStore.h"
 
 #include "base/FileIo.h"
+#include "base/Log.h"
 #include "storage/AppendJournal.h"
 #include "storage/PictureFiles.h"
 
@@ -176,8 +177,8 @@ int CatalogueStore::AppendCards(const std::function<Result<bool>(WineRecord& rec
             }
             throw UnrestoredAppendError(cause + restored.error());
         }
-        const Status removed = AppendJournal::Remove(path_);
-        Q_UNUSED(removed) // left behind, the journal only puts back again what is already there
+        // Left behind, the journal only puts back again what is already there.
+        LogFailure("rimozione del giornale di ripristino", AppendJournal::Remove(path_));
         throw;
     }
     return static_cast<int>(written);
