@@ -20,10 +20,10 @@ class TfrmLetturaEtichetta : public FixedDialog
 public:
     TfrmLetturaEtichetta(QWidget* parent, LabelReadJob& job);
 
-    QPushButton* btnAnnulla = nullptr;
-
 private:
     void btnAnnullaClick();
+
+    QPushButton* btnAnnulla = nullptr;
 
     LabelReadJob& job_;
 };
