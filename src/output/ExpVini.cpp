@@ -217,7 +217,8 @@ void TfrmExpVini::FillGrid()
                 });
             };
             ExportTable second;
-            auto secondHalf = std::async(std::launch::async, [&] {
+            // A small catalogue is read in one piece, without a second thread.
+            auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred, [&] {
                 if (half < count)
                     fill(second, half + 1, count);
             });

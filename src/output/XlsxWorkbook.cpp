@@ -194,9 +194,12 @@ QByteArray ColumnWidth(int pixels)
     return QByteArray::number(std::floor(characters * 256) / 256, 'g', 16);
 }
 
+// The letter of the sheet's last column.
+constexpr char kLastColumn = static_cast<char>('A' + XlsxWorkbook::ColumnCount - 1);
+
 QByteArray LastCell(int rows)
 {
-    return QByteArray(1, static_cast<char>('A' + XlsxWorkbook::ColumnCount - 1)) + QByteArray::number(rows);
+    return kLastColumn + QByteArray::number(rows);
 }
 
 const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
@@ -271,7 +274,7 @@ QByteArray Workbook(int rows)
           "</bookViews><sheets><sheet name=\"Vini\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
           // The filter's range, as spreadsheets expect it beside the sheet's autoFilter.
           "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">Vini!$A$1:$"
-        + QByteArray(1, static_cast<char>('A' + XlsxWorkbook::ColumnCount - 1)) + "$" + QByteArray::number(rows)
+        + kLastColumn + "$" + QByteArray::number(rows)
         + "</definedName></definedNames><calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>";
 }
 
