@@ -215,17 +215,33 @@ private Q_SLOTS:
         QCOMPARE(table.text(0, 0), QStringLiteral("1"));
     }
 
-    void manyFullRowsKeepTheirTexts()
+    void manyRowsKeepTheirTexts_data()
     {
-        // Full-width texts on every field, enough rows to fill several packed blocks; filled
-        // in one go, and in two parts joined as threads fill them.
+        QTest::addColumn<bool>("ragged");
+        QTest::newRow("full width") << false;
+        // Lengths that differ from row to row and from field to field, empty ones among them:
+        // a block is packed column by column and laid out row by row again.
+        QTest::newRow("ragged") << true;
+    }
+
+    void manyRowsKeepTheirTexts()
+    {
+        // Enough rows to fill several packed blocks; filled in one go, and in two parts
+        // joined as threads fill them.
+        QFETCH(bool, ragged);
         const int rows = 3000;
-        const auto card = [](int row) {
+        const auto expected = [ragged](int row, int f) {
+            const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
+            const int width = fieldWidth(fieldAt(f));
+            const int length = ragged ? (row * 7 + f * 13) % (width + 1) : width;
+            if (length < mark.size())
+                return QByteArray(length, char('a' + f % 26));
+            return mark.leftJustified(length, QLatin1Char('x')).toLatin1();
+        };
+        const auto card = [&](int row) {
             WineRecord r;
-            for (int f = 0; f < 26; ++f) {
-                const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
-                r.setText(fieldAt(f), mark.leftJustified(fieldWidth(fieldAt(f)), QLatin1Char('x')));
-            }
+            for (int f = 0; f < 26; ++f)
+                r.setText(fieldAt(f), QString::fromLatin1(expected(row, f)));
             return r;
         };
         ExportTable whole;
@@ -243,14 +259,13 @@ private Q_SLOTS:
         // Rows far apart in turn, so that each read unpacks another block than the last two.
         const auto check = [&](const ExportTable& table) {
             for (int row : { 0, 2999, 700, 1699, 1700, 701, 1499, 0, 2200 }) {
-                for (int c : { 1, 18, 19, 25 }) {
+                for (int c = 1; c < ExportTable::ColumnCount; ++c) {
                     const int f = ExportTable::Columns()[size_t(c)].field;
                     const QByteArray cell = table.cellBytes(row, c);
-                    if (cell.size() != fieldWidth(fieldAt(f))
-                        || !cell.startsWith(QStringLiteral("%1/%2:").arg(row).arg(f).toLatin1()))
+                    if (cell != expected(row, f))
                         return QStringLiteral("row %1 column %2: %3").arg(row).arg(c).arg(QString::fromLatin1(cell.left(20)));
                 }
-                if (!table.astringenza(row).startsWith(QStringLiteral("%1/18:").arg(row).toLatin1()))
+                if (table.astringenza(row) != expected(row, int(Field::Astringenza)))
                     return QStringLiteral("row %1: Astringenza").arg(row);
             }
             return QString();

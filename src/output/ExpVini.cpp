@@ -53,6 +53,8 @@ TfrmExpVini::TfrmExpVini(AppContext& context, CardSheet& sheet)
     , context_(context)
     , sheet_(sheet)
 {
+    // The reading runs while the window is made and shown.
+    startReading();
     setObjectName(QStringLiteral("frmExpVini"));
     setWindowTitle(QStringLiteral(" Esporta Enovarex in Microsoft Excel"));
     setFixedSize(862, 560);
@@ -190,15 +192,16 @@ void TfrmExpVini::setWorking(bool working)
         QGuiApplication::restoreOverrideCursor();
 }
 
-void TfrmExpVini::FillGrid()
+struct TfrmExpVini::Reading {
+    ExportTable table;
+    bool read = false;
+};
+
+void TfrmExpVini::startReading()
 {
     // Read off the interface thread: the window paints and counts the cards meanwhile.
-    struct Reading {
-        ExportTable table;
-        bool read = false;
-    };
-    auto reading = std::make_shared<Reading>();
-    job_ = std::make_unique<Job>([reading, path = sheet_.cataloguePath()](JobControl& control) {
+    reading_ = std::make_shared<Reading>();
+    job_ = std::make_unique<Job>([reading = reading_, path = sheet_.cataloguePath()](JobControl& control) {
         const Status read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
             const int count = store.CardCount();
             control.setTotal(count);
@@ -209,14 +212,18 @@ void TfrmExpVini::FillGrid()
             std::atomic<int> done { 0 };
             std::atomic<bool> failed { false }; // the other half stops at once
             const auto fill = [&](ExportTable& table, int first, int last) {
+                // Counted here, told to the other half now and then: a count both cores
+                // wrote on every card would bounce between them.
+                int mine = 0;
                 store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
                     table.appendCard(record);
-                    if (done.fetch_add(1, std::memory_order_relaxed) % 4096 == 0)
-                        control.setDone(done.load(std::memory_order_relaxed));
+                    if (++mine % 4096 == 0)
+                        control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);
                     return !control.cancelled() && !failed.load(std::memory_order_relaxed);
                 });
             };
             ExportTable second;
+            second.setRowCount(count - half);
             // A small catalogue is read in one piece, without a second thread.
             auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred, [&] {
                 if (half < count)
@@ -236,32 +243,45 @@ void TfrmExpVini::FillGrid()
         LogFailure("lettura dell'archivio per l'esportazione", read);
         reading->read = read.ok() && !control.cancelled();
     }); // the file is closed before any message
+    job_->start();
+}
+
+void TfrmExpVini::FillGrid()
+{
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
         if (total > 0)
             panInfo->setText(QStringLiteral("Lettura dell'archivio: %1 di %2 schede...").arg(done).arg(total));
     });
-    connect(job_.get(), &Job::finished, this, [this, reading] {
-        if (job_->control().cancelled()) {
-            // Stopped before the grid was whole: the window has nothing to export.
-            setWorking(false);
-            reject();
-            return;
-        }
-        if (reading->read) {
-            model_->setTable(std::move(reading->table));
-            wholeCatalogue_ = true;
-        } else {
-            // The rows read before the failure are not the catalogue: exported, they would
-            // replace the last good export with some of its cards, or none.
-            idleStatus_ = kNotRead;
-        }
-        setWorking(false);
-        panInfo->setText(idleStatus_);
-        if (!reading->read)
-            context_.message(this, AccessErrorMessage, MsgKind::Error);
-    });
+    connect(job_.get(), &Job::finished, this, &TfrmExpVini::readingFinished);
     setWorking(true);
-    job_->start();
+    // Done before the window was shown: its end was told to no one.
+    if (!job_->running())
+        readingFinished();
+}
+
+void TfrmExpVini::readingFinished()
+{
+    disconnect(job_.get(), nullptr, this, nullptr);
+    if (job_->control().cancelled()) {
+        // Stopped before the grid was whole: the window has nothing to export.
+        setWorking(false);
+        reject();
+        return;
+    }
+    const bool read = reading_->read;
+    if (read) {
+        model_->setTable(std::move(reading_->table));
+        wholeCatalogue_ = true;
+    } else {
+        // The rows read before the failure are not the catalogue: exported, they would
+        // replace the last good export with some of its cards, or none.
+        idleStatus_ = kNotRead;
+    }
+    reading_.reset();
+    setWorking(false);
+    panInfo->setText(idleStatus_);
+    if (!read)
+        context_.message(this, AccessErrorMessage, MsgKind::Error);
 }
 
 void TfrmExpVini::CommitOpenEditor()

@@ -53,7 +53,11 @@ private:
     // Shown while the grid is filled or an export written: stops it, leaving everything as it was.
     QPushButton* btnAnnulla = nullptr;
 
+    // Starts reading the catalogue into the grid's rows, as the window is made.
+    void startReading();
+    // Shows the reading under way, and its end, once the window is shown.
     void FillGrid();
+    void readingFinished();
     void CommitOpenEditor();
     // Asks, writes the grid with `save` to `path`, reports, offers to open the file.
     void exportTo(const QString& path, Status (*save)(const QString&, const ExportTable&, JobControl*));
@@ -65,6 +69,8 @@ private:
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
     std::unique_ptr<Job> job_;
+    struct Reading;
+    std::shared_ptr<Reading> reading_; // the rows being read, until they are the grid's
     bool exporting_ = false; // the job writes an export, reading the grid
     // The grid holds every card of the catalogue: only then may it be exported.
     bool wholeCatalogue_ = false;

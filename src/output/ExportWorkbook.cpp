@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr qint64 kChunk = 1 << 20;
+constexpr int kShortCopy = 64;
 
 const char kHead[] = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
                      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
@@ -115,8 +116,8 @@ void ExportTable::setRowCount(int rows)
 void ExportTable::appendCard(const WineRecord& record)
 {
     // The cells of a row, in the order of Fields().
-    static const std::array<FieldInfo, Exported + 1> fields = [] {
-        std::array<FieldInfo, Exported + 1> f {};
+    static const std::array<FieldInfo, Cells> fields = [] {
+        std::array<FieldInfo, Cells> f {};
         for (size_t i = 0; i < f.size(); ++i)
             f[i] = fieldInfo(Fields()[i]);
         return f;
@@ -127,17 +128,26 @@ void ExportTable::appendCard(const WineRecord& record)
             sum += f.width;
         return sum;
     }();
-    if (!filling_)
-        filling_.reset(new char[BlockSize]);
-    else if (blockUsed_ + widest > BlockSize)
+    if (!filling_) {
+        filling_.reset(new char[size_t(Cells * BlockSize)]);
+        fillingFirstRow_ = filledRows();
+    } else if (blockUsed_ + widest > BlockSize) {
         packFilling();
-    char* block = filling_.get();
+    }
     const qint64 start = blockUsed_;
-    std::array<quint16, Exported + 1> ends {};
+    std::array<quint16, Cells> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
         const std::string_view text = StoredCardText(record.data() + fields[c].offset, fields[c].width);
-        std::memcpy(block + blockUsed_, text.data(), text.size());
+        char* const to = filling_.get() + qint64(c) * BlockSize + fillingUsed_[c];
+        // A short field is copied a fixed 64 bytes at a time, which costs less than a copy of
+        // its own length; the bytes past it are written over by the next cell, and those read
+        // past it are still the record's own.
+        if (fields[c].width <= kShortCopy && fields[c].offset + 1 + fields[c].width + kShortCopy <= RecordSize)
+            std::memcpy(to, text.data(), kShortCopy);
+        else
+            std::memcpy(to, text.data(), text.size());
+        fillingUsed_[c] += static_cast<qint64>(text.size());
         blockUsed_ += static_cast<qint64>(text.size());
         ends[c] = static_cast<quint16>(blockUsed_ - start);
     }
@@ -153,15 +163,29 @@ void ExportTable::packFilling()
     Block block;
     block.size = blockUsed_;
     block.serial = ++serials;
-    block.packed.resize(LZ4_compressBound(static_cast<int>(blockUsed_)));
-    const int packed
-        = LZ4_compress_default(filling_.get(), block.packed.data(), static_cast<int>(blockUsed_), block.packed.size());
+    block.firstRow = fillingFirstRow_;
+    block.rows = filledRows() - fillingFirstRow_;
+    block.columnSize = fillingUsed_;
+    // The columns one after the other, where the first one's bytes already are.
+    char* const columns = filling_.get();
+    qint64 at = fillingUsed_[0];
+    for (int c = 1; c < Cells; ++c) {
+        std::memmove(columns + at, columns + qint64(c) * BlockSize, size_t(fillingUsed_[size_t(c)]));
+        at += fillingUsed_[size_t(c)];
+    }
+    thread_local std::unique_ptr<char[]> packing;
+    static const int bound = LZ4_compressBound(static_cast<int>(BlockSize));
+    if (!packing)
+        packing.reset(new char[size_t(bound)]);
+    const int packed = LZ4_compress_default(columns, packing.get(), static_cast<int>(blockUsed_), bound);
     // LZ4 cannot fail with room for its bound; a block it refused would be lost rows.
     Q_ASSERT(packed > 0);
-    block.packed.truncate(packed);
-    block.packed.squeeze();
+    block.packed = QByteArray(packing.get(), packed);
     blocks_.push_back(std::move(block));
     blockUsed_ = 0;
+    fillingUsed_ = {};
+    fillingFirstRow_ = filledRows();
+    fillingRowsShown_ = -1;
 }
 
 void ExportTable::finishFilling()
@@ -169,6 +193,8 @@ void ExportTable::finishFilling()
     if (filling_ && blockUsed_ > 0)
         packFilling();
     filling_.reset();
+    fillingRows_.reset();
+    fillingRowsShown_ = -1;
 }
 
 void ExportTable::appendRows(ExportTable&& part)
@@ -176,19 +202,51 @@ void ExportTable::appendRows(ExportTable&& part)
     finishFilling();
     part.finishFilling();
     const qint64 shift = qint64(blocks_.size()) * BlockSize;
+    const int firstRow = filledRows();
     for (const qint64 start : part.rowStart_)
         rowStart_.push_back(start + shift);
     cellEnd_.insert(cellEnd_.end(), part.cellEnd_.begin(), part.cellEnd_.end());
-    std::move(part.blocks_.begin(), part.blocks_.end(), std::back_inserter(blocks_));
+    for (Block& block : part.blocks_) {
+        block.firstRow += firstRow;
+        blocks_.push_back(std::move(block));
+    }
     part = ExportTable();
     if (filledRows() > rowCount_)
         rowCount_ = filledRows();
 }
 
+void ExportTable::toRows(const char* const* columns, int firstRow, int rows, char* out) const
+{
+    std::array<const char*, Cells> from {};
+    std::copy(columns, columns + Cells, from.begin());
+    for (int row = firstRow; row < firstRow + rows; ++row) {
+        const auto& ends = cellEnd_[static_cast<size_t>(row)];
+        char* const start = out + rowStart_[static_cast<size_t>(row)] % BlockSize;
+        qint64 begin = 0;
+        for (size_t c = 0; c < from.size(); ++c) {
+            const qint64 size = ends[c] - begin;
+            std::memcpy(start + begin, from[c], size_t(size));
+            from[c] += size;
+            begin = ends[c];
+        }
+    }
+}
+
 const char* ExportTable::blockBytes(qint64 index) const
 {
-    if (index == qint64(blocks_.size()))
-        return filling_.get();
+    if (index == qint64(blocks_.size())) {
+        // Read before it is packed (a table being filled): laid out again when rows came.
+        if (fillingRowsShown_ != filledRows()) {
+            if (!fillingRows_)
+                fillingRows_.reset(new char[BlockSize]);
+            std::array<const char*, Cells> columns {};
+            for (int c = 0; c < Cells; ++c)
+                columns[size_t(c)] = filling_.get() + qint64(c) * BlockSize;
+            toRows(columns.data(), fillingFirstRow_, filledRows() - fillingFirstRow_, fillingRows_.get());
+            fillingRowsShown_ = filledRows();
+        }
+        return fillingRows_.get();
+    }
     // Two blocks per thread: a row never spans blocks, and a view of the grid rarely more
     // than two. The views handed out stay good until the thread unpacks a third block.
     struct Unpacked {
@@ -197,6 +255,7 @@ const char* ExportTable::blockBytes(qint64 index) const
     };
     thread_local std::array<Unpacked, 2> cache;
     thread_local size_t newest = 0;
+    thread_local std::unique_ptr<char[]> unpacking;
     const Block& block = blocks_[static_cast<size_t>(index)];
     for (size_t i = 0; i < cache.size(); ++i) {
         if (cache[i].serial == block.serial) {
@@ -208,11 +267,20 @@ const char* ExportTable::blockBytes(qint64 index) const
     newest ^= 1;
     if (!slot.bytes)
         slot.bytes.reset(new char[BlockSize]);
-    const int size = LZ4_decompress_safe(block.packed.constData(), slot.bytes.get(),
+    if (!unpacking)
+        unpacking.reset(new char[BlockSize]);
+    const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
                                          static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
     // Packed in this process a moment ago: anything else is memory gone bad.
     if (size != block.size)
         qFatal("export table: a packed block does not unpack");
+    std::array<const char*, Cells> columns {};
+    const char* at = unpacking.get();
+    for (int c = 0; c < Cells; ++c) {
+        columns[size_t(c)] = at;
+        at += block.columnSize[size_t(c)];
+    }
+    toRows(columns.data(), block.firstRow, block.rows, slot.bytes.get());
     slot.serial = block.serial;
     return slot.bytes.get();
 }

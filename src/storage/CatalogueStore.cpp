@@ -15,6 +15,9 @@ namespace
 
 // Cards read or written per block: about 3 MB.
 constexpr qint64 kBlockCards = 1024;
+// Cards read whole per block by a scan: about 384 KB, so that the block a visitor reads is
+// still in the core's own cache when it reads it.
+constexpr qint64 kScanBlockCards = 128;
 
 CatalogueStore::LockWaitObserver& lockWaitObserver()
 {
@@ -225,10 +228,18 @@ void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts, int from, 
     static_assert(sizeof(WineRecord) == RecordSize, "records are read straight into WineRecord values");
     if (last < from)
         return;
+    // A few fields are copied out of the mapped file, and no more; from a quarter of a card
+    // up, reading it whole costs less than mapping it.
+    qint64 partBytes = 0;
+    for (const NativeFile::Part& part : parts ? *parts : std::vector<NativeFile::Part>())
+        partBytes += part.size;
+    if (partBytes * 4 >= RecordSize)
+        parts = nullptr;
+    const qint64 blockCards = parts ? kBlockCards : kScanBlockCards;
     // Blocks are read straight into the records the visitor sees: no copy per card.
-    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(kBlockCards, last - from + 1)));
-    for (int first = from; first <= last; first += kBlockCards) {
-        const int inBlock = static_cast<int>(std::min<qint64>(kBlockCards, last - first + 1));
+    std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(blockCards, last - from + 1)));
+    for (int first = from; first <= last; first += blockCards) {
+        const int inBlock = static_cast<int>(std::min<qint64>(blockCards, last - first + 1));
         const qint64 offset = qint64(RecordSize) * (first - 1);
         const Status read = parts ? file_.readPartsAt(offset, RecordSize, inBlock, *parts, block.front().data())
                                   : file_.readAt(offset, block.front().data(), qint64(inBlock) * RecordSize);
