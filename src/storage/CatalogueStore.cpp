@@ -230,11 +230,13 @@ void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts, int from, 
         return;
     // A few fields are copied out of the mapped file, and no more; from a quarter of a card
     // up, reading it whole costs less than mapping it.
-    qint64 partBytes = 0;
-    for (const NativeFile::Part& part : parts ? *parts : std::vector<NativeFile::Part>())
-        partBytes += part.size;
-    if (partBytes * 4 >= RecordSize)
-        parts = nullptr;
+    if (parts) {
+        qint64 partBytes = 0;
+        for (const NativeFile::Part& part : *parts)
+            partBytes += part.size;
+        if (partBytes * 4 >= RecordSize)
+            parts = nullptr;
+    }
     const qint64 blockCards = parts ? kBlockCards : kScanBlockCards;
     // Blocks are read straight into the records the visitor sees: no copy per card.
     std::vector<WineRecord> block(static_cast<size_t>(std::min<qint64>(blockCards, last - from + 1)));
