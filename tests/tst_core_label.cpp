@@ -42,6 +42,21 @@ RecognisedText Printed(const QString& text)
     return printed;
 }
 
+// Text as it stands in a photo: one line per text line, "left width height text", top down.
+RecognisedText Placed(const QString& text)
+{
+    RecognisedText placed;
+    int top = 100;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        const int height = parts[2].toInt();
+        placed.lines.append(
+            { parts.mid(3).join(QLatin1Char(' ')), QRect(parts[0].toInt(), top, parts[1].toInt(), height), 0.9 });
+        top += height * 2;
+    }
+    return placed;
+}
+
 Field FieldNamed(const QString& name)
 {
     for (int i = 0; i < FieldCount; ++i)
@@ -87,6 +102,8 @@ private Q_SLOTS:
     void proposalsFitTheirFieldsAndCarryConfidence();
     void looseReadingsAreProposedButNotSure();
     void plainTextWithoutSizesTakesTheFirstFreeLineAsName();
+    void textBesideTheLabelIsNoNameNorProducer_data();
+    void textBesideTheLabelIsNoNameNorProducer();
     void approximateSearchKeepsToWholeWords_data();
     void approximateSearchKeepsToWholeWords();
     void denominationTableIsWellFormed();
@@ -229,8 +246,8 @@ void TestLabel::findsFieldsInLabelTexts_data()
     QTest::newRow("name: descriptors and vintage are not the name")
         << QStringLiteral("#9 RISERVA\n#7 Torre Antica 2016\n#3 Vino Rosso")
         << Expect({ "Nome=Torre Antica", "Annata=2016" });
-    QTest::newRow("name: the shop's sign beside the bottle is not the name")
-        << QStringLiteral("#9 OFFERTA\n#6 La Fenice\n#3 Montefalco Sagrantino DOCG") << Expect({ "Nome=La Fenice" });
+    QTest::newRow("name: a shop's sign is not the name")
+        << QStringLiteral("#9 PROMOZIONE\n#6 La Fenice\n#3 Montefalco Sagrantino DOCG") << Expect({ "Nome=La Fenice" });
     QTest::newRow("level cut short: the table's level")
         << QStringLiteral("#6 Rocca dei Venti\n#4 Verdicchio dei Castelli di Jesi DO(\n#3 Vendemmia 2010")
         << Expect({ "Designazione=Verdicchio dei Castelli di Jesi DOC" });
@@ -346,6 +363,54 @@ void TestLabel::plainTextWithoutSizesTakesTheFirstFreeLineAsName()
     QCOMPARE(Proposed(proposals, Field::Nome), QStringLiteral("Le Ginestre"));
     QVERIFY(FindProposal(proposals, Field::Nome)->confidence < 0.5);
     QVERIFY(ParseLabelText(QString(), kYear).isEmpty());
+}
+
+void TestLabel::textBesideTheLabelIsNoNameNorProducer_data()
+{
+    QTest::addColumn<QString>("text"); // see Placed
+    QTest::addColumn<QStringList>("expected");
+
+    // A front label in the middle of a 2000 pixel wide photo, its text centred round x = 1000.
+    const QString label = QStringLiteral("900 300 38 Fattoria dei Gelsi\n850 500 63 ROCCAFIORITA\n1010 150 43 Lugana\n"
+                                         "880 420 21 Denominazione di Origine Controllata\n930 300 31 Vendemmia 2019\n"
+                                         "880 200 30 750 ml\n1130 170 30 alc. 12% vol\n"
+                                         "870 430 26 Imbottigliato da Fattoria dei Gelsi, Negrar (VR)");
+    const QStringList read = Expect({ "Nome=Roccafiorita", "Produttore=Fattoria dei Gelsi", "Annata=2019",
+                                      "Grado=12% vol", "Designazione=Lugana DOC" });
+    QTest::newRow("the label alone") << label << read;
+    QTest::newRow("shelf tags in larger type on either side") << label
+            + QStringLiteral("\n1750 250 90 OFFERTA\n60 220 80 Novità\n1780 200 70 € 12,90\n1760 230 40 Vini rossi")
+                                                              << read;
+    QTest::newRow("a tag level with the name") << QStringLiteral(
+        "900 300 38 Fattoria dei Gelsi\n850 500 63 ROCCAFIORITA\n1600 200 75 NOVITÀ\n1010 150 43 Lugana\n"
+        "880 420 21 Denominazione di Origine Controllata\n930 300 31 Vendemmia 2019")
+                                               << Expect({ "Nome=Roccafiorita" });
+    // Without a bottler the largest estate's name is the producer: not a neighbouring bottle's.
+    QTest::newRow("a neighbouring bottle's estate") << QStringLiteral(
+        "900 300 30 Podere Il Colle\n850 500 60 Luna Piena\n900 300 30 Toscana IGT\n950 200 30 Vino Rosso\n"
+        "930 300 25 Vendemmia 2019\n1650 350 80 CASTELLO DI MONTEBELLO")
+                                                    << Expect({ "Nome=Luna Piena", "Produttore=Podere Il Colle" });
+    // A flat label filling the photo, set in two columns of like weight: no column stands out,
+    // so every line stays a candidate.
+    QTest::newRow("a label in two columns") << QStringLiteral(
+        "50 700 90 Sassobianco\n50 700 30 Toscana IGT\n50 700 30 Vendemmia 2019\n"
+        "1100 800 30 Un bianco di collina\n1100 800 30 affinato in acciaio\n1100 800 30 servire fresco")
+                                            << Expect({ "Nome=Sassobianco" });
+    // Three lines tell no column: the largest type stays the name.
+    QTest::newRow("too few lines for a column")
+        << QStringLiteral("60 400 90 Sassobianco\n1200 300 40 Toscana IGT\n1200 300 30 Vendemmia 2019")
+        << Expect({ "Nome=Sassobianco" });
+}
+
+void TestLabel::textBesideTheLabelIsNoNameNorProducer()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    const QList<FieldProposal> proposals = ParseLabel(Placed(text), kYear);
+    for (const QString& entry : expected) {
+        const Field field = FieldNamed(entry.section(QLatin1Char('='), 0, 0));
+        QCOMPARE(Proposed(proposals, field), entry.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestLabel::approximateSearchKeepsToWholeWords_data()

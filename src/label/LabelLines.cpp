@@ -94,13 +94,80 @@ QList<Line> ReadLines(const RecognisedText& recognised)
                 continue;
             line.folded = Fold(line.text);
             line.height = in.box.height();
+            line.box = in.box;
             line.confidence = in.confidence;
             lines.append(line);
         }
     }
     for (Line& line : lines)
         line.info = IsInfoLine(line);
+    MarkTextBesideTheLabel(lines);
     return lines;
+}
+
+void MarkTextBesideTheLabel(QList<Line>& lines)
+{
+    // The lines read with some confidence and a few letters decide where the column is; scraps
+    // of the background and shelf tags are few letters against the label's many.
+    struct Span {
+        double left;
+        double right;
+        double letters;
+        double centre() const { return (left + right) / 2; }
+    };
+    QList<Span> spans;
+    double total = 0;
+    for (const Line& line : std::as_const(lines)) {
+        const qsizetype letters = LetterCount(line.text);
+        if (!line.box.isValid() || line.box.isEmpty() || letters < 2)
+            continue;
+        if (line.confidence >= 0 && line.confidence < 0.4)
+            continue;
+        spans.append({ double(line.box.left()), double(line.box.right()) + 1, double(letters) });
+        total += letters;
+    }
+    // A few lines tell no column from the text beside it.
+    if (spans.size() < 4)
+        return;
+
+    // The middle of the column: the centre line of the letters, read across.
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.centre() < b.centre(); });
+    double middle = spans.front().centre();
+    double seen = 0;
+    for (const Span& span : std::as_const(spans)) {
+        seen += span.letters;
+        middle = span.centre();
+        if (seen * 2 >= total)
+            break;
+    }
+    // The column: as wide as the lines that cross its middle.
+    double left = 0;
+    double right = 0;
+    int crossing = 0;
+    for (const Span& span : std::as_const(spans)) {
+        if (span.left > middle || span.right < middle)
+            continue;
+        left = crossing ? std::min(left, span.left) : span.left;
+        right = crossing ? std::max(right, span.right) : span.right;
+        ++crossing;
+    }
+    if (crossing < 2)
+        return;
+    auto inColumn = [&](double from, double to) {
+        const double overlap = std::min(to, right) - std::max(from, left);
+        return overlap * 2 >= to - from;
+    };
+    // Only a clear column, holding most of the letters, puts the rest beside it: text in two
+    // columns of like weight, or a label read in scraps, leaves every line a candidate.
+    double inside = 0;
+    for (const Span& span : std::as_const(spans))
+        if (inColumn(span.left, span.right))
+            inside += span.letters;
+    if (inside * 3 < total * 2)
+        return;
+    for (Line& line : lines)
+        if (line.box.isValid() && !line.box.isEmpty())
+            line.beside = !inColumn(line.box.left(), line.box.right() + 1.0);
 }
 
 QString CleanText(const QString& raw)

@@ -3,6 +3,7 @@
 #include "label/LabelText.h"
 
 #include <QList>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
@@ -19,10 +20,12 @@ struct Line {
     QString text; // cleaned
     QString folded; // Fold(text), same length
     double height = 0;
+    QRect box; // where the line stands in the photo; empty when unknown
     double confidence = -1;
     bool info = false; // bottler, address, contents, legal text
     bool used = false; // gave a field, so it is not the wine's name
     bool denominationOnly = false; // holds a denomination's name and little else
+    bool beside = false; // stands beside the label's text column: a shelf tag, not the label's
 };
 
 struct Proposal {
@@ -37,8 +40,13 @@ double Clamp01(double value);
 // Scales a field's confidence by how sure the recogniser was of the line it came from.
 double WithLineConfidence(double confidence, const Line& line);
 
-// The recognised lines, cleaned, folded and told apart from the small print.
+// The recognised lines, cleaned, folded and told apart from the small print and from the
+// text beside the label.
 QList<Line> ReadLines(const RecognisedText& recognised);
+// Marks the lines that stand beside the label's text column: the column is where most of the
+// letters are read, across the lines that cross its middle. Lines without a box stay as they
+// are, and so do all lines when the text gives no clear column.
+void MarkTextBesideTheLabel(QList<Line>& lines);
 // Undoes what recognisers and old encodings do to accents and quotes, and tidies blanks.
 QString CleanText(const QString& raw);
 qsizetype LetterCount(QStringView text);

@@ -181,7 +181,7 @@ std::optional<Proposal> FindBottledBy(QList<Line>& lines, int* producerLine)
     std::optional<Proposal> producer;
     for (int l = 0; l < lines.size(); ++l) {
         Line& line = lines[l];
-        if ((l >= bottler->line && l <= bottler->lastLine) || line.info || LetterCount(line.text) < 3)
+        if ((l >= bottler->line && l <= bottler->lastLine) || line.info || line.beside || LetterCount(line.text) < 3)
             continue;
         const QString name = StripLegalForms(Tidy(line.text));
         if (!SameName(name, bottler->name))
@@ -204,7 +204,7 @@ std::optional<Proposal> FindEstate(const QList<Line>& lines, int nameLine)
     int best = -1;
     for (int l = 0; l < lines.size(); ++l) {
         const Line& line = lines[l];
-        if (l == nameLine || line.info || line.used || !IsEstateName(line.folded))
+        if (l == nameLine || line.info || line.used || line.beside || !IsEstateName(line.folded))
             continue;
         if (best < 0 || line.height > lines[best].height)
             best = l;

@@ -16,9 +16,8 @@ namespace
 // The shop's own signs on the shelf round the bottle, not the label's.
 bool IsShopSign(const QString& folded)
 {
-    static const QRegularExpression sign = Pattern(
-        R"(\b(offerta|offerte|novita|promo|promozione|sconto|scontato|prezzo|sottocosto|saldi|special\s+offer|)"
-        R"(vini\s+(rossi|bianchi|rosati|frizzanti|dolci))\b)");
+    static const QRegularExpression sign
+        = Pattern(R"(\b(promo|promozione|sconto|scontato|prezzo|sottocosto|saldi|special\s+offer)\b)");
     return sign.match(folded).hasMatch();
 }
 
@@ -44,7 +43,7 @@ std::optional<Proposal> FindWineName(const QList<Line>& lines, int producerLine,
     double runnerUp = 0;
     for (int l = 0; l < lines.size(); ++l) {
         const Line& line = lines[l];
-        if (line.used || line.info || l == producerLine)
+        if (line.used || line.info || line.beside || l == producerLine)
             continue;
         const QString text = Tidy(QString(line.text).remove(vintageOrAlcohol));
         const qsizetype letters = LetterCount(text);
