@@ -83,12 +83,14 @@ bool IsEstateName(const QString& folded);
 // The producer from a bottling or production statement, in the maker's own spelling when a
 // line of its own repeats the name; `producerLine` is set to that line.
 std::optional<Proposal> FindBottledBy(QList<Line>& lines, int* producerLine);
-// Without a statement: the largest line that names an estate, other than `nameLine`.
+// Without a statement: the largest line in the label's column that names an estate, other
+// than `nameLine`.
 std::optional<Proposal> FindEstate(const QList<Line>& lines, int nameLine);
 
 // ---- The wine's name (LabelWineName.cpp) ---------------------------------------------------
 
-// The largest type that gave no other field and is not `producerLine`; `nameLine` is set to it.
+// The largest type in the label's column that gave no other field and is not `producerLine`;
+// `nameLine` is set to it.
 std::optional<Proposal> FindWineName(const QList<Line>& lines, int producerLine, int* nameLine);
 
 } // namespace LabelParsing
