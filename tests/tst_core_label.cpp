@@ -79,6 +79,19 @@ QString Proposed(const QList<FieldProposal>& proposals, Field field)
     return found ? found->text : QStringLiteral("<none>");
 }
 
+// The expected "Field=value" entries the proposals miss, each with what was proposed instead.
+QStringList Missed(const QList<FieldProposal>& proposals, const QStringList& expected)
+{
+    QStringList missed;
+    for (const QString& entry : expected) {
+        const QString field = entry.section(QLatin1Char('='), 0, 0);
+        const QString proposed = Proposed(proposals, FieldNamed(field));
+        if (proposed != entry.section(QLatin1Char('='), 1))
+            missed << entry + QStringLiteral(" (proposed: ") + proposed + QLatin1Char(')');
+    }
+    return missed;
+}
+
 LabelReadOptions ModuleOfThisBuild()
 {
     LabelReadOptions options;
@@ -315,11 +328,7 @@ void TestLabel::findsFieldsInLabelTexts()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
-    const QList<FieldProposal> proposals = ParseLabel(Printed(text), kYear);
-    for (const QString& entry : expected) {
-        const Field field = FieldNamed(entry.section(QLatin1Char('='), 0, 0));
-        QCOMPARE(Proposed(proposals, field), entry.section(QLatin1Char('='), 1));
-    }
+    QCOMPARE(Missed(ParseLabel(Printed(text), kYear), expected), QStringList());
 }
 
 void TestLabel::proposalsFitTheirFieldsAndCarryConfidence()
@@ -406,11 +415,7 @@ void TestLabel::textBesideTheLabelIsNoNameNorProducer()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
-    const QList<FieldProposal> proposals = ParseLabel(Placed(text), kYear);
-    for (const QString& entry : expected) {
-        const Field field = FieldNamed(entry.section(QLatin1Char('='), 0, 0));
-        QCOMPARE(Proposed(proposals, field), entry.section(QLatin1Char('='), 1));
-    }
+    QCOMPARE(Missed(ParseLabel(Placed(text), kYear), expected), QStringList());
 }
 
 void TestLabel::approximateSearchKeepsToWholeWords_data()
