@@ -215,12 +215,17 @@ void TfrmExpVini::startReading()
                 // Counted here, told to the other half now and then: a count both cores
                 // wrote on every card would bounce between them.
                 int mine = 0;
-                store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
-                    table.appendCard(record);
-                    if (++mine % 4096 == 0)
-                        control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);
-                    return !control.cancelled() && !failed.load(std::memory_order_relaxed);
-                });
+                try {
+                    store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
+                        table.appendCard(record);
+                        if (++mine % 4096 == 0)
+                            control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);
+                        return !control.cancelled() && !failed.load(std::memory_order_relaxed);
+                    });
+                } catch (...) {
+                    failed = true;
+                    throw;
+                }
             };
             ExportTable second;
             second.setRowCount(count - half);
@@ -232,7 +237,6 @@ void TfrmExpVini::startReading()
             try {
                 fill(reading->table, 1, half);
             } catch (...) {
-                failed = true;
                 secondHalf.wait();
                 throw;
             }

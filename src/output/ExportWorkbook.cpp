@@ -161,7 +161,6 @@ void ExportTable::packFilling()
 {
     static std::atomic<quint64> serials { 0 };
     Block block;
-    block.size = blockUsed_;
     block.serial = ++serials;
     block.firstRow = fillingFirstRow_;
     block.rows = filledRows() - fillingFirstRow_;
@@ -271,15 +270,15 @@ const char* ExportTable::blockBytes(qint64 index) const
         unpacking.reset(new char[BlockSize]);
     const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
                                          static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
-    // Packed in this process a moment ago: anything else is memory gone bad.
-    if (size != block.size)
-        qFatal("export table: a packed block does not unpack");
     std::array<const char*, Cells> columns {};
     const char* at = unpacking.get();
     for (int c = 0; c < Cells; ++c) {
         columns[size_t(c)] = at;
         at += block.columnSize[size_t(c)];
     }
+    // Packed in this process a moment ago: anything else is memory gone bad.
+    if (at != unpacking.get() + size)
+        qFatal("export table: a packed block does not unpack");
     toRows(columns.data(), block.firstRow, block.rows, slot.bytes.get());
     slot.serial = block.serial;
     return slot.bytes.get();

@@ -68,7 +68,6 @@ private:
     using ColumnSizes = std::array<qint64, Cells>;
     struct Block {
         QByteArray packed;
-        qint64 size = 0;
         quint64 serial = 0; // names the block in the threads' caches of unpacked blocks
         int firstRow = 0;
         int rows = 0;
