@@ -52,10 +52,18 @@ PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::fu
 PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
                      const std::function<void()>& baseline)
 {
+    return TimePairs(
+        pairs, prepare, work, [] {}, baseline);
+}
+
+PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
+                     const std::function<void()>& settle, const std::function<void()>& baseline)
+{
     std::vector<double> w, b, r;
     for (int i = 0; i < pairs; ++i) {
         prepare();
         const double a = TimeOnceMs(work);
+        settle();
         const double c = TimeOnceMs(baseline);
         w.push_back(a);
         b.push_back(c);

@@ -25,6 +25,10 @@ PairTiming TimePairs(int pairs, const std::function<void()>& work, const std::fu
 // whose button the work clicks).
 PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
                      const std::function<void()>& baseline);
+// The same with `settle` run, untimed, after each run of the work: work it left running in
+// the background ends before the baseline is timed, and does not slow it.
+PairTiming TimePairs(int pairs, const std::function<void()>& prepare, const std::function<void()>& work,
+                     const std::function<void()>& settle, const std::function<void()>& baseline);
 
 // A program run to its end; milliseconds from start to exit. Its output goes to `output`,
 // or is thrown away. (grep stops at its first match when it writes to /dev/null.)

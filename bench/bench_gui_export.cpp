@@ -1,7 +1,8 @@
 // The export window on a generated catalogue, as the user meets it, each figure against a
 // baseline timed in alternating pairs in the same run:
 //   grid:   from showing the window to the grid painted / `cat` of the catalogue file;
-//   memory: what the open grid holds above the card window alone;
+//   memory: what the open grid holds above the card window alone, once its rows are packed;
+//           and the most it held on the way (not timed: the packing follows the painting);
 //   export: from the answer Sì to the file complete (written, on the disk, in place)
 //           / `cp` of the catalogue file, and / `cp` followed by `sync` of the copy.
 //   bench_gui_export FOLDER CARDS [PAIRS]
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTableView>
@@ -51,6 +53,17 @@ int OpenGrid(AppContext& context, TfrmVini& vini, std::unique_ptr<TfrmExpVini>& 
     return grid->model()->rowCount();
 }
 
+// The rows shown are packed in the background: waited for, so that no figure taken next
+// shares the cores with it. Milliseconds it went on after the grid was painted.
+double SettleGrid(TfrmExpVini& window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.packing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return timer.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,17 +88,23 @@ int main(int argc, char** argv)
     std::unique_ptr<TfrmExpVini> window;
     {
         const double before = ResidentMb();
+        ResetPeakResident();
         OpenGrid(context, vini, window);
+        const double shown = ResidentMb() - before;
+        const double packing = SettleGrid(*window);
         const double held = ResidentMb() - before;
+        const double peak = PeakResidentMb() - before;
         window.reset();
         Report(QStringLiteral("export grid open, %1: memory held by the open grid").arg(size), held,
                QStringLiteral("MB"), 40);
+        std::printf("  (%.1f MB when painted, at most %.1f MB; packed %.1f ms after painting)\n", shown, peak,
+                    packing);
     }
 
     int rows = 0;
     const PairTiming grid = TimePairs(
         pairs, [&] { window.reset(); }, [&] { rows = OpenGrid(context, vini, window); },
-        [&] { TimeCommandMs(QStringLiteral("cat"), { catalogue }); });
+        [&] { SettleGrid(*window); }, [&] { TimeCommandMs(QStringLiteral("cat"), { catalogue }); });
     if (rows != cards) {
         std::fprintf(stderr, "the grid shows %d rows of %d\n", rows, cards);
         return 1;

@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <future>
 
 namespace
@@ -218,10 +220,15 @@ private Q_SLOTS:
     void manyRowsKeepTheirTexts_data()
     {
         QTest::addColumn<bool>("ragged");
-        QTest::newRow("full width") << false;
+        QTest::addColumn<qint64>("unpackedLimit");
+        const qint64 usual = ExportTable::UnpackedLimit();
+        QTest::newRow("full width") << false << usual;
         // Lengths that differ from row to row and from field to field, empty ones among them:
         // a block is packed column by column and laid out row by row again.
-        QTest::newRow("ragged") << true;
+        QTest::newRow("ragged") << true << usual;
+        // The first block kept unpacked, the next ones packed as they fill.
+        QTest::newRow("ragged, one block kept") << true << qint64(3) * 1024 * 1024;
+        QTest::newRow("ragged, all packed as filled") << true << qint64(0);
     }
 
     void manyRowsKeepTheirTexts()
@@ -229,6 +236,10 @@ private Q_SLOTS:
         // Enough rows to fill several packed blocks; filled in one go, and in two parts
         // joined as threads fill them.
         QFETCH(bool, ragged);
+        QFETCH(qint64, unpackedLimit);
+        const qint64 usual = ExportTable::UnpackedLimit();
+        ExportTable::SetUnpackedLimit(unpackedLimit);
+        const auto restore = qScopeGuard([usual] { ExportTable::SetUnpackedLimit(usual); });
         const int rows = 3000;
         const auto expected = [ragged](int row, int f) {
             const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
@@ -279,6 +290,46 @@ private Q_SLOTS:
         }
         whole.finishFilling();
         QCOMPARE(check(whole), QString());
+
+        // Full blocks are kept unpacked within the limit, and packed while others read them.
+        const qint64 kept = joined.unpackedBytes();
+        QVERIFY(kept <= unpackedLimit);
+        if (unpackedLimit >= 3 * 1024 * 1024)
+            QVERIFY(kept > 0);
+        for (const ExportTable* table : { &whole, &joined }) {
+            std::atomic<bool> packed { false };
+            auto packing = std::async(std::launch::async, [&] {
+                table->packRest();
+                packed = true;
+            });
+            // Reads that start before the packing, go on through it and end after it.
+            QString seen;
+            for (int round = 0; seen.isEmpty() && (round < 3 || !packed); ++round)
+                seen = check(*table);
+            packing.get();
+            QCOMPARE(seen, QString());
+            QCOMPARE(table->unpackedBytes(), qint64(0));
+            QCOMPARE(check(*table), QString());
+        }
+    }
+
+    void packingStopsWhenAsked()
+    {
+        // Asked to stop before it starts, it packs nothing; the rows read the same.
+        ExportTable table;
+        for (int row = 0; row < 20000; ++row)
+            table.appendCard(card({ QStringLiteral("Barolo %1").arg(row), QStringLiteral("Produttore %1").arg(row % 97) }));
+        table.finishFilling();
+        const qint64 kept = table.unpackedBytes();
+        QVERIFY(kept > 0);
+        const std::atomic<bool> stop { true };
+        table.packRest(&stop);
+        QCOMPARE(table.unpackedBytes(), kept);
+        QCOMPARE(table.text(19999, 1), QStringLiteral("Barolo 19999"));
+        table.packRest();
+        QCOMPARE(table.unpackedBytes(), qint64(0));
+        QCOMPARE(table.text(19999, 1), QStringLiteral("Barolo 19999"));
+        QCOMPARE(table.text(12345, 2), QStringLiteral("Produttore %1").arg(12345 % 97));
     }
 
     void editsChangeOnlyTheirCell()

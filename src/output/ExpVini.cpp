@@ -21,8 +21,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <vector>
 
 namespace
 {
@@ -176,6 +178,11 @@ bool TfrmExpVini::busy() const
     return job_ && job_->running();
 }
 
+bool TfrmExpVini::packing() const
+{
+    return packing_ && packing_->running();
+}
+
 void TfrmExpVini::setWorking(bool working)
 {
     // Nothing may change the grid, or start another export, while a job reads or writes it.
@@ -206,42 +213,58 @@ void TfrmExpVini::startReading()
             const int count = store.CardCount();
             control.setTotal(count);
             reading->table.setRowCount(count);
-            // A large catalogue is read in two halves side by side: reading and packing
-            // the rows keep a core busy each.
-            const int half = count >= 20'000 ? count / 2 : count;
+            // A large catalogue is read by two threads side by side, each taking the next
+            // stretch of cards when done with its last: reading and packing the rows keep a
+            // core busy each, and neither waits for the other at the end.
+            constexpr int stretch = 8192;
+            const int stretches = (count + stretch - 1) / stretch;
+            std::vector<ExportTable> parts(static_cast<size_t>(stretches));
+            std::atomic<int> next { 0 };
             std::atomic<int> done { 0 };
-            std::atomic<bool> failed { false }; // the other half stops at once
-            const auto fill = [&](ExportTable& table, int first, int last) {
-                // Counted here, told to the other half now and then: a count both cores
+            std::atomic<bool> failed { false }; // the other thread stops at once
+            const auto fill = [&] {
+                // Counted here, told to the other thread now and then: a count both cores
                 // wrote on every card would bounce between them.
                 int mine = 0;
                 try {
-                    store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
-                        table.appendCard(record);
-                        if (++mine % 4096 == 0)
-                            control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);
-                        return !control.cancelled() && !failed.load(std::memory_order_relaxed);
-                    });
+                    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
+                        const int first = k * stretch + 1;
+                        const int last = std::min(count, first + stretch - 1);
+                        ExportTable& part = parts[static_cast<size_t>(k)];
+                        part.setRowCount(last - first + 1);
+                        bool going = true;
+                        store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
+                            part.appendCard(record);
+                            if (++mine % 4096 == 0)
+                                control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);
+                            going = !control.cancelled() && !failed.load(std::memory_order_relaxed);
+                            return going;
+                        });
+                        if (!going)
+                            return;
+                        part.finishFilling();
+                    }
                 } catch (...) {
                     failed = true;
                     throw;
                 }
             };
-            ExportTable second;
-            second.setRowCount(count - half);
-            // A small catalogue is read in one piece, without a second thread.
-            auto secondHalf = std::async(half < count ? std::launch::async : std::launch::deferred, [&] {
-                if (half < count)
-                    fill(second, half + 1, count);
+            // A small catalogue is read in one thread.
+            auto other = std::async(count >= 20'000 ? std::launch::async : std::launch::deferred, [&] {
+                if (count >= 20'000)
+                    fill();
             });
             try {
-                fill(reading->table, 1, half);
+                fill();
             } catch (...) {
-                secondHalf.wait();
+                other.wait();
                 throw;
             }
-            secondHalf.get();
-            reading->table.appendRows(std::move(second));
+            other.get();
+            if (control.cancelled() || failed)
+                return;
+            for (ExportTable& part : parts)
+                reading->table.appendRows(std::move(part));
         });
         // The window's message stands for the failure; the system's words go to the log.
         LogFailure("lettura dell'archivio per l'esportazione", read);
@@ -276,6 +299,11 @@ void TfrmExpVini::readingFinished()
     if (read) {
         model_->setTable(std::move(reading_->table));
         wholeCatalogue_ = true;
+        // Shown first, packed next: on one thread, leaving the other core to the window.
+        packing_ = std::make_unique<Job>([table = &model_->table()](JobControl& control) {
+            table->packRest(control.cancelFlag());
+        });
+        packing_->start();
     } else {
         // The rows read before the failure are not the catalogue: exported, they would
         // replace the last good export with some of its cards, or none.

@@ -30,6 +30,9 @@ public:
     // True while the catalogue is read into the grid or an export is written, off the
     // interface thread; the commands wait meanwhile.
     bool busy() const;
+    // True while the grid's rows, read and shown, are still being packed off the interface
+    // thread; nothing waits for it.
+    bool packing() const;
 
     void cmdEsportaClick();
     void cmdEsportaXlsxClick();
@@ -69,6 +72,7 @@ private:
     ExportGridModel* model_ = nullptr;
     bool filled_ = false;
     std::unique_ptr<Job> job_;
+    std::unique_ptr<Job> packing_; // packs the rows once shown; stopped when the window goes
     struct Reading;
     std::shared_ptr<Reading> reading_; // the rows being read, until they are the grid's
     bool exporting_ = false; // the job writes an export, reading the grid

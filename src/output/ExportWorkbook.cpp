@@ -10,12 +10,49 @@
 #include <iterator>
 #include <lz4.h>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 namespace
 {
 
 constexpr qint64 kChunk = 1 << 20;
 constexpr int kShortCopy = 64;
+
+// Full blocks kept unpacked by all tables together, and how many bytes they may take: a
+// moment's worth of rows, packed once the grid is shown.
+std::atomic<qint64> unpackedHeld { 0 };
+std::atomic<qint64> unpackedLimit { qint64(64) << 20 };
+
+// A thread fills the parts of a table one after the other, in the same buffer: a new one
+// for every part would have its pages faulted in again.
+thread_local std::unique_ptr<char[], FreeBytes> spareFilling;
+
+} // namespace
+
+char* ExportTable::NewBlockBuffer()
+{
+#if defined(Q_OS_LINUX)
+    // In large pages where the system has them: a block's memory is then cleared and mapped
+    // in one step instead of five hundred, which costs as much as filling it. Only advice.
+    void* bytes = std::aligned_alloc(size_t(BlockBuffer), size_t(BlockBuffer));
+    if (bytes)
+        madvise(bytes, size_t(BlockBuffer), MADV_HUGEPAGE);
+#else
+    void* bytes = std::malloc(size_t(BlockBuffer));
+#endif
+    if (!bytes)
+        throw std::bad_alloc();
+    return static_cast<char*>(bytes);
+}
+
+namespace
+{
 
 const char kHead[] = "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
                      "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
@@ -106,6 +143,72 @@ const std::vector<Field>& ExportTable::Fields()
     return fields;
 }
 
+ExportTable::ExportTable()
+    : packing_(std::make_unique<std::shared_mutex>())
+{
+}
+
+ExportTable::~ExportTable() = default;
+ExportTable::ExportTable(ExportTable&&) noexcept = default;
+ExportTable& ExportTable::operator=(ExportTable&&) noexcept = default;
+
+ExportTable::Unpacked::Unpacked(Unpacked&& other) noexcept
+    : bytes_(std::move(other.bytes_))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+ExportTable::Unpacked& ExportTable::Unpacked::operator=(Unpacked&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        bytes_ = std::move(other.bytes_);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+bool ExportTable::Unpacked::adopt(std::unique_ptr<char[], FreeBytes>& bytes, qint64 size)
+{
+    if (unpackedHeld.fetch_add(size, std::memory_order_relaxed) + size > unpackedLimit.load(std::memory_order_relaxed)) {
+        unpackedHeld.fetch_sub(size, std::memory_order_relaxed);
+        return false;
+    }
+    release();
+    bytes_ = std::move(bytes);
+    size_ = size;
+    return true;
+}
+
+void ExportTable::Unpacked::release()
+{
+    if (!bytes_)
+        return;
+    bytes_.reset();
+    unpackedHeld.fetch_sub(std::exchange(size_, 0), std::memory_order_relaxed);
+}
+
+qint64 ExportTable::UnpackedLimit()
+{
+    return unpackedLimit.load(std::memory_order_relaxed);
+}
+
+void ExportTable::SetUnpackedLimit(qint64 bytes)
+{
+    unpackedLimit.store(bytes, std::memory_order_relaxed);
+}
+
+qint64 ExportTable::unpackedBytes() const
+{
+    if (!packing_)
+        return 0; // moved from
+    std::shared_lock lock(*packing_);
+    qint64 sum = 0;
+    for (const Block& block : blocks_)
+        sum += block.unpacked.size();
+    return sum;
+}
+
 void ExportTable::setRowCount(int rows)
 {
     rowCount_ = rows;
@@ -128,18 +231,20 @@ void ExportTable::appendCard(const WineRecord& record)
             sum += f.width;
         return sum;
     }();
-    if (!filling_) {
-        filling_.reset(new char[size_t(Cells * BlockSize)]);
-        fillingFirstRow_ = filledRows();
-    } else if (blockUsed_ + widest > BlockSize) {
+    if (filling_ && blockUsed_ + widest > BlockSize)
         packFilling();
+    if (!filling_) {
+        // Room for a short field's fixed copy past the last cell.
+        filling_ = spareFilling ? std::move(spareFilling) : std::unique_ptr<char[], FreeBytes>(NewBlockBuffer());
     }
+    if (blockUsed_ == 0)
+        fillingFirstRow_ = filledRows();
     const qint64 start = blockUsed_;
+    char* to = filling_.get() + start;
     std::array<quint16, Cells> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
         const std::string_view text = StoredCardText(record.data() + fields[c].offset, fields[c].width);
-        char* const to = filling_.get() + qint64(c) * BlockSize + fillingUsed_[c];
         // A short field is copied a fixed 64 bytes at a time, which costs less than a copy of
         // its own length; the bytes past it are written over by the next cell, and those read
         // past it are still the record's own.
@@ -147,14 +252,62 @@ void ExportTable::appendCard(const WineRecord& record)
             std::memcpy(to, text.data(), kShortCopy);
         else
             std::memcpy(to, text.data(), text.size());
-        fillingUsed_[c] += static_cast<qint64>(text.size());
-        blockUsed_ += static_cast<qint64>(text.size());
-        ends[c] = static_cast<quint16>(blockUsed_ - start);
+        to += text.size();
+        ends[c] = static_cast<quint16>(to - filling_.get() - start);
     }
+    blockUsed_ = to - filling_.get();
     rowStart_.push_back(qint64(blocks_.size()) * BlockSize + start);
     cellEnd_.push_back(ends);
     if (filledRows() > rowCount_)
         rowCount_ = filledRows();
+}
+
+ExportTable::ColumnSizes ExportTable::toColumns(const char* rows, const Block& block, char* out) const
+{
+    ColumnSizes size {};
+    for (int row = block.firstRow; row < block.firstRow + block.rows; ++row) {
+        const auto& ends = cellEnd_[static_cast<size_t>(row)];
+        qint64 begin = 0;
+        for (size_t c = 0; c < size.size(); ++c) {
+            size[c] += ends[c] - begin;
+            begin = ends[c];
+        }
+    }
+    std::array<char*, Cells> to {};
+    char* at = out;
+    for (size_t c = 0; c < to.size(); ++c) {
+        to[c] = at;
+        at += size[c];
+    }
+    for (int row = block.firstRow; row < block.firstRow + block.rows; ++row) {
+        const auto& ends = cellEnd_[static_cast<size_t>(row)];
+        const char* const start = rows + rowStart_[static_cast<size_t>(row)] % BlockSize;
+        qint64 begin = 0;
+        for (size_t c = 0; c < to.size(); ++c) {
+            const qint64 length = ends[c] - begin;
+            std::memcpy(to[c], start + begin, size_t(length));
+            to[c] += length;
+            begin = ends[c];
+        }
+    }
+    return size;
+}
+
+void ExportTable::pack(const Block& block, const char* rows, qint64 size, ColumnSizes& columnSize,
+                       QByteArray& packed) const
+{
+    thread_local std::unique_ptr<char[]> columns;
+    thread_local std::unique_ptr<char[]> packing;
+    static const int bound = LZ4_compressBound(static_cast<int>(BlockSize));
+    if (!columns)
+        columns.reset(new char[size_t(BlockSize)]);
+    if (!packing)
+        packing.reset(new char[size_t(bound)]);
+    columnSize = toColumns(rows, block, columns.get());
+    const int length = LZ4_compress_default(columns.get(), packing.get(), static_cast<int>(size), bound);
+    // LZ4 cannot fail with room for its bound; a block it refused would be lost rows.
+    Q_ASSERT(length > 0);
+    packed = QByteArray(packing.get(), length);
 }
 
 void ExportTable::packFilling()
@@ -164,36 +317,40 @@ void ExportTable::packFilling()
     block.serial = ++serials;
     block.firstRow = fillingFirstRow_;
     block.rows = filledRows() - fillingFirstRow_;
-    block.columnSize = fillingUsed_;
-    // The columns one after the other, where the first one's bytes already are.
-    char* const columns = filling_.get();
-    qint64 at = fillingUsed_[0];
-    for (int c = 1; c < Cells; ++c) {
-        std::memmove(columns + at, columns + qint64(c) * BlockSize, size_t(fillingUsed_[size_t(c)]));
-        at += fillingUsed_[size_t(c)];
-    }
-    thread_local std::unique_ptr<char[]> packing;
-    static const int bound = LZ4_compressBound(static_cast<int>(BlockSize));
-    if (!packing)
-        packing.reset(new char[size_t(bound)]);
-    const int packed = LZ4_compress_default(columns, packing.get(), static_cast<int>(blockUsed_), bound);
-    // LZ4 cannot fail with room for its bound; a block it refused would be lost rows.
-    Q_ASSERT(packed > 0);
-    block.packed = QByteArray(packing.get(), packed);
+    // Kept as filled until packRest comes, or packed now; a kept buffer is the block's own
+    // from here on, and the next block is filled in a new one.
+    if (!block.unpacked.adopt(filling_, blockUsed_))
+        pack(block, filling_.get(), blockUsed_, block.columnSize, block.packed);
     blocks_.push_back(std::move(block));
     blockUsed_ = 0;
-    fillingUsed_ = {};
-    fillingFirstRow_ = filledRows();
-    fillingRowsShown_ = -1;
+}
+
+void ExportTable::packRest(const std::atomic<bool>* stop) const
+{
+    for (Block& block : blocks_) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
+        // Only this thread changes a block's unpacked bytes: they are read unlocked here.
+        if (!block.unpacked.bytes())
+            continue;
+        ColumnSizes columnSize {};
+        QByteArray packed;
+        pack(block, block.unpacked.bytes(), block.unpacked.size(), columnSize, packed);
+        Unpacked gone; // freed once the readers are let in again
+        std::unique_lock lock(*packing_);
+        block.columnSize = columnSize;
+        block.packed = std::move(packed);
+        gone = std::move(block.unpacked);
+    }
 }
 
 void ExportTable::finishFilling()
 {
     if (filling_ && blockUsed_ > 0)
         packFilling();
+    if (filling_ && !spareFilling)
+        spareFilling = std::move(filling_);
     filling_.reset();
-    fillingRows_.reset();
-    fillingRowsShown_ = -1;
 }
 
 void ExportTable::appendRows(ExportTable&& part)
@@ -233,26 +390,16 @@ void ExportTable::toRows(const char* const* columns, int firstRow, int rows, cha
 
 const char* ExportTable::blockBytes(qint64 index) const
 {
-    if (index == qint64(blocks_.size())) {
-        // Read before it is packed (a table being filled): laid out again when rows came.
-        if (fillingRowsShown_ != filledRows()) {
-            if (!fillingRows_)
-                fillingRows_.reset(new char[BlockSize]);
-            std::array<const char*, Cells> columns {};
-            for (int c = 0; c < Cells; ++c)
-                columns[size_t(c)] = filling_.get() + qint64(c) * BlockSize;
-            toRows(columns.data(), fillingFirstRow_, filledRows() - fillingFirstRow_, fillingRows_.get());
-            fillingRowsShown_ = filledRows();
-        }
-        return fillingRows_.get();
-    }
+    // Read before it is full (a table being filled): as it is.
+    if (index == qint64(blocks_.size()))
+        return filling_.get();
     // Two blocks per thread: a row never spans blocks, and a view of the grid rarely more
     // than two. The views handed out stay good until the thread unpacks a third block.
-    struct Unpacked {
+    struct Shown {
         quint64 serial = 0;
         std::unique_ptr<char[]> bytes;
     };
-    thread_local std::array<Unpacked, 2> cache;
+    thread_local std::array<Shown, 2> cache;
     thread_local size_t newest = 0;
     thread_local std::unique_ptr<char[]> unpacking;
     const Block& block = blocks_[static_cast<size_t>(index)];
@@ -262,23 +409,36 @@ const char* ExportTable::blockBytes(qint64 index) const
             return cache[i].bytes.get();
         }
     }
-    Unpacked& slot = cache[newest ^ 1];
+    Shown& slot = cache[newest ^ 1];
     newest ^= 1;
     if (!slot.bytes)
         slot.bytes.reset(new char[BlockSize]);
-    if (!unpacking)
-        unpacking.reset(new char[BlockSize]);
-    const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
-                                         static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
-    std::array<const char*, Cells> columns {};
-    const char* at = unpacking.get();
-    for (int c = 0; c < Cells; ++c) {
-        columns[size_t(c)] = at;
-        at += block.columnSize[size_t(c)];
+    // packRest may be packing this very block: it swaps the two forms only while no one reads.
+    std::shared_lock lock(*packing_);
+    if (block.unpacked.bytes()) {
+        std::memcpy(slot.bytes.get(), block.unpacked.bytes(), size_t(block.unpacked.size()));
+        slot.serial = block.serial;
+        return slot.bytes.get();
     }
-    // Packed in this process a moment ago: anything else is memory gone bad.
-    if (at != unpacking.get() + size)
-        qFatal("export table: a packed block does not unpack");
+    const char* from = nullptr;
+    {
+        if (!unpacking)
+            unpacking.reset(new char[BlockSize]);
+        const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
+                                             static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
+        qint64 sum = 0;
+        for (const qint64 c : block.columnSize)
+            sum += c;
+        // Packed in this process a moment ago: anything else is memory gone bad.
+        if (size != sum)
+            qFatal("export table: a packed block does not unpack");
+        from = unpacking.get();
+    }
+    std::array<const char*, Cells> columns {};
+    for (int c = 0; c < Cells; ++c) {
+        columns[size_t(c)] = from;
+        from += block.columnSize[size_t(c)];
+    }
     toRows(columns.data(), block.firstRow, block.rows, slot.bytes.get());
     slot.serial = block.serial;
     return slot.bytes.get();

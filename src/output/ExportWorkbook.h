@@ -7,11 +7,19 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <cstdlib>
+#include <atomic>
 #include <memory>
+#include <shared_mutex>
 #include <vector>
 
 class JobControl;
 class QIODevice;
+
+// Frees what std::malloc and std::aligned_alloc gave.
+struct FreeBytes {
+    void operator()(char* bytes) const noexcept { std::free(bytes); }
+};
 
 // One column of the export grid. Column 0 (the row number) is shown, not exported.
 struct ExportColumn {
@@ -24,14 +32,22 @@ struct ExportColumn {
 
 // The rows of the export grid. Stored texts are kept as their trimmed Windows-1252 bytes
 // and decoded only when a cell is shown, so they reach the file byte for byte; cells edited
-// in the grid are kept beside them. The rows are packed in blocks of about a megabyte, each
-// compressed (LZ4) once full: a large catalogue's texts take a third of their size, and a
-// block is unpacked again in well under a millisecond, into a cache of each thread's own.
+// in the grid are kept beside them. The rows are kept in blocks of about two megabytes, each
+// compressed (LZ4): a large catalogue's texts take a third of their size, and a block is
+// unpacked again in well under a millisecond, into a cache of each thread's own.
 // A block is packed column by column, where a column's texts repeat each other: that packs
 // a third faster than row by row, and smaller; unpacked, it is laid out row by row again.
+// Packing costs more than reading the catalogue, so full blocks are first kept as they are,
+// up to UnpackedLimit() bytes in the whole program, and packed by packRest once the grid is
+// shown; past the limit, they are packed as they fill.
 class ExportTable
 {
 public:
+    ExportTable();
+    ~ExportTable();
+    ExportTable(ExportTable&&) noexcept;
+    ExportTable& operator=(ExportTable&&) noexcept;
+
     static constexpr int ColumnCount = 26;
     static const std::array<ExportColumn, ColumnCount>& Columns();
 
@@ -41,8 +57,17 @@ public:
     void setRowCount(int rows);
     // Fills the next row from a stored card (a row is added when all are filled).
     void appendCard(const WineRecord& record);
-    // Packs the last block: the table holds only compressed rows from here on.
+    // Ends the last block: no rows are added from here on.
     void finishFilling();
+    // Packs the blocks kept unpacked, the first first; stops between two blocks once `stop`
+    // is set. Other threads may read the table meanwhile: it changes how the rows are kept,
+    // not what they are. Only after filling, and by one thread at a time.
+    void packRest(const std::atomic<bool>* stop = nullptr) const;
+    // The bytes of full blocks this table keeps unpacked.
+    qint64 unpackedBytes() const;
+    // What all tables may keep unpacked together.
+    static qint64 UnpackedLimit();
+    static void SetUnpackedLimit(qint64 bytes);
     // Takes over the rows of `part`, filled after this table's own: threads fill parts of a
     // table side by side.
     void appendRows(ExportTable&& part);
@@ -64,14 +89,35 @@ public:
 private:
     static constexpr int Exported = ColumnCount - 1;
     static constexpr int Cells = Exported + 1; // stored cells of a row
-    static constexpr qint64 BlockSize = 1 << 20;
+    // A block is filled in two megabytes of its own, with room to spare for the last copy.
+    static constexpr qint64 BlockBuffer = 2 << 20;
+    static constexpr qint64 BlockSize = BlockBuffer - 4096;
     using ColumnSizes = std::array<qint64, Cells>;
+    // A full block's columns as they are, counted against UnpackedLimit() while kept.
+    class Unpacked
+    {
+    public:
+        Unpacked() = default;
+        ~Unpacked() { release(); }
+        Unpacked(Unpacked&& other) noexcept;
+        Unpacked& operator=(Unpacked&& other) noexcept;
+        // Takes `bytes`, of which `size` are used, if the limit leaves room for them.
+        bool adopt(std::unique_ptr<char[], FreeBytes>& bytes, qint64 size);
+        void release();
+        const char* bytes() const { return bytes_.get(); }
+        qint64 size() const { return size_; }
+
+    private:
+        std::unique_ptr<char[], FreeBytes> bytes_;
+        qint64 size_ = 0;
+    };
     struct Block {
-        QByteArray packed;
+        Unpacked unpacked; // row by row, as filled; until packRest has come to it:
+        QByteArray packed; // column by column
+        ColumnSizes columnSize {}; // of the packed columns
         quint64 serial = 0; // names the block in the threads' caches of unpacked blocks
         int firstRow = 0;
         int rows = 0;
-        ColumnSizes columnSize {};
     };
     // Cell `index` of a row's stored cells, in the order of Fields().
     QByteArrayView cell(int row, int index) const;
@@ -79,19 +125,23 @@ private:
     const char* blockBytes(qint64 block) const;
     // Lays the columns of `rows` rows from `firstRow` out row by row, as rowStart_ sees them.
     void toRows(const char* const* columns, int firstRow, int rows, char* out) const;
+    // The other way: lays a block's rows out column by column, the columns end to end, into
+    // `out`; gives the columns' sizes.
+    ColumnSizes toColumns(const char* rows, const Block& block, char* out) const;
+    static char* NewBlockBuffer();
+    // Packs a block's rows, column by column.
+    void pack(const Block& block, const char* rows, qint64 size, ColumnSizes& columnSize, QByteArray& packed) const;
     void packFilling();
 
     int rowCount_ = 0;
-    std::vector<Block> blocks_;
-    // The block being filled, after the packed ones, one region of BlockSize per cell; the
-    // buffer is reused for the next block, and only the bytes written take memory.
-    std::unique_ptr<char[]> filling_;
-    ColumnSizes fillingUsed_ {};
+    // Full blocks; packRest may replace a block's unpacked columns by packed ones while
+    // others read, under packing_.
+    mutable std::vector<Block> blocks_;
+    std::unique_ptr<std::shared_mutex> packing_;
+    // The block being filled, after the full ones, row by row as they are read.
+    std::unique_ptr<char[], FreeBytes> filling_;
     int fillingFirstRow_ = 0;
     qint64 blockUsed_ = 0;
-    // The filling block row by row, for reading it before it is packed.
-    mutable std::unique_ptr<char[]> fillingRows_;
-    mutable int fillingRowsShown_ = -1;
     std::vector<qint64> rowStart_; // block index * BlockSize + offset in the block
     // Ends of the exported cells, then of Astringenza; relative to the row's start.
     std::vector<std::array<quint16, Exported + 1>> cellEnd_;
