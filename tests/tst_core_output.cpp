@@ -226,7 +226,8 @@ private Q_SLOTS:
         // Lengths that differ from row to row and from field to field, empty ones among them:
         // a block is packed column by column and laid out row by row again.
         QTest::newRow("ragged") << true << usual;
-        // The first block kept unpacked, the next ones packed as they fill.
+        // Room for one block's buffer: the first block kept unpacked, the next ones packed
+        // as they fill.
         QTest::newRow("ragged, one block kept") << true << qint64(3) * 1024 * 1024;
         QTest::newRow("ragged, all packed as filled") << true << qint64(0);
     }
@@ -240,7 +241,7 @@ private Q_SLOTS:
         const qint64 usual = ExportTable::UnpackedLimit();
         ExportTable::SetUnpackedLimit(unpackedLimit);
         const auto restore = qScopeGuard([usual] { ExportTable::SetUnpackedLimit(usual); });
-        const int rows = 3000;
+        const int rows = 12000;
         const auto expected = [ragged](int row, int f) {
             const QString mark = QStringLiteral("%1/%2:").arg(row).arg(f);
             const int width = fieldWidth(fieldAt(f));
@@ -263,13 +264,13 @@ private Q_SLOTS:
         joined.setRowCount(rows);
         ExportTable part;
         for (int row = 0; row < rows; ++row)
-            (row < 1700 ? joined : part).appendCard(card(row));
+            (row < 6800 ? joined : part).appendCard(card(row));
         joined.appendRows(std::move(part));
         QCOMPARE(joined.filledRows(), rows);
 
         // Rows far apart in turn, so that each read unpacks another block than the last two.
         const auto check = [&](const ExportTable& table) {
-            for (int row : { 0, 2999, 700, 1699, 1700, 701, 1499, 0, 2200 }) {
+            for (int row : { 0, 11999, 2800, 6799, 6800, 2801, 5999, 0, 8800 }) {
                 for (int c = 1; c < ExportTable::ColumnCount; ++c) {
                     const int f = ExportTable::Columns()[size_t(c)].field;
                     const QByteArray cell = table.cellBytes(row, c);
@@ -292,11 +293,9 @@ private Q_SLOTS:
         QCOMPARE(check(whole), QString());
 
         // Full blocks are kept unpacked within the limit, and packed while others read them.
-        const qint64 kept = joined.unpackedBytes();
-        QVERIFY(kept <= unpackedLimit);
-        if (unpackedLimit >= 3 * 1024 * 1024)
-            QVERIFY(kept > 0);
-        for (const ExportTable* table : { &whole, &joined }) {
+        QVERIFY(whole.unpackedBytes() + joined.unpackedBytes() <= unpackedLimit);
+        QCOMPARE(whole.unpackedBytes() > 0, unpackedLimit > 0);
+        for (ExportTable* table : { &whole, &joined }) {
             std::atomic<bool> packed { false };
             auto packing = std::async(std::launch::async, [&] {
                 table->packRest();
@@ -309,7 +308,8 @@ private Q_SLOTS:
             packing.get();
             QCOMPARE(seen, QString());
             QCOMPARE(table->unpackedBytes(), qint64(0));
-            QCOMPARE(check(*table), QString());
+            // A new thread has none of the blocks unpacked yet: it reads the packed ones.
+            QCOMPARE(std::async(std::launch::async, [&] { return check(*table); }).get(), QString());
         }
     }
 
@@ -328,8 +328,12 @@ private Q_SLOTS:
         QCOMPARE(table.text(19999, 1), QStringLiteral("Barolo 19999"));
         table.packRest();
         QCOMPARE(table.unpackedBytes(), qint64(0));
-        QCOMPARE(table.text(19999, 1), QStringLiteral("Barolo 19999"));
-        QCOMPARE(table.text(12345, 2), QStringLiteral("Produttore %1").arg(12345 % 97));
+        // Read on a new thread, which unpacks the packed block afresh.
+        const auto read = [&](int row, int column) {
+            return std::async(std::launch::async, [&] { return table.text(row, column); }).get();
+        };
+        QCOMPARE(read(19999, 1), QStringLiteral("Barolo 19999"));
+        QCOMPARE(read(12345, 2), QStringLiteral("Produttore %1").arg(12345 % 97));
     }
 
     void editsChangeOnlyTheirCell()

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <future>
+#include <new>
 #include <vector>
 
 namespace
@@ -209,13 +210,13 @@ void TfrmExpVini::startReading()
     // Read off the interface thread: the window paints and counts the cards meanwhile.
     reading_ = std::make_shared<Reading>();
     job_ = std::make_unique<Job>([reading = reading_, path = sheet_.cataloguePath()](JobControl& control) {
-        const Status read = OverCatalogue(path, CatalogueStore::Access::Read, [&](CatalogueStore& store) {
+        const auto readAll = [&](CatalogueStore& store) {
             const int count = store.CardCount();
             control.setTotal(count);
             reading->table.setRowCount(count);
             // A large catalogue is read by two threads side by side, each taking the next
-            // stretch of cards when done with its last: reading and packing the rows keep a
-            // core busy each, and neither waits for the other at the end.
+            // stretch of cards when done with its last: reading the rows keeps a core busy
+            // each, and neither waits for the other at the end.
             constexpr int stretch = 8192;
             const int stretches = (count + stretch - 1) / stretch;
             std::vector<ExportTable> parts(static_cast<size_t>(stretches));
@@ -265,7 +266,14 @@ void TfrmExpVini::startReading()
                 return;
             for (ExportTable& part : parts)
                 reading->table.appendRows(std::move(part));
-        });
+        };
+        Status read;
+        try {
+            read = OverCatalogue(path, CatalogueStore::Access::Read, readAll);
+        } catch (const std::bad_alloc&) {
+            // Out of memory stops the reading like a failed read, not the program.
+            read = Failure { QStringLiteral("memoria esaurita") };
+        }
         // The window's message stands for the failure; the system's words go to the log.
         LogFailure("lettura dell'archivio per l'esportazione", read);
         reading->read = read.ok() && !control.cancelled();
@@ -300,8 +308,13 @@ void TfrmExpVini::readingFinished()
         model_->setTable(std::move(reading_->table));
         wholeCatalogue_ = true;
         // Shown first, packed next: on one thread, leaving the other core to the window.
-        packing_ = std::make_unique<Job>([table = &model_->table()](JobControl& control) {
-            table->packRest(control.cancelFlag());
+        packing_ = std::make_unique<Job>([model = model_](JobControl& control) {
+            try {
+                model->packRest(control.cancelFlag());
+            } catch (const std::bad_alloc&) {
+                // Short of memory: the rows left unpacked read just the same.
+                LogFailure("compressione della griglia di esportazione", Failure { QStringLiteral("memoria esaurita") });
+            }
         });
         packing_->start();
     } else {

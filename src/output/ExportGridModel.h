@@ -15,6 +15,8 @@ public:
     // Replaces the rows (the grid is filled once, when the window is shown).
     void setTable(ExportTable table);
     const ExportTable& table() const { return table_; }
+    // Packs the rows kept unpacked (ExportTable::packRest), off the interface thread.
+    void packRest(const std::atomic<bool>* stop) { table_.packRest(stop); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -31,24 +31,42 @@ std::atomic<qint64> unpackedLimit { qint64(64) << 20 };
 
 // A thread fills the parts of a table one after the other, in the same buffer: a new one
 // for every part would have its pages faulted in again.
-thread_local std::unique_ptr<char[], FreeBytes> spareFilling;
+thread_local std::unique_ptr<char[], BlockBufferFree> spareFilling;
 
 } // namespace
 
 char* ExportTable::NewBlockBuffer()
 {
 #if defined(Q_OS_LINUX)
-    // In large pages where the system has them: a block's memory is then cleared and mapped
-    // in one step instead of five hundred, which costs as much as filling it. Only advice.
-    void* bytes = std::aligned_alloc(size_t(BlockBuffer), size_t(BlockBuffer));
-    if (bytes)
-        madvise(bytes, size_t(BlockBuffer), MADV_HUGEPAGE);
+    // Mapped apart, so that it goes back to the system the moment it is freed, and aligned
+    // for a large page, where the system has them: the memory is then cleared and mapped in
+    // one step instead of five hundred, which costs as much as filling it. Only advice.
+    const size_t size = size_t(BlockBuffer);
+    void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const start = static_cast<char*>(mapped);
+    char* const aligned = start + (size - reinterpret_cast<quintptr>(start) % size) % size;
+    if (aligned > start)
+        munmap(start, size_t(aligned - start));
+    munmap(aligned + size, size_t(start + 2 * size - aligned - size));
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 #else
     void* bytes = std::malloc(size_t(BlockBuffer));
-#endif
     if (!bytes)
         throw std::bad_alloc();
     return static_cast<char*>(bytes);
+#endif
+}
+
+void BlockBufferFree::operator()(char* bytes) const noexcept
+{
+#if defined(Q_OS_LINUX)
+    munmap(bytes, size_t(ExportTable::BlockBuffer));
+#else
+    std::free(bytes);
+#endif
 }
 
 namespace
@@ -168,10 +186,12 @@ ExportTable::Unpacked& ExportTable::Unpacked::operator=(Unpacked&& other) noexce
     return *this;
 }
 
-bool ExportTable::Unpacked::adopt(std::unique_ptr<char[], FreeBytes>& bytes, qint64 size)
+bool ExportTable::Unpacked::adopt(std::unique_ptr<char[], BlockBufferFree>& bytes, qint64 size)
 {
-    if (unpackedHeld.fetch_add(size, std::memory_order_relaxed) + size > unpackedLimit.load(std::memory_order_relaxed)) {
-        unpackedHeld.fetch_sub(size, std::memory_order_relaxed);
+    // The whole buffer is the block's, however little of it the rows use.
+    if (unpackedHeld.fetch_add(BlockBuffer, std::memory_order_relaxed) + BlockBuffer
+        > unpackedLimit.load(std::memory_order_relaxed)) {
+        unpackedHeld.fetch_sub(BlockBuffer, std::memory_order_relaxed);
         return false;
     }
     release();
@@ -185,7 +205,8 @@ void ExportTable::Unpacked::release()
     if (!bytes_)
         return;
     bytes_.reset();
-    unpackedHeld.fetch_sub(std::exchange(size_, 0), std::memory_order_relaxed);
+    size_ = 0;
+    unpackedHeld.fetch_sub(BlockBuffer, std::memory_order_relaxed);
 }
 
 qint64 ExportTable::UnpackedLimit()
@@ -205,7 +226,7 @@ qint64 ExportTable::unpackedBytes() const
     std::shared_lock lock(*packing_);
     qint64 sum = 0;
     for (const Block& block : blocks_)
-        sum += block.unpacked.size();
+        sum += block.unpacked.bytes() ? BlockBuffer : 0;
     return sum;
 }
 
@@ -235,7 +256,7 @@ void ExportTable::appendCard(const WineRecord& record)
         packFilling();
     if (!filling_) {
         // Room for a short field's fixed copy past the last cell.
-        filling_ = spareFilling ? std::move(spareFilling) : std::unique_ptr<char[], FreeBytes>(NewBlockBuffer());
+        filling_ = spareFilling ? std::move(spareFilling) : std::unique_ptr<char[], BlockBufferFree>(NewBlockBuffer());
     }
     if (blockUsed_ == 0)
         fillingFirstRow_ = filledRows();
@@ -325,7 +346,7 @@ void ExportTable::packFilling()
     blockUsed_ = 0;
 }
 
-void ExportTable::packRest(const std::atomic<bool>* stop) const
+void ExportTable::packRest(const std::atomic<bool>* stop)
 {
     for (Block& block : blocks_) {
         if (stop && stop->load(std::memory_order_relaxed))

@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QString>
 #include <array>
-#include <cstdlib>
 #include <atomic>
 #include <memory>
 #include <shared_mutex>
@@ -16,9 +15,9 @@
 class JobControl;
 class QIODevice;
 
-// Frees what std::malloc and std::aligned_alloc gave.
-struct FreeBytes {
-    void operator()(char* bytes) const noexcept { std::free(bytes); }
+// Gives back the memory of a block of the export table's rows.
+struct BlockBufferFree {
+    void operator()(char* bytes) const noexcept;
 };
 
 // One column of the export grid. Column 0 (the row number) is shown, not exported.
@@ -37,9 +36,9 @@ struct ExportColumn {
 // unpacked again in well under a millisecond, into a cache of each thread's own.
 // A block is packed column by column, where a column's texts repeat each other: that packs
 // a third faster than row by row, and smaller; unpacked, it is laid out row by row again.
-// Packing costs more than reading the catalogue, so full blocks are first kept as they are,
-// up to UnpackedLimit() bytes in the whole program, and packed by packRest once the grid is
-// shown; past the limit, they are packed as they fill.
+// Packing costs more than reading the catalogue, so full blocks are first kept row by row
+// as filled, in up to UnpackedLimit() bytes of memory in the whole program, and packed by
+// packRest once the grid is shown; past the limit, they are packed as they fill.
 class ExportTable
 {
 public:
@@ -57,13 +56,13 @@ public:
     void setRowCount(int rows);
     // Fills the next row from a stored card (a row is added when all are filled).
     void appendCard(const WineRecord& record);
-    // Ends the last block: no rows are added from here on.
+    // Ends the block being filled: the table holds only full blocks from here on.
     void finishFilling();
     // Packs the blocks kept unpacked, the first first; stops between two blocks once `stop`
     // is set. Other threads may read the table meanwhile: it changes how the rows are kept,
     // not what they are. Only after filling, and by one thread at a time.
-    void packRest(const std::atomic<bool>* stop = nullptr) const;
-    // The bytes of full blocks this table keeps unpacked.
+    void packRest(const std::atomic<bool>* stop = nullptr);
+    // The memory this table's unpacked full blocks take.
     qint64 unpackedBytes() const;
     // What all tables may keep unpacked together.
     static qint64 UnpackedLimit();
@@ -87,13 +86,15 @@ public:
     QByteArrayView astringenza(int row) const;
 
 private:
+    friend struct BlockBufferFree;
     static constexpr int Exported = ColumnCount - 1;
     static constexpr int Cells = Exported + 1; // stored cells of a row
     // A block is filled in two megabytes of its own, with room to spare for the last copy.
     static constexpr qint64 BlockBuffer = 2 << 20;
     static constexpr qint64 BlockSize = BlockBuffer - 4096;
     using ColumnSizes = std::array<qint64, Cells>;
-    // A full block's columns as they are, counted against UnpackedLimit() while kept.
+    // A full block's rows as filled, in the buffer it was filled in; the whole buffer counts
+    // against UnpackedLimit() while kept.
     class Unpacked
     {
     public:
@@ -102,13 +103,13 @@ private:
         Unpacked(Unpacked&& other) noexcept;
         Unpacked& operator=(Unpacked&& other) noexcept;
         // Takes `bytes`, of which `size` are used, if the limit leaves room for them.
-        bool adopt(std::unique_ptr<char[], FreeBytes>& bytes, qint64 size);
+        bool adopt(std::unique_ptr<char[], BlockBufferFree>& bytes, qint64 size);
         void release();
         const char* bytes() const { return bytes_.get(); }
         qint64 size() const { return size_; }
 
     private:
-        std::unique_ptr<char[], FreeBytes> bytes_;
+        std::unique_ptr<char[], BlockBufferFree> bytes_;
         qint64 size_ = 0;
     };
     struct Block {
@@ -134,12 +135,12 @@ private:
     void packFilling();
 
     int rowCount_ = 0;
-    // Full blocks; packRest may replace a block's unpacked columns by packed ones while
+    // Full blocks; packRest may replace a block's unpacked rows by packed columns while
     // others read, under packing_.
-    mutable std::vector<Block> blocks_;
+    std::vector<Block> blocks_;
     std::unique_ptr<std::shared_mutex> packing_;
     // The block being filled, after the full ones, row by row as they are read.
-    std::unique_ptr<char[], FreeBytes> filling_;
+    std::unique_ptr<char[], BlockBufferFree> filling_;
     int fillingFirstRow_ = 0;
     qint64 blockUsed_ = 0;
     std::vector<qint64> rowStart_; // block index * BlockSize + offset in the block
