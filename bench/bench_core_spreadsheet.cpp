@@ -44,6 +44,9 @@ ExportTable ReadTable(const QString& catalogue)
         return true;
     });
     store.CloseCatalogue();
+    // Packed, as the export window holds the rows a moment after showing them.
+    table.finishFilling();
+    table.packRest();
     return table;
 }
 
