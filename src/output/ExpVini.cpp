@@ -361,7 +361,14 @@ void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, c
     const ExportTable& table = model_->table();
     exporting_ = true;
     job_ = std::make_unique<Job>(
-        [saved, save, path, &table](JobControl& control) { *saved = save(path, table, &control); });
+        [saved, save, path, &table](JobControl& control) {
+            try {
+                *saved = save(path, table, &control);
+            } catch (const std::bad_alloc&) {
+                // The file is replaced only once complete: the last export stays as it was.
+                *saved = Failure { QStringLiteral("memoria esaurita") };
+            }
+        });
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {
         if (job_->control().cancelled())
             return;

@@ -29,8 +29,8 @@ constexpr int kShortCopy = 64;
 std::atomic<qint64> unpackedHeld { 0 };
 std::atomic<qint64> unpackedLimit { qint64(64) << 20 };
 
-// A thread fills the parts of a table one after the other, in the same buffer: a new one
-// for every part would have its pages faulted in again.
+// A buffer whose rows were packed as they filled is filled again by its thread, for its
+// next table: a new one would have its pages faulted in again.
 thread_local std::unique_ptr<char[], BlockBufferFree> spareFilling;
 
 } // namespace
