@@ -51,6 +51,7 @@ private Q_SLOTS:
     void scanOfSomeFieldsSeesTheirText();
     void scanFailingMidwayVisitsTheCardsBefore_data();
     void scanFailingMidwayVisitsTheCardsBefore();
+    void scanWhileAnotherProgramCutsTheFile_data();
     void scanWhileAnotherProgramCutsTheFile();
     void positionOutsideRange_data();
     void positionOutsideRange();
@@ -251,8 +252,22 @@ void TestStore::scanFailingMidwayVisitsTheCardsBefore()
     QCOMPARE(positions.last(), 1500);
 }
 
+namespace
+{
+volatile char lastByteSeen = 0;
+}
+
+void TestStore::scanWhileAnotherProgramCutsTheFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("fields copied out") << false;
+    // The export grid's reading: whole cards read where they lie in the mapped file.
+    QTest::newRow("cards read in place") << true;
+}
+
 void TestStore::scanWhileAnotherProgramCutsTheFile()
 {
+    QFETCH(bool, inPlace);
     // Another program cuts the file short and makes it long again, over and over, while it
     // is scanned. A scan that meets the cut while copying from the mapped file gets a bus
     // error: it must fail, not kill the program. The size check before each copy turns the
@@ -282,7 +297,17 @@ void TestStore::scanWhileAnotherProgramCutsTheFile()
     clock.start();
     while (faults() < 3 && clock.elapsed() < 60'000) {
         try {
-            store.ScanCards({ Field::Nome }, [&](int, const WineRecord&) { return true; });
+            if (inPlace) {
+                // Reads the whole card, as the grid does; through a volatile, so that no read is
+                // left out.
+                store.ScanCardBytes(1, 4000, [&](int, const char* record) {
+                    for (int at = 0; at < RecordSize; at += 64)
+                        lastByteSeen = record[at];
+                    return true;
+                });
+            } else {
+                store.ScanCards({ Field::Nome }, [&](int, const WineRecord&) { return true; });
+            }
             ++whole;
         } catch (const StoreError&) {
             ++failed;

@@ -52,6 +52,15 @@ public:
     };
     Status readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>& parts,
                        char* records) const;
+    // Maps `count` records of `recordSize` bytes at `offset` and hands each to `visit` where it
+    // lies, without a copy, until `visit` gives false: the cheapest way through whole records.
+    // A bus error while `visit` reads (the file shrank under the mapping, the medium went
+    // away) jumps back out of it and is a failure, so `visit` must hold nothing that needs
+    // unwinding while it reads a record, nor leave anything half done that is kept after a
+    // failure. Gives false, having visited nothing, where the file cannot be mapped: the
+    // caller reads it instead.
+    Result<bool> visitMapped(qint64 offset, qint64 recordSize, qint64 count,
+                             const std::function<bool(const char* record)>& visit) const;
     // How many mapped reads of this process a bus error cut short (the file shrank under the
     // mapping, the medium went away), each reported as a failure; 0 where reads are not mapped.
     static quint64 MappedReadFaults();

@@ -290,6 +290,53 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     return {};
 }
 
+Result<bool> NativeFile::visitMapped(qint64 offset, qint64 recordSize, qint64 count,
+                                     const std::function<bool(const char*)>& visit) const
+{
+    const qint64 length = recordSize * count;
+    if (length <= 0)
+        return true;
+    const Result<qint64> fileSize = size();
+    if (!fileSize)
+        return Failure { fileSize.error() };
+    if (fileSize.value() < offset + length)
+        return Failure { path_ + QStringLiteral(": lettura incompleta") };
+    static const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const qint64 start = offset - offset % page;
+    const size_t mappedLength = size_t(offset + length - start);
+    void* const mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_SHARED, handle_, off_t(start));
+    if (mapped == MAP_FAILED)
+        return false;
+    catchBusErrors();
+    // Lives in this frame, which the jump comes back to: on a failure, an exception from
+    // `visit` or the end alike, the handler is let go and the mapping undone.
+    struct Mapping {
+        void* bytes;
+        size_t length;
+        ~Mapping()
+        {
+            mappedCopyJump.store(nullptr, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            ::munmap(bytes, length);
+        }
+    } mapping { mapped, mappedLength };
+    sigjmp_buf jump;
+    // Set on each return from sigsetjmp, never changed in between: safe across the jump.
+    const bool faulted = sigsetjmp(jump, 1) != 0;
+    if (!faulted) {
+        std::atomic_signal_fence(std::memory_order_release);
+        mappedCopyJump.store(&jump, std::memory_order_relaxed);
+        const char* record = static_cast<const char*>(mapping.bytes) + (offset - start);
+        for (qint64 r = 0; r < count && visit(record); ++r)
+            record += recordSize;
+    }
+    if (faulted) {
+        mappedReadFaults.fetch_add(1, std::memory_order_relaxed);
+        return systemFailure(path_, EIO);
+    }
+    return true;
+}
+
 quint64 NativeFile::MappedReadFaults()
 {
     return mappedReadFaults.load(std::memory_order_relaxed);

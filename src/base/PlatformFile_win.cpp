@@ -115,6 +115,12 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     return readAt(offset, records, recordSize * count);
 }
 
+Result<bool> NativeFile::visitMapped(qint64, qint64, qint64, const std::function<bool(const char*)>&) const
+{
+    // A mapped view would fail with an exception where a read fails plainly: read instead.
+    return false;
+}
+
 quint64 NativeFile::MappedReadFaults()
 {
     return 0;

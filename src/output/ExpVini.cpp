@@ -234,7 +234,8 @@ void TfrmExpVini::startReading()
                         ExportTable& part = parts[static_cast<size_t>(k)];
                         part.setRowCount(last - first + 1);
                         bool going = true;
-                        store.ScanCards(ExportTable::Fields(), first, last, [&](int, const WineRecord& record) {
+                        // Read where they lie in the mapped file: nothing here needs unwinding.
+                        store.ScanCardBytes(first, last, [&](int, const char* record) {
                             part.appendCard(record);
                             if (++mine % 4096 == 0)
                                 control.setDone(done.fetch_add(4096, std::memory_order_relaxed) + 4096);

@@ -237,7 +237,7 @@ void ExportTable::setRowCount(int rows)
     cellEnd_.reserve(static_cast<size_t>(rows));
 }
 
-void ExportTable::appendCard(const WineRecord& record)
+void ExportTable::appendCard(const char* record)
 {
     // The cells of a row, in the order of Fields().
     static const std::array<FieldInfo, Cells> fields = [] {
@@ -252,6 +252,12 @@ void ExportTable::appendCard(const WineRecord& record)
             sum += f.width;
         return sum;
     }();
+    static const int widestOffset = [] {
+        int end = 0;
+        for (const FieldInfo& f : fields)
+            end = std::max(end, f.offset + 1 + f.width);
+        return end;
+    }();
     if (filling_ && blockUsed_ + widest > BlockSize)
         packFilling();
     if (!filling_) {
@@ -260,12 +266,18 @@ void ExportTable::appendCard(const WineRecord& record)
     }
     if (blockUsed_ == 0)
         fillingFirstRow_ = filledRows();
+    // The cards come one after the other, often straight from a mapped file: the fields of
+    // the one after next are asked for now, so they are in the cache when their turn comes.
+    // Only a hint: past the end of the file or the block read, it fetches nothing.
+    const quintptr next = reinterpret_cast<quintptr>(record) + 2 * RecordSize;
+    for (int at = 0; at < widestOffset; at += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(next + quintptr(at)));
     const qint64 start = blockUsed_;
     char* to = filling_.get() + start;
     std::array<quint16, Cells> ends {};
     for (size_t c = 0; c < fields.size(); ++c) {
         // The stored text as DecodeCardText sees it, kept in its own code page.
-        const std::string_view text = StoredCardText(record.data() + fields[c].offset, fields[c].width);
+        const std::string_view text = StoredCardText(record + fields[c].offset, fields[c].width);
         // A short field is copied a fixed 64 bytes at a time, which costs less than a copy of
         // its own length; the bytes past it are written over by the next cell, and those read
         // past it are still the record's own.

@@ -55,7 +55,11 @@ public:
     // Gives the table `rows` empty rows; appendCard fills them from the first.
     void setRowCount(int rows);
     // Fills the next row from a stored card (a row is added when all are filled).
-    void appendCard(const WineRecord& record);
+    void appendCard(const WineRecord& record) { appendCard(record.data()); }
+    // The same from a card's RecordSize bytes. Holds nothing that needs unwinding while it
+    // reads them, and adds the row only once read, for a card read where it lies in a mapped
+    // file (CatalogueStore::ScanCardBytes).
+    void appendCard(const char* record);
     // Ends the block being filled: the table holds only full blocks from here on.
     void finishFilling();
     // Packs the blocks kept unpacked, the first first; stops between two blocks once `stop`

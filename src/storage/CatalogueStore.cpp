@@ -222,6 +222,20 @@ void CatalogueStore::ScanCards(const std::vector<Field>& fields, int first, int 
     scan(&parts, std::max(first, 1), std::min(last, CardCount()), visit);
 }
 
+void CatalogueStore::ScanCardBytes(int first, int last, const std::function<bool(int, const char*)>& visit) const
+{
+    first = std::max(first, 1);
+    last = std::min(last, CardCount());
+    if (last < first)
+        return;
+    int position = first;
+    const Result<bool> mapped = file_.visitMapped(qint64(RecordSize) * (first - 1), RecordSize, last - first + 1,
+                                                  [&](const char* record) { return visit(position++, record); });
+    check(mapped.status());
+    if (!mapped.value())
+        scan(nullptr, first, last, [&](int at, const WineRecord& record) { return visit(at, record.data()); });
+}
+
 void CatalogueStore::scan(const std::vector<NativeFile::Part>* parts, int from, int last,
                           const std::function<bool(int, const WineRecord&)>& visit) const
 {

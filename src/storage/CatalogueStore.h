@@ -85,6 +85,11 @@ public:
     // a large catalogue's reading; the calls may run at the same time on one open store.
     void ScanCards(const std::vector<Field>& fields, int first, int last,
                    const std::function<bool(int position, const WineRecord& record)>& visit) const;
+    // Visits positions `first` to `last` with each card's bytes, of RecordSize, where they lie
+    // in the mapped file where the system maps files: `visit` must then hold nothing that needs
+    // unwinding while it reads them (see NativeFile::visitMapped). The cheapest reading of
+    // whole cards; the calls may run at the same time on one open store.
+    void ScanCardBytes(int first, int last, const std::function<bool(int position, const char* record)>& visit) const;
     void CloseCatalogue();
     bool isOpen() const { return file_.isOpen(); }
 
