@@ -53,17 +53,26 @@ int wakeSignal()
 // While readPartsAt copies from a mapping, the handler jumps back into it, which reports a
 // failure; any other SIGBUS goes where it went before. The handler may only touch lock-free
 // atomics, and the thread's slot is in the executable's static TLS, never allocated lazily.
+// Only a fault inside the mapped bytes being read jumps: a SIGBUS sent by another program,
+// or met elsewhere (in an allocation the visitor makes), goes where it went before.
 thread_local std::atomic<sigjmp_buf*> mappedCopyJump __attribute__((tls_model("initial-exec"))) { nullptr };
+thread_local std::atomic<const char*> mappedFrom __attribute__((tls_model("initial-exec"))) { nullptr };
+thread_local std::atomic<const char*> mappedTo __attribute__((tls_model("initial-exec"))) { nullptr };
 static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
 struct sigaction previousBusAction {
 };
 std::atomic<quint64> mappedReadFaults { 0 };
 
 void onBusError(int signal, siginfo_t* info, void* context)
 {
-    if (sigjmp_buf* jump = mappedCopyJump.load(std::memory_order_relaxed)) {
-        std::atomic_signal_fence(std::memory_order_acquire);
-        siglongjmp(*jump, 1);
+    sigjmp_buf* const jump = mappedCopyJump.load(std::memory_order_relaxed);
+    if (jump && info && info->si_code > 0) {
+        const char* const at = static_cast<const char*>(info->si_addr);
+        if (at >= mappedFrom.load(std::memory_order_relaxed) && at < mappedTo.load(std::memory_order_relaxed)) {
+            std::atomic_signal_fence(std::memory_order_acquire);
+            siglongjmp(*jump, 1);
+        }
     }
     if ((previousBusAction.sa_flags & SA_SIGINFO) && previousBusAction.sa_sigaction) {
         previousBusAction.sa_sigaction(signal, info, context);
@@ -90,6 +99,53 @@ void catchBusErrors()
         sigaction(SIGBUS, &action, &previousBusAction);
     });
 }
+
+// Arms the handler's jump for a reading of [from, to) on this thread, and puts back the one
+// it found (a reading inside another's visitor) when disarmed. Lives in the frame of the
+// sigsetjmp, which the jump comes back to.
+class BusErrorJump
+{
+public:
+    BusErrorJump() = default;
+    BusErrorJump(const BusErrorJump&) = delete;
+    BusErrorJump& operator=(const BusErrorJump&) = delete;
+    ~BusErrorJump() { disarm(); }
+
+    void arm(sigjmp_buf* jump, const char* from, const char* to)
+    {
+        previous_ = mappedCopyJump.exchange(nullptr, std::memory_order_relaxed);
+        previousFrom_ = mappedFrom.load(std::memory_order_relaxed);
+        previousTo_ = mappedTo.load(std::memory_order_relaxed);
+        armed_ = true;
+        set(jump, from, to);
+    }
+    void disarm()
+    {
+        if (!armed_)
+            return;
+        armed_ = false;
+        set(previous_, previousFrom_, previousTo_);
+    }
+
+private:
+    // The jump is let go while the range changes: the handler never pairs one with another's.
+    static void set(sigjmp_buf* jump, const char* from, const char* to)
+    {
+        mappedCopyJump.store(nullptr, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        mappedFrom.store(from, std::memory_order_relaxed);
+        mappedTo.store(to, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        mappedCopyJump.store(jump, std::memory_order_relaxed);
+    }
+
+    // Changed after the sigsetjmp of the frame it lives in: volatile, so the values are
+    // still there after the jump.
+    sigjmp_buf* volatile previous_ = nullptr;
+    const char* volatile previousFrom_ = nullptr;
+    const char* volatile previousTo_ = nullptr;
+    volatile bool armed_ = false;
+};
 
 // Only plain copies between the jump point and a fault: nothing to unwind.
 void copyParts(const char* from, qint64 recordSize, qint64 count, const std::vector<NativeFile::Part>& parts, char* to)
@@ -272,16 +328,15 @@ Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, c
     if (mapped == MAP_FAILED) // a file system that cannot map: the plain read
         return readAt(offset, records, length);
     catchBusErrors();
+    BusErrorJump armed;
     sigjmp_buf jump;
     // Set on each return from sigsetjmp, never changed in between: safe across the jump.
     const bool faulted = sigsetjmp(jump, 1) != 0;
     if (!faulted) {
-        std::atomic_signal_fence(std::memory_order_release);
-        mappedCopyJump.store(&jump, std::memory_order_relaxed);
+        armed.arm(&jump, static_cast<const char*>(mapped), static_cast<const char*>(mapped) + mappedLength);
         copyParts(static_cast<const char*>(mapped) + (offset - start), recordSize, count, parts, records);
     }
-    mappedCopyJump.store(nullptr, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armed.disarm();
     ::munmap(mapped, mappedLength);
     if (faulted) {
         mappedReadFaults.fetch_add(1, std::memory_order_relaxed);
@@ -308,28 +363,25 @@ Result<bool> NativeFile::visitMapped(qint64 offset, qint64 recordSize, qint64 co
     if (mapped == MAP_FAILED)
         return false;
     catchBusErrors();
-    // Lives in this frame, which the jump comes back to: on a failure, an exception from
-    // `visit` or the end alike, the handler is let go and the mapping undone.
+    // Both live in this frame, which the jump comes back to: on a failure, an exception from
+    // `visit` or the end alike, the handler is let go first, then the mapping undone.
     struct Mapping {
         void* bytes;
         size_t length;
-        ~Mapping()
-        {
-            mappedCopyJump.store(nullptr, std::memory_order_relaxed);
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-            ::munmap(bytes, length);
-        }
+        ~Mapping() { ::munmap(bytes, length); }
     } mapping { mapped, mappedLength };
+    BusErrorJump armed;
     sigjmp_buf jump;
     // Set on each return from sigsetjmp, never changed in between: safe across the jump.
     const bool faulted = sigsetjmp(jump, 1) != 0;
     if (!faulted) {
-        std::atomic_signal_fence(std::memory_order_release);
-        mappedCopyJump.store(&jump, std::memory_order_relaxed);
-        const char* record = static_cast<const char*>(mapping.bytes) + (offset - start);
+        const char* const bytes = static_cast<const char*>(mapping.bytes);
+        armed.arm(&jump, bytes, bytes + mappedLength);
+        const char* record = bytes + (offset - start);
         for (qint64 r = 0; r < count && visit(record); ++r)
             record += recordSize;
     }
+    armed.disarm();
     if (faulted) {
         mappedReadFaults.fetch_add(1, std::memory_order_relaxed);
         return systemFailure(path_, EIO);

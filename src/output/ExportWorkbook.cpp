@@ -270,8 +270,8 @@ void ExportTable::appendCard(const char* record)
     // the one after next are asked for now, so they are in the cache when their turn comes.
     // Only a hint: past the end of the file or the block read, it fetches nothing.
     const quintptr next = reinterpret_cast<quintptr>(record) + 2 * RecordSize;
-    for (int at = 0; at < widestOffset; at += 64)
-        __builtin_prefetch(reinterpret_cast<const void*>(next + quintptr(at)));
+    for (quintptr line = next & ~quintptr(63); line < next + quintptr(widestOffset); line += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
     const qint64 start = blockUsed_;
     char* to = filling_.get() + start;
     std::array<quint16, Cells> ends {};
