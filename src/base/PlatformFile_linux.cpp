@@ -50,11 +50,11 @@ int wakeSignal()
 
 // A mapped file whose bytes cannot be read (the file was cut short by another program, the
 // USB stick was pulled, the network share went away) raises SIGBUS in the reading thread.
-// While readPartsAt copies from a mapping, the handler jumps back into it, which reports a
-// failure; any other SIGBUS goes where it went before. The handler may only touch lock-free
-// atomics, and the thread's slot is in the executable's static TLS, never allocated lazily.
-// Only a fault inside the mapped bytes being read jumps: a SIGBUS sent by another program,
-// or met elsewhere (in an allocation the visitor makes), goes where it went before.
+// While visitMapped reads from a mapping, the handler jumps back into it, which reports a
+// failure. Only a fault inside the mapped bytes being read jumps: a SIGBUS sent by another
+// program, or met elsewhere (in an allocation the visitor makes), goes where it went before.
+// The handler may only touch lock-free atomics, and the thread's slots are in the
+// executable's static TLS, never allocated lazily.
 thread_local std::atomic<sigjmp_buf*> mappedCopyJump __attribute__((tls_model("initial-exec"))) { nullptr };
 thread_local std::atomic<const char*> mappedFrom __attribute__((tls_model("initial-exec"))) { nullptr };
 thread_local std::atomic<const char*> mappedTo __attribute__((tls_model("initial-exec"))) { nullptr };
@@ -146,16 +146,6 @@ private:
     const char* volatile previousTo_ = nullptr;
     volatile bool armed_ = false;
 };
-
-// Only plain copies between the jump point and a fault: nothing to unwind.
-void copyParts(const char* from, qint64 recordSize, qint64 count, const std::vector<NativeFile::Part>& parts, char* to)
-{
-    for (qint64 r = 0; r < count; ++r) {
-        const qint64 at = r * recordSize;
-        for (const NativeFile::Part& part : parts)
-            std::memcpy(to + at + part.offset, from + at + part.offset, size_t(part.size));
-    }
-}
 
 class LockWait
 {
@@ -313,35 +303,18 @@ Result<qint64> NativeFile::size() const
 Status NativeFile::readPartsAt(qint64 offset, qint64 recordSize, qint64 count, const std::vector<Part>& parts,
                                char* records) const
 {
-    const qint64 length = recordSize * count;
-    if (length <= 0)
-        return {};
-    const Result<qint64> fileSize = size();
-    if (!fileSize)
-        return fileSize.status();
-    if (fileSize.value() < offset + length)
-        return Failure { path_ + QStringLiteral(": lettura incompleta") };
-    static const qint64 page = ::sysconf(_SC_PAGESIZE);
-    const qint64 start = offset - offset % page;
-    const size_t mappedLength = size_t(offset + length - start);
-    void* const mapped = ::mmap(nullptr, mappedLength, PROT_READ, MAP_SHARED, handle_, off_t(start));
-    if (mapped == MAP_FAILED) // a file system that cannot map: the plain read
-        return readAt(offset, records, length);
-    catchBusErrors();
-    BusErrorJump armed;
-    sigjmp_buf jump;
-    // Set on each return from sigsetjmp, never changed in between: safe across the jump.
-    const bool faulted = sigsetjmp(jump, 1) != 0;
-    if (!faulted) {
-        armed.arm(&jump, static_cast<const char*>(mapped), static_cast<const char*>(mapped) + mappedLength);
-        copyParts(static_cast<const char*>(mapped) + (offset - start), recordSize, count, parts, records);
-    }
-    armed.disarm();
-    ::munmap(mapped, mappedLength);
-    if (faulted) {
-        mappedReadFaults.fetch_add(1, std::memory_order_relaxed);
-        return systemFailure(path_, EIO);
-    }
+    // Only plain copies in the visitor: nothing to unwind.
+    char* to = records;
+    const Result<bool> mapped = visitMapped(offset, recordSize, count, [&](const char* record) {
+        for (const Part& part : parts)
+            std::memcpy(to + part.offset, record + part.offset, size_t(part.size));
+        to += recordSize;
+        return true;
+    });
+    if (!mapped)
+        return mapped.status();
+    if (!mapped.value()) // a file system that cannot map: the plain read
+        return readAt(offset, records, recordSize * count);
     return {};
 }
 
