@@ -41,6 +41,13 @@ const QString kWelcome = QStringLiteral("Esportazione archivio in Microsoft Exce
 const QString kNotRead = QStringLiteral("L'archivio non è accessibile: le schede non possono essere esportate.");
 const QString kExportCancelled = QStringLiteral("Esportazione annullata: il file di Excel è rimasto com'era.");
 
+// What a command that ran out of memory off the interface thread reports, instead of ending
+// the program.
+Failure OutOfMemory()
+{
+    return Failure { QStringLiteral("memoria esaurita") };
+}
+
 PictureButton* commandButton(const QString& name, const QString& picture, const QString& accessibleName,
                              const QString& hint, const QRect& geometry, QWidget* parent)
 {
@@ -252,8 +259,9 @@ void TfrmExpVini::startReading()
                 }
             };
             // A small catalogue is read in one thread.
-            auto other = std::async(count >= 20'000 ? std::launch::async : std::launch::deferred, [&] {
-                if (count >= 20'000)
+            const bool beside = count >= 20'000;
+            auto other = std::async(beside ? std::launch::async : std::launch::deferred, [&] {
+                if (beside)
                     fill();
             });
             try {
@@ -273,7 +281,7 @@ void TfrmExpVini::startReading()
             read = OverCatalogue(path, CatalogueStore::Access::Read, readAll);
         } catch (const std::bad_alloc&) {
             // Out of memory stops the reading like a failed read, not the program.
-            read = Failure { QStringLiteral("memoria esaurita") };
+            read = OutOfMemory();
         }
         // The window's message stands for the failure; the system's words go to the log.
         LogFailure("lettura dell'archivio per l'esportazione", read);
@@ -314,7 +322,7 @@ void TfrmExpVini::readingFinished()
                 model->packRest(control.cancelFlag());
             } catch (const std::bad_alloc&) {
                 // Short of memory: the rows left unpacked read just the same.
-                LogFailure("compressione della griglia di esportazione", Failure { QStringLiteral("memoria esaurita") });
+                LogFailure("compressione della griglia di esportazione", OutOfMemory());
             }
         });
         packing_->start();
@@ -367,7 +375,7 @@ void TfrmExpVini::exportTo(const QString& path, Status (*save)(const QString&, c
                 *saved = save(path, table, &control);
             } catch (const std::bad_alloc&) {
                 // The file is replaced only once complete: the last export stays as it was.
-                *saved = Failure { QStringLiteral("memoria esaurita") };
+                *saved = OutOfMemory();
             }
         });
     connect(job_.get(), &Job::progress, this, [this](qint64 done, qint64 total) {

@@ -295,6 +295,14 @@ void ExportTable::appendCard(const char* record)
         rowCount_ = filledRows();
 }
 
+qint64 ExportTable::Sum(const ColumnSizes& sizes)
+{
+    qint64 sum = 0;
+    for (const qint64 size : sizes)
+        sum += size;
+    return sum;
+}
+
 ExportTable::ColumnSizes ExportTable::toColumns(const char* rows, const Block& block, char* out) const
 {
     ColumnSizes size {};
@@ -326,8 +334,7 @@ ExportTable::ColumnSizes ExportTable::toColumns(const char* rows, const Block& b
     return size;
 }
 
-void ExportTable::pack(const Block& block, const char* rows, qint64 size, ColumnSizes& columnSize,
-                       QByteArray& packed) const
+void ExportTable::pack(const Block& block, const char* rows, ColumnSizes& columnSize, QByteArray& packed) const
 {
     thread_local std::unique_ptr<char[]> columns;
     thread_local std::unique_ptr<char[]> packing;
@@ -337,7 +344,8 @@ void ExportTable::pack(const Block& block, const char* rows, qint64 size, Column
     if (!packing)
         packing.reset(new char[size_t(bound)]);
     columnSize = toColumns(rows, block, columns.get());
-    const int length = LZ4_compress_default(columns.get(), packing.get(), static_cast<int>(size), bound);
+    const int length
+        = LZ4_compress_default(columns.get(), packing.get(), static_cast<int>(Sum(columnSize)), bound);
     // LZ4 cannot fail with room for its bound; a block it refused would be lost rows.
     Q_ASSERT(length > 0);
     packed = QByteArray(packing.get(), length);
@@ -353,7 +361,7 @@ void ExportTable::packFilling()
     // Kept as filled until packRest comes, or packed now; a kept buffer is the block's own
     // from here on, and the next block is filled in a new one.
     if (!block.unpacked.adopt(filling_, blockUsed_))
-        pack(block, filling_.get(), blockUsed_, block.columnSize, block.packed);
+        pack(block, filling_.get(), block.columnSize, block.packed);
     blocks_.push_back(std::move(block));
     blockUsed_ = 0;
 }
@@ -368,7 +376,7 @@ void ExportTable::packRest(const std::atomic<bool>* stop)
             continue;
         ColumnSizes columnSize {};
         QByteArray packed;
-        pack(block, block.unpacked.bytes(), block.unpacked.size(), columnSize, packed);
+        pack(block, block.unpacked.bytes(), columnSize, packed);
         Unpacked gone; // freed once the readers are let in again
         std::unique_lock lock(*packing_);
         block.columnSize = columnSize;
@@ -453,20 +461,14 @@ const char* ExportTable::blockBytes(qint64 index) const
         slot.serial = block.serial;
         return slot.bytes.get();
     }
-    const char* from = nullptr;
-    {
-        if (!unpacking)
-            unpacking.reset(new char[BlockSize]);
-        const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
-                                             static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
-        qint64 sum = 0;
-        for (const qint64 c : block.columnSize)
-            sum += c;
-        // Packed in this process a moment ago: anything else is memory gone bad.
-        if (size != sum)
-            qFatal("export table: a packed block does not unpack");
-        from = unpacking.get();
-    }
+    if (!unpacking)
+        unpacking.reset(new char[BlockSize]);
+    const int size = LZ4_decompress_safe(block.packed.constData(), unpacking.get(),
+                                         static_cast<int>(block.packed.size()), static_cast<int>(BlockSize));
+    // Packed in this process a moment ago: anything else is memory gone bad.
+    if (size != Sum(block.columnSize))
+        qFatal("export table: a packed block does not unpack");
+    const char* from = unpacking.get();
     std::array<const char*, Cells> columns {};
     for (int c = 0; c < Cells; ++c) {
         columns[size_t(c)] = from;

@@ -134,8 +134,9 @@ private:
     // `out`; gives the columns' sizes.
     ColumnSizes toColumns(const char* rows, const Block& block, char* out) const;
     static char* NewBlockBuffer();
+    static qint64 Sum(const ColumnSizes& sizes);
     // Packs a block's rows, column by column.
-    void pack(const Block& block, const char* rows, qint64 size, ColumnSizes& columnSize, QByteArray& packed) const;
+    void pack(const Block& block, const char* rows, ColumnSizes& columnSize, QByteArray& packed) const;
     void packFilling();
 
     int rowCount_ = 0;
